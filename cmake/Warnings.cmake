@@ -1,0 +1,19 @@
+# Every target of ours compiles with the same warning set.
+add_library(gravok_warnings INTERFACE)
+target_compile_options(gravok_warnings INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor>
+  $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+
+# gravok_library(NAME STATIC|SHARED DIR): a library from every .cpp under DIR; while DIR has no
+# sources yet the library is an empty interface target, so dependants still configure.
+function(gravok_library name kind dir)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(sources)
+    add_library(${name} ${kind} ${sources})
+    target_link_libraries(${name} PRIVATE gravok_warnings)
+    set(GRAVOK_LIBRARY_SCOPE PUBLIC PARENT_SCOPE)
+  else()
+    add_library(${name} INTERFACE)
+    set(GRAVOK_LIBRARY_SCOPE INTERFACE PARENT_SCOPE)
+  endif()
+endfunction()

@@ -1,0 +1,52 @@
+#include "engine/app/Engine.h"
+
+#include <cassert>
+
+#include "engine/backend/Clock.h"
+#include "engine/backend/NullBackends.h"
+#include "engine/backend/RandomSource.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+struct Engine::NullBackends {
+    NullRenderDevice render;
+    NullImageDecoder images;
+    NullFontRasterizer fonts;
+    NullAudioDevice audio;
+    SystemClock clock;
+    DeviceRandomSource random;
+};
+
+Engine::Engine(EngineConfig config, Backends backends)
+    : m_config(std::move(config)), m_backends(backends), m_nulls(std::make_unique<NullBackends>()) {
+    assert(g_current == nullptr && "only one engine at a time");
+    if (!m_backends.render) m_backends.render = &m_nulls->render;
+    if (!m_backends.images) m_backends.images = &m_nulls->images;
+    if (!m_backends.fonts) m_backends.fonts = &m_nulls->fonts;
+    if (!m_backends.audio) m_backends.audio = &m_nulls->audio;
+    if (!m_backends.clock) m_backends.clock = &m_nulls->clock;
+    if (!m_backends.random) m_backends.random = &m_nulls->random;
+    g_current = this;
+}
+
+Engine::~Engine() {
+    // Later services may use earlier ones while they shut down, so go in reverse.
+    while (!m_services.empty()) {
+        Slot slot = m_services.back();
+        m_services.pop_back();
+        slot.destroy(slot.object);
+    }
+    g_current = nullptr;
+}
+
+Engine& Engine::get() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::current() { return g_current; }
+
+} // namespace engine

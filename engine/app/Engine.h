@@ -1,0 +1,88 @@
+// The engine instance: the chosen backends plus every engine service (director, caches, store,
+// audio, ...). Services are created on first use and destroyed in reverse order of creation,
+// so a module adds its service without this file knowing it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+class RenderDevice;
+class ImageDecoder;
+class FontRasterizer;
+class AudioDevice;
+class Clock;
+class RandomSource;
+
+struct EngineConfig {
+    std::vector<std::string> assetRoots;  // searched in order by Files
+    std::string writableDir;              // the key-value store, crash dumps, caches
+};
+
+// Backend objects are owned by the caller (the app or the test harness) and must outlive the
+// Engine. A null pointer selects the engine's null implementation of that interface.
+struct Backends {
+    RenderDevice* render = nullptr;
+    ImageDecoder* images = nullptr;
+    FontRasterizer* fonts = nullptr;
+    AudioDevice* audio = nullptr;
+    Clock* clock = nullptr;
+    RandomSource* random = nullptr;
+};
+
+class Engine {
+public:
+    Engine(EngineConfig config, Backends backends);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this process; only one exists at a time.
+    static Engine& get();
+    static Engine* current();
+
+    const EngineConfig& config() const { return m_config; }
+    RenderDevice& renderDevice() const { return *m_backends.render; }
+    ImageDecoder& imageDecoder() const { return *m_backends.images; }
+    FontRasterizer& fontRasterizer() const { return *m_backends.fonts; }
+    AudioDevice& audioDevice() const { return *m_backends.audio; }
+    Clock& clock() const { return *m_backends.clock; }
+    RandomSource& random() const { return *m_backends.random; }
+    // Replaces the random source (tests, --seed); the caller keeps ownership.
+    void setRandomSource(RandomSource& random) { m_backends.random = &random; }
+
+    // The service of type T, constructed as T(Engine&) on first use.
+    template <class T>
+    T& service() {
+        for (auto& slot : m_services)
+            if (slot.type == std::type_index(typeid(T))) return *static_cast<T*>(slot.object);
+        auto* object = new T(*this);
+        m_services.push_back({std::type_index(typeid(T)), object, [](void* p) { delete static_cast<T*>(p); }});
+        return *object;
+    }
+    template <class T>
+    bool hasService() const {
+        for (auto& slot : m_services)
+            if (slot.type == std::type_index(typeid(T))) return true;
+        return false;
+    }
+
+private:
+    struct Slot {
+        std::type_index type;
+        void* object;
+        void (*destroy)(void*);
+    };
+    struct NullBackends;
+
+    EngineConfig m_config;
+    Backends m_backends;
+    std::unique_ptr<NullBackends> m_nulls;
+    std::vector<Slot> m_services;
+};
+
+} // namespace engine
