@@ -1,0 +1,51 @@
+// Files: finds assets along the search paths, reads them, and owns the writable directory.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+// Asset names are relative ("Cover/Cover.ExportJson") and are looked up in each search path in
+// order; the first root that holds a regular file of that name wins. Reads may come from the
+// texture loader's worker thread, so every method is safe to call from any thread once the
+// service exists (create it on the main thread, as Engine::service is not thread-safe).
+class Files {
+public:
+    explicit Files(Engine& engine);
+    static Files& getInstance();
+
+    // The full path of an asset, "" when no search path holds it. An existing absolute path is
+    // returned as it is.
+    std::string fullPathForFilename(const std::string& name) const;
+    bool isFileExist(const std::string& name) const;
+    // The whole file, or nothing when it is missing or cannot be read. An empty file is an
+    // empty vector, not nothing.
+    std::optional<std::vector<uint8_t>> getDataFromFile(const std::string& name) const;
+    std::optional<std::string> getStringFromFile(const std::string& name) const;
+
+    // Where the game may write (store, crash dumps); always ends with '/'.
+    const std::string& getWritablePath() const { return m_writablePath; }
+
+    // Entry names (files and folders, no path) of a folder, sorted. An absolute folder is listed
+    // as it is; a relative one is merged from every search path that has it. Missing: empty.
+    std::vector<std::string> listDirectory(const std::string& dir) const;
+
+    // Appends a search root (or puts it first); a root given twice is kept once.
+    void addSearchPath(const std::string& path, bool front = false);
+    std::vector<std::string> getSearchPaths() const;
+
+private:
+    static std::string withSlash(std::string path);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_searchPaths;  // each ends with '/'
+    std::string m_writablePath;
+};
+
+} // namespace engine
