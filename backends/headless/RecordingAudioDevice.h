@@ -1,0 +1,83 @@
+// RecordingAudioDevice: the headless audio device; plays nothing, remembers every call and the state a real device would be in.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/backend/AudioDevice.h"
+
+namespace engine {
+
+class RecordingAudioDevice final : public AudioDevice {
+public:
+    enum class Op {
+        PreloadMusic, PlayMusic, StopMusic, PauseMusic, ResumeMusic, SetMusicVolume,
+        PreloadEffect, PlayEffect, StopEffect, PauseAllEffects, ResumeAllEffects, StopAllEffects,
+        UnloadEffect, SetEffectsVolume,
+    };
+    struct Call {
+        Op op;
+        std::string path;   // empty for calls without one
+        bool loop = false;
+        unsigned id = 0;    // the id handed out (PlayEffect) or asked for (StopEffect)
+        float volume = 0.0f;
+    };
+    struct Effect {
+        std::string path;
+        bool loop = false;
+        bool paused = false;
+    };
+
+    const char* name() const override { return "recording"; }
+
+    void preloadMusic(const std::string& path) override;
+    void playMusic(const std::string& path, bool loop) override;
+    void stopMusic() override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    bool isMusicPlaying() const override { return !m_music.empty() && !m_bMusicPaused; }
+    void setMusicVolume(float volume) override;
+
+    void preloadEffect(const std::string& path) override;
+    unsigned playEffect(const std::string& path, bool loop) override;
+    void stopEffect(unsigned id) override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void stopAllEffects() override;
+    void unloadEffect(const std::string& path) override;
+    void setEffectsVolume(float volume) override;
+
+    // What tests read.
+    const std::vector<Call>& calls() const { return m_calls; }
+    size_t count(Op op) const;
+    // Plays of this path as an effect or as music. `path` may be a suffix of the full path
+    // ("fire.ogg" matches "/assets/sound/fire.ogg") so tests need not know the asset root.
+    size_t playCount(const std::string& path) const;
+    const std::string& currentMusic() const { return m_music; }  // "" when stopped
+    bool isMusicLooping() const { return m_bMusicLoop; }
+    bool isMusicPaused() const { return !m_music.empty() && m_bMusicPaused; }
+    float musicVolume() const { return m_musicVolume; }
+    float effectsVolume() const { return m_effectsVolume; }
+    // Effects started and not stopped; a one-shot effect stays here until stopped or
+    // finished by the test, since the recorder knows no durations.
+    const std::map<unsigned, Effect>& activeEffects() const { return m_effects; }
+    bool isEffectPlaying(unsigned id) const;
+    void finishEffect(unsigned id) { m_effects.erase(id); }
+    void clearCalls() { m_calls.clear(); }
+
+private:
+    void record(Op op, const std::string& path = {}, bool loop = false, unsigned id = 0, float volume = 0.0f);
+
+    std::vector<Call> m_calls;
+    std::string m_music;
+    bool m_bMusicLoop = false;
+    bool m_bMusicPaused = false;
+    float m_musicVolume = 1.0f;
+    float m_effectsVolume = 1.0f;
+    std::map<unsigned, Effect> m_effects;
+    unsigned m_nextId = 1;
+};
+
+} // namespace engine
