@@ -52,8 +52,8 @@ public:
     // What tests read.
     const std::vector<Call>& calls() const { return m_calls; }
     size_t count(Op op) const;
-    // Plays of this path as an effect or as music. `path` may be a suffix of the full path
-    // ("fire.ogg" matches "/assets/sound/fire.ogg") so tests need not know the asset root.
+    // Plays of this path as an effect or as music. `path` may be the tail of the full path after
+    // a '/' ("sound/fire.ogg" matches "/assets/sound/fire.ogg") so tests need not know the root.
     size_t playCount(const std::string& path) const;
     const std::string& currentMusic() const { return m_music; }  // "" when stopped
     bool isMusicLooping() const { return m_bMusicLoop; }

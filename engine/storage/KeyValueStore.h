@@ -70,6 +70,7 @@ private:
     std::string m_filePath;
     KeyValueEntries m_entries;
     bool m_bDirty = false;
+    bool m_bCurrentGood = false;  // the file under the current name is a generation that loads
     bool m_bSyncEnabled = true;
 };
 

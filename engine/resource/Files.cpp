@@ -1,0 +1,119 @@
+#include "engine/resource/Files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include "engine/app/Engine.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+template <class Container>
+std::optional<Container> readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    Container out;
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (!ec) out.reserve(static_cast<size_t>(size));
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return std::nullopt;
+    return out;
+}
+
+} // namespace
+
+Files::Files(Engine& engine) {
+    for (const auto& root : engine.config().assetRoots)
+        if (!root.empty()) addSearchPath(root);
+
+    std::string dir = engine.config().writableDir;
+    if (dir.empty()) {
+        logWarning("files: no writable directory configured; writing into the current directory");
+        dir = ".";
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) logWarning("files: cannot create the writable directory " + dir + ": " + ec.message());
+    m_writablePath = withSlash(dir);
+}
+
+Files& Files::getInstance() { return Engine::get().service<Files>(); }
+
+std::string Files::withSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+std::string Files::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name.front() == '/') return isRegularFile(name) ? name : std::string();
+    std::lock_guard lock(m_mutex);
+    for (const auto& root : m_searchPaths) {
+        std::string candidate = root + name;
+        if (isRegularFile(candidate)) return candidate;
+    }
+    return {};
+}
+
+bool Files::isFileExist(const std::string& name) const { return !fullPathForFilename(name).empty(); }
+
+std::optional<std::vector<uint8_t>> Files::getDataFromFile(const std::string& name) const {
+    const std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+    return readWhole<std::vector<uint8_t>>(path);
+}
+
+std::optional<std::string> Files::getStringFromFile(const std::string& name) const {
+    const std::string path = fullPathForFilename(name);
+    if (path.empty()) return std::nullopt;
+    return readWhole<std::string>(path);
+}
+
+std::vector<std::string> Files::listDirectory(const std::string& dir) const {
+    std::vector<std::string> folders;
+    if (!dir.empty() && dir.front() == '/') {
+        folders.push_back(dir);
+    } else {
+        std::lock_guard lock(m_mutex);
+        for (const auto& root : m_searchPaths) folders.push_back(root + dir);
+    }
+    std::set<std::string> names;
+    for (const auto& folder : folders) {
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) continue;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+            names.insert(it->path().filename().string());
+    }
+    return {names.begin(), names.end()};
+}
+
+void Files::addSearchPath(const std::string& path, bool front) {
+    if (path.empty()) return;
+    std::string root = withSlash(path);
+    std::lock_guard lock(m_mutex);
+    if (std::find(m_searchPaths.begin(), m_searchPaths.end(), root) != m_searchPaths.end()) return;
+    if (front)
+        m_searchPaths.insert(m_searchPaths.begin(), std::move(root));
+    else
+        m_searchPaths.push_back(std::move(root));
+}
+
+std::vector<std::string> Files::getSearchPaths() const {
+    std::lock_guard lock(m_mutex);
+    return m_searchPaths;
+}
+
+} // namespace engine
