@@ -1,0 +1,143 @@
+// Player: the one local profile: currencies, stage, switches, new-item markers and the catalogue lists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#if __has_include("catalogue/HeroProperty.h")
+#include "catalogue/HeroProperty.h"
+#define GRAVOK_HAS_HERO_PROPERTY 1
+#else
+#define GRAVOK_HAS_HERO_PROPERTY 0
+#endif
+
+class Hero;
+class Skill;
+class Weapon;
+class Jewel;
+class Achievement;
+
+class Player {
+public:
+    // Store keys owned by the profile.
+    static constexpr const char* GRENADE = "Grenade";
+    static constexpr const char* COIN = "Coin";
+    static constexpr const char* CRYSTAL = "Crystal";
+    static constexpr const char* STAGE = "Stage";
+    static constexpr const char* WEAPON_NEW = "WeaponNew";
+    static constexpr const char* WEAPON_NEW_ID = "WeaponNewID";
+    static constexpr const char* WEAPON_PREVIOUS_NEW_ID = "WeaponPreviousNewID";
+    static constexpr const char* SKILL_NEW = "SkillNew";
+    static constexpr const char* SKILL_NEW_ID = "SkillNewID";
+    static constexpr const char* SKILL_PREVIOUS_NEW_ID = "SkillPreviousNewID";
+    static constexpr const char* TUTORIAL_STEP = "TutorialStep";
+    static constexpr const char* SOUND = "Sound";
+    static constexpr const char* MUSIC = "Music";
+    static constexpr const char* SHOW_AD = "ShowAd";
+    static constexpr const char* JEWEL_NEW = "JewelNew";
+    static constexpr const char* JEWEL_NEW_ID = "JewelNewID";
+
+    // What a fresh profile starts with when the store has nothing.
+    static constexpr int DEFAULT_GRENADE = 5;
+    static constexpr int DEFAULT_COIN = 2000;
+    static constexpr int DEFAULT_CRYSTAL = 10;
+    static constexpr int DEFAULT_STAGE = 1;
+    static constexpr int DEFAULT_TUTORIAL_STEP = 1;
+    static constexpr int NO_NEW_ID = -1;
+    // A stored crystal count above this cannot have been earned: both currencies are wiped.
+    static constexpr int MAX_TRUSTED_CRYSTAL = 1000000;
+
+    // Created on first use, lives until process exit.
+    static Player* getInstance();
+
+    // Tests only: drops the profile (releasing its catalogue objects) so that the next
+    // getInstance() builds a fresh one over whatever store the test has set up. The game never
+    // calls it: in the game the profile is loaded once and lives as long as the process.
+    static void resetForTests();
+
+    // Start-up load of every persisted value, the catalogues included. Runs once per process:
+    // it appends to the catalogue lists and never clears them.
+    void Deserialize();
+
+    // --- read accessors ---
+    int Coin() const { return m_nCoin; }
+    int Crystal() const { return m_nCrystal; }
+    int Grenade() const { return m_nGrenade; }
+    int Stage() const { return m_nStage; }
+    bool WeaponNew() const { return m_bWeaponNew; }
+    int WeaponNewID() const { return m_nWeaponNewID; }
+    bool SkillNew() const { return m_bSkillNew; }
+    int SkillNewID() const { return m_nSkillNewID; }
+    int TutorialStep() const { return m_nTutorialStep; }
+    bool SoundEffect() const { return m_bSoundEffect; }
+    bool MusicEffect() const { return m_bMusicEffect; }
+    bool JewelNew() const { return m_bJewelNew; }
+    int JewelNewID() const { return m_nJewelNewID; }
+    bool HasNotPaidYet() const { return m_bShowAd; }
+    // True when the balance in memory is also the balance in the store.
+    bool CurrencySaved() const { return m_bCurrencySaved; }
+
+    // --- mutators ---
+    // save = false is for battle income and host credits: nothing is written until a later
+    // saving change or flushCoinCrystal(), and the host is told the balance is unsaved.
+    void upgradeCoin(int delta, bool save);
+    void upgradeCrystal(int delta, bool save);
+    void flushCoinCrystal();
+    void checkPurchasedCache();
+    void updateGrenade(int delta, bool flush);
+    void upgradeStage();
+    void updateWeaponNew(bool isNew);
+    void updateWeaponNewID(int id);
+    void updateSkillNew(bool isNew);
+    void updateSkillNewID(int id);
+    void updateJewelNew(bool isNew);
+    void updateJewelNewID(int id);
+    void updateTutorialStep(int step);
+    void updateSoundEffect(bool on);
+    void updateMusicEffect(bool on);
+    void paymentDone();
+
+    // --- catalogue state, filled by the catalogue loaders during Deserialize ---
+#if GRAVOK_HAS_HERO_PROPERTY
+    HeroProperty m_strength{HeroProperty::Strength};
+    HeroProperty m_hp{HeroProperty::HP};
+    HeroProperty m_mp{HeroProperty::MP};
+    HeroProperty m_critical{HeroProperty::Critical};
+#endif
+    // Owned by the menu and the battle scene, not by the profile; null between them.
+    Hero* m_ptrHero = nullptr;
+    // Each list holds one reference to each of its objects (taken by the loader that appends
+    // it); the profile gives them back when it goes.
+    std::vector<Skill*> m_vSkills;              // by Skill::SkillType
+    std::vector<Weapon*> m_vWeapons;            // kind x 10 + number - 1
+    std::vector<std::string> m_vTips;           // loading-screen tips, current language
+    std::vector<Jewel*> m_vJewels;              // type x 5 + grade
+    std::vector<Achievement*> m_vAchievements;  // by Achievement::AchievementType
+
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+    ~Player();
+
+private:
+    Player() = default;
+    void changeCurrency(int& field, int delta, bool save);
+    void writeCurrencies();
+    void loadCatalogues();
+    void releaseCatalogues();
+
+    bool m_bShowAd = true;
+    int m_nCoin = 0;
+    int m_nCrystal = 0;
+    int m_nStage = 1;
+    int m_nGrenade = 0;
+    bool m_bWeaponNew = false;
+    bool m_bSkillNew = false;
+    int m_nTutorialStep = 0;
+    bool m_bSoundEffect = true;
+    bool m_bMusicEffect = true;
+    int m_nWeaponNewID = NO_NEW_ID;
+    int m_nSkillNewID = NO_NEW_ID;
+    bool m_bJewelNew = false;
+    int m_nJewelNewID = NO_NEW_ID;
+    bool m_bCurrencySaved = false;
+};
