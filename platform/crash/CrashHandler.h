@@ -1,0 +1,27 @@
+// In-process crash capture: signal handlers on an alternate stack that write a minidump.
+#pragma once
+
+#include <string>
+
+#include "core/CrashCapture.h"
+
+namespace crash {
+
+// The capture layer for Linux and Android. Everything the handler needs is allocated by
+// install(); the handler itself makes only async-signal-safe system calls.
+class CrashHandler final : public CrashCapture {
+public:
+    static CrashHandler& instance();
+
+    bool install(const std::string& directory, DumpCallback callback, void* context) override;
+    // Restores the previous signal handlers (tests; the game never uninstalls).
+    void uninstall();
+    bool isInstalled() const;
+    // Writes a dump of the calling thread without crashing; returns its path ("" on failure).
+    std::string writeDumpNow();
+
+private:
+    CrashHandler() = default;
+};
+
+} // namespace crash

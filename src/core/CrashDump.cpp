@@ -1,0 +1,85 @@
+#include "core/CrashDump.h"
+
+#include <zlib.h>
+
+#include <filesystem>
+
+#include "core/CrashCapture.h"
+#include "core/JniUtil.h"
+#include "engine/base/Log.h"
+#include "engine/resource/Files.h"
+
+const std::string CrashDump::CRASH_DUMP_EXT = ".dmp";
+const std::string CrashDump::CRASH_DUMP_ZIP_EXT = ".zip";
+std::vector<std::string> CrashDump::s_CrashDumpFileNames;
+std::vector<std::string> CrashDump::s_ZipedCrashDumpFileNames;
+CrashCapture* CrashDump::s_ptrCapture = nullptr;
+
+namespace {
+
+bool endsWith(const std::string& name, const std::string& suffix) {
+    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Writes `bytes` as one gzip stream; true only when every byte went out and the file closed
+// cleanly, because only then may the original dump be deleted.
+bool writeGzip(const std::string& path, const std::vector<uint8_t>& bytes) {
+    gzFile out = gzopen(path.c_str(), "wb");
+    if (out == nullptr) return false;
+    bool ok = true;
+    size_t written = 0;
+    while (ok && written < bytes.size()) {
+        const unsigned chunk = static_cast<unsigned>(std::min<size_t>(bytes.size() - written, 1u << 20));
+        ok = gzwrite(out, bytes.data() + written, chunk) == static_cast<int>(chunk);
+        written += chunk;
+    }
+    ok = (gzclose(out) == Z_OK) && ok;
+    return ok;
+}
+
+} // namespace
+
+void CrashDump::setCaptureLayer(CrashCapture* capture) { s_ptrCapture = capture; }
+
+void CrashDump::InitCrashDump() {
+    const std::string directory = engine::Files::getInstance().getWritablePath();
+    if (s_ptrCapture == nullptr || !s_ptrCapture->install(directory, &CrashDump::dumpCallback, nullptr))
+        engine::logWarning("crash capture is not installed; crashes of this run will leave no dump");
+    CheckCrashDump(directory);
+    if (!s_CrashDumpFileNames.empty()) ZipCrashDump();
+    if (!s_ZipedCrashDumpFileNames.empty()) JniUtil::sendDumpFiles();
+}
+
+void CrashDump::CheckCrashDump(const std::string& directory) {
+    for (const std::string& name : engine::Files::getInstance().listDirectory(directory)) {
+        // Only the suffix counts: "notes.dmp.txt" is not a dump.
+        if (endsWith(name, CRASH_DUMP_EXT))
+            s_CrashDumpFileNames.push_back(directory + name);
+        else if (endsWith(name, CRASH_DUMP_ZIP_EXT))
+            s_ZipedCrashDumpFileNames.push_back(directory + name);
+    }
+}
+
+void CrashDump::ZipCrashDump() {
+    for (const std::string& dump : s_CrashDumpFileNames) {
+        const std::string zipped = dump.substr(0, dump.size() - CRASH_DUMP_EXT.size()) + CRASH_DUMP_ZIP_EXT;
+        auto bytes = engine::Files::getInstance().getDataFromFile(dump);
+        if (!bytes || !writeGzip(zipped, *bytes)) {
+            // Keep the dump for the next start and drop the partial archive, if any.
+            engine::logWarning("could not compress crash dump " + dump + "; it is kept for the next start");
+            std::error_code ignored;
+            if (!std::filesystem::is_directory(zipped, ignored)) std::filesystem::remove(zipped, ignored);
+            continue;
+        }
+        std::error_code error;
+        std::filesystem::remove(dump, error);
+        if (error) engine::logWarning("compressed crash dump " + dump + " but could not delete it: " + error.message());
+        s_ZipedCrashDumpFileNames.push_back(zipped);
+    }
+}
+
+bool CrashDump::dumpCallback(const char*, void*, bool succeeded) {
+    // Signal-handler context: the audio engine is not async-signal-safe, so the music is left to
+    // die with the process.
+    return succeeded;
+}

@@ -1,0 +1,86 @@
+#include "CrashChild.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "CrashHandler.h"
+
+namespace crashtest {
+namespace {
+
+std::string g_selfPath;
+
+[[noreturn]] void overflow(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    overflow(depth + frame[0] + 1);
+}
+
+} // namespace
+
+int runChildIfAsked(int argc, char** argv) {
+    g_selfPath = std::filesystem::canonical("/proc/self/exe").string();
+    if (argc < 4 || std::strcmp(argv[1], "--crash-child") != 0) return -1;
+    const std::string kind = argv[2];
+    crash::CrashHandler::instance().install(argv[3], nullptr, nullptr);
+    if (kind == "segv") {
+        *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+    } else if (kind == "abort") {
+        std::abort();
+    } else if (kind == "overflow") {
+        overflow(0);
+    }
+    return 3;
+}
+
+ChildResult runCrashingChild(const std::string& kind, const std::string& directory) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("ASAN_OPTIONS",
+               "handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:"
+               "detect_stack_use_after_return=0:use_sigaltstack=0",
+               1);
+        setenv("UBSAN_OPTIONS", "handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigfpe=0", 1);
+        execl(g_selfPath.c_str(), g_selfPath.c_str(), "--crash-child", kind.c_str(), directory.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ChildResult result;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFSIGNALED(status)) {
+        result.signalled = true;
+        result.signal = WTERMSIG(status);
+    }
+    return result;
+}
+
+std::vector<unsigned char> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> filesWithSuffix(const std::string& directory, const std::string& suffix) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+} // namespace crashtest
+
+int main(int argc, char** argv) {
+    const int child = crashtest::runChildIfAsked(argc, argv);
+    if (child >= 0) return child;
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

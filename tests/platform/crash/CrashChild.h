@@ -1,0 +1,24 @@
+// The crash tests re-run their own binary as a child that installs capture and then crashes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace crashtest {
+
+// Handled in main(): "--crash-child KIND DIR" installs capture into DIR and crashes by KIND
+// ("segv", "abort", "overflow"); never returns.
+int runChildIfAsked(int argc, char** argv);
+
+struct ChildResult {
+    bool signalled = false;
+    int signal = 0;
+};
+
+// Runs the child with the sanitizers told to leave the fatal signals to our handler.
+ChildResult runCrashingChild(const std::string& kind, const std::string& directory);
+
+std::vector<unsigned char> readFile(const std::string& path);
+std::vector<std::string> filesWithSuffix(const std::string& directory, const std::string& suffix);
+
+} // namespace crashtest
