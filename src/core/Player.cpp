@@ -1,0 +1,264 @@
+#include "core/Player.h"
+
+#include <climits>
+#include <memory>
+#include <string>
+
+#include "core/JniUtil.h"
+#include "engine/base/Log.h"
+#include "engine/storage/KeyValueStore.h"
+
+// The catalogue loaders are called as their classes land; each block below compiles in once the
+// class's header exists, so the chain never names a loader that is not there.
+#if __has_include("catalogue/Weapon.h")
+#include "catalogue/Weapon.h"
+#define GRAVOK_HAS_WEAPON 1
+#endif
+#if __has_include("catalogue/HandGun.h")
+#include "catalogue/HandGun.h"
+#define GRAVOK_HAS_HAND_GUN 1
+#endif
+#if __has_include("catalogue/ShotGun.h")
+#include "catalogue/ShotGun.h"
+#define GRAVOK_HAS_SHOT_GUN 1
+#endif
+#if __has_include("catalogue/RocketLauncher.h")
+#include "catalogue/RocketLauncher.h"
+#define GRAVOK_HAS_ROCKET_LAUNCHER 1
+#endif
+#if __has_include("catalogue/Skill.h")
+#include "catalogue/Skill.h"
+#define GRAVOK_HAS_SKILL 1
+#endif
+#if __has_include("catalogue/Jewel.h")
+#include "catalogue/Jewel.h"
+#define GRAVOK_HAS_JEWEL 1
+#endif
+#if __has_include("catalogue/Achievement.h")
+#include "catalogue/Achievement.h"
+#define GRAVOK_HAS_ACHIEVEMENT 1
+#endif
+
+namespace {
+
+engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
+
+std::unique_ptr<Player>& instanceSlot() {
+    static std::unique_ptr<Player> s_ptrInstance;
+    return s_ptrInstance;
+}
+
+template <class T>
+void releaseAll(std::vector<T*>& objects) {
+    for (T* object : objects)
+        if (object) object->release();
+    objects.clear();
+}
+
+} // namespace
+
+Player* Player::getInstance() {
+    auto& slot = instanceSlot();
+    if (!slot) slot.reset(new Player());
+    return slot.get();
+}
+
+void Player::resetForTests() { instanceSlot().reset(); }
+
+Player::~Player() { releaseCatalogues(); }
+
+void Player::releaseCatalogues() {
+#ifdef GRAVOK_HAS_SKILL
+    releaseAll(m_vSkills);
+#endif
+#ifdef GRAVOK_HAS_WEAPON
+    releaseAll(m_vWeapons);
+#endif
+#ifdef GRAVOK_HAS_JEWEL
+    releaseAll(m_vJewels);
+#endif
+#ifdef GRAVOK_HAS_ACHIEVEMENT
+    releaseAll(m_vAchievements);
+#endif
+}
+
+void Player::Deserialize() {
+    auto& kv = store();
+
+#if GRAVOK_HAS_HERO_PROPERTY
+    m_strength.Deserialize();
+    m_critical.Deserialize();
+    m_hp.Deserialize();
+    m_mp.Deserialize();
+#endif
+
+    m_nGrenade = kv.getIntegerForKey(GRENADE, DEFAULT_GRENADE);
+    m_nCoin = kv.getIntegerForKey(COIN, DEFAULT_COIN);
+    m_nCrystal = kv.getIntegerForKey(CRYSTAL, DEFAULT_CRYSTAL);
+    if (m_nCrystal > MAX_TRUSTED_CRYSTAL) {
+        engine::logWarning("Player: stored crystals " + std::to_string(m_nCrystal) +
+                           " exceed " + std::to_string(MAX_TRUSTED_CRYSTAL) + "; coins and crystals reset to 0");
+        upgradeCrystal(-m_nCrystal, true);
+        upgradeCoin(-m_nCoin, true);
+    }
+
+    m_nStage = kv.getIntegerForKey(STAGE, DEFAULT_STAGE);
+    m_bWeaponNew = kv.getBoolForKey(WEAPON_NEW, false);
+    m_nWeaponNewID = kv.getIntegerForKey(WEAPON_NEW_ID, NO_NEW_ID);
+    m_bSkillNew = kv.getBoolForKey(SKILL_NEW, false);
+    m_nSkillNewID = kv.getIntegerForKey(SKILL_NEW_ID, NO_NEW_ID);
+    m_nTutorialStep = kv.getIntegerForKey(TUTORIAL_STEP, DEFAULT_TUTORIAL_STEP);
+    m_bSoundEffect = kv.getBoolForKey(SOUND, true);
+    m_bMusicEffect = kv.getBoolForKey(MUSIC, true);
+    m_bShowAd = kv.getBoolForKey(SHOW_AD, true);
+    m_bJewelNew = kv.getBoolForKey(JEWEL_NEW, false);
+    m_nJewelNewID = kv.getIntegerForKey(JEWEL_NEW_ID, NO_NEW_ID);
+
+    loadCatalogues();
+
+    checkPurchasedCache();
+}
+
+// ---- The catalogue loaders -------------------------------------------------------------------
+// Order matters: every tab and the battle address the objects by list position, and later
+// catalogues (skills, achievements) read the guns and jewels loaded before them.
+void Player::loadCatalogues() {
+#ifdef GRAVOK_HAS_HAND_GUN
+    HandGun::DeserializeHandGun();
+#endif
+#ifdef GRAVOK_HAS_SHOT_GUN
+    ShotGun::DeserializeShotGun();
+#endif
+#ifdef GRAVOK_HAS_ROCKET_LAUNCHER
+    RocketLauncher::DeserializeRocketLauncher();
+#endif
+#ifdef GRAVOK_HAS_SKILL
+    Skill::DeserializeSkills();
+#endif
+#ifdef GRAVOK_HAS_JEWEL
+    Jewel::DeserializeJewels();
+#endif
+#ifdef GRAVOK_HAS_ACHIEVEMENT
+    Achievement::DeserializeAchievements();
+#endif
+}
+
+// ---- Currencies ------------------------------------------------------------------------------
+
+// A stored balance near the integer limit plus income must not wrap into a debt (or into
+// undefined behaviour): the sum stops at the limit.
+static int saturatingAdd(int value, int delta) {
+    long long sum = static_cast<long long>(value) + delta;
+    if (sum > INT_MAX || sum < INT_MIN) {
+        engine::logWarning("Player: currency " + std::to_string(value) + " + " + std::to_string(delta) +
+                           " is out of range; held at the limit");
+        return sum > INT_MAX ? INT_MAX : INT_MIN;
+    }
+    return static_cast<int>(sum);
+}
+
+void Player::changeCurrency(int& field, int delta, bool save) {
+    field = saturatingAdd(field, delta);
+    if (!save) {
+        m_bCurrencySaved = false;
+        return;
+    }
+    if (!m_bCurrencySaved) {
+        m_bCurrencySaved = true;
+        JniUtil::checkBuyCache(true);
+    }
+    writeCurrencies();
+}
+
+void Player::writeCurrencies() {
+    auto& kv = store();
+    kv.setIntegerForKey(COIN, m_nCoin);
+    kv.setIntegerForKey(CRYSTAL, m_nCrystal);
+    kv.flush();
+}
+
+void Player::upgradeCoin(int delta, bool save) { changeCurrency(m_nCoin, delta, save); }
+
+void Player::upgradeCrystal(int delta, bool save) { changeCurrency(m_nCrystal, delta, save); }
+
+void Player::flushCoinCrystal() {
+    if (m_bCurrencySaved) return;
+    m_bCurrencySaved = true;
+    JniUtil::checkBuyCache(true);
+    writeCurrencies();
+}
+
+void Player::checkPurchasedCache() { JniUtil::checkBuyCache(m_bCurrencySaved); }
+
+// ---- Everything else -------------------------------------------------------------------------
+
+void Player::updateGrenade(int delta, bool flush) {
+    m_nGrenade += delta;
+    store().setIntegerForKey(GRENADE, m_nGrenade);
+    if (flush) store().flush();
+}
+
+void Player::upgradeStage() {
+    ++m_nStage;
+    store().setIntegerForKey(STAGE, m_nStage);
+    store().flush();
+}
+
+void Player::updateWeaponNew(bool isNew) {
+    m_bWeaponNew = isNew;
+    store().setBoolForKey(WEAPON_NEW, isNew);
+}
+
+void Player::updateWeaponNewID(int id) {
+    m_nWeaponNewID = id;
+    store().setIntegerForKey(WEAPON_NEW_ID, id);
+    if (id != NO_NEW_ID) store().setIntegerForKey(WEAPON_PREVIOUS_NEW_ID, id);
+    store().flush();
+}
+
+void Player::updateSkillNew(bool isNew) {
+    m_bSkillNew = isNew;
+    store().setBoolForKey(SKILL_NEW, isNew);
+}
+
+void Player::updateSkillNewID(int id) {
+    m_nSkillNewID = id;
+    store().setIntegerForKey(SKILL_NEW_ID, id);
+    if (id != NO_NEW_ID) store().setIntegerForKey(SKILL_PREVIOUS_NEW_ID, id);
+    store().flush();
+}
+
+void Player::updateJewelNew(bool isNew) {
+    m_bJewelNew = isNew;
+    store().setBoolForKey(JEWEL_NEW, isNew);
+    store().flush();
+}
+
+void Player::updateJewelNewID(int id) {
+    m_nJewelNewID = id;
+    store().setIntegerForKey(JEWEL_NEW_ID, id);
+    store().flush();
+}
+
+void Player::updateTutorialStep(int step) {
+    m_nTutorialStep = step;
+    store().setIntegerForKey(TUTORIAL_STEP, step);
+}
+
+void Player::updateSoundEffect(bool on) {
+    m_bSoundEffect = on;
+    store().setBoolForKey(SOUND, on);
+    store().flush();
+}
+
+void Player::updateMusicEffect(bool on) {
+    m_bMusicEffect = on;
+    store().setBoolForKey(MUSIC, on);
+    store().flush();
+}
+
+void Player::paymentDone() {
+    if (!m_bShowAd) return;
+    m_bShowAd = false;
+    store().setBoolForKey(SHOW_AD, false);
+}
