@@ -152,6 +152,9 @@ public:
     // Pauses / resumes this node's timers, update and actions (not its children's).
     virtual void pause();
     virtual void resume();
+    // Paused by pause() or because the node is not in a running scene; its touch and key
+    // listeners are skipped too.
+    bool isPaused() const { return m_paused; }
 
     // --- lifecycle ------------------------------------------------------------------------
     // onEnter: the node joined a running scene (children first get it after the parent).
@@ -199,6 +202,7 @@ protected:
     std::string m_name;
     bool m_visible = true;
     bool m_running = false;
+    bool m_paused = true;  // until the node enters a running scene
     uint32_t m_drawOrder = 0;
 
     Color3B m_color;

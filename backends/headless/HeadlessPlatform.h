@@ -1,0 +1,85 @@
+// HeadlessPlatform: an engine with headless backends that steps fixed frames and takes injected input.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/app/Engine.h"
+#include "engine/backend/Clock.h"
+#include "engine/backend/NullBackends.h"
+#include "engine/backend/RandomSource.h"
+#include "engine/event/KeyListener.h"
+#include "engine/math/Size.h"
+#include "engine/math/Vec2.h"
+#include "engine/render/Renderer.h"
+#include "backends/headless/RecordingAudioDevice.h"
+
+namespace engine {
+
+class AppDelegate;
+class Director;
+
+struct HeadlessConfig {
+    EngineConfig engine;
+    // A phone-shaped screen by default; scenes set their own design resolution on it.
+    Size frameSize{1136.f, 640.f};
+    uint64_t seed = 1;
+};
+
+// Owns the backends (recording audio, seeded random source, manual clock, null renderer, the
+// headless image decoder when it is built) and the Engine over them, and creates the director
+// at once so other threads may post to the main thread from the start. Input is in design
+// coordinates and goes straight to the event dispatcher. While the app is in the background
+// (or the director's animation is stopped) frames are skipped: nothing is stepped.
+class HeadlessPlatform {
+public:
+    explicit HeadlessPlatform(HeadlessConfig config);
+    ~HeadlessPlatform();
+    HeadlessPlatform(const HeadlessPlatform&) = delete;
+    HeadlessPlatform& operator=(const HeadlessPlatform&) = delete;
+
+    Engine& engine() { return *m_engine; }
+    Director& director() { return *m_director; }
+    ManualClock& clock() { return m_clock; }
+    SeededRandomSource& random() { return m_random; }
+    RecordingAudioDevice& audio() { return m_audio; }
+    Renderer& renderer() { return *m_renderer; }
+
+    // Calls the delegate's launch (the delegate must outlive the platform); its result.
+    bool launch(AppDelegate& app);
+    AppDelegate* app() const { return m_app; }
+
+    // One frame: advance the clock by dt, step the director, draw into the null device.
+    // Returns false when the frame was skipped (background, animation stopped, app ended).
+    bool stepFrame(float dt);
+    uint64_t framesStepped() const { return m_frames; }
+
+    void touchDown(const Vec2& location, int id = 0);
+    void touchMove(const Vec2& location, int id = 0);
+    void touchUp(const Vec2& location, int id = 0);
+    void touchCancel(int id = 0);
+    void pressKey(KeyCode key);
+
+    // Lifecycle as a phone reports it: the delegate hears background and foreground, the
+    // event dispatcher hears all four.
+    void enterBackground();
+    void enterForeground();
+    void setFocus(bool focused);
+    bool isInBackground() const { return m_background; }
+
+private:
+    ManualClock m_clock;
+    SeededRandomSource m_random;
+    RecordingAudioDevice m_audio;
+    NullRenderDevice m_renderDevice;
+    std::unique_ptr<ImageDecoder> m_images;
+    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<Renderer> m_renderer;
+    Director* m_director = nullptr;
+    AppDelegate* m_app = nullptr;
+    bool m_background = false;
+    uint64_t m_frames = 0;
+};
+
+} // namespace engine

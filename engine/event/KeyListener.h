@@ -1,0 +1,29 @@
+// KeyListener: the hardware keys the game reacts to (the back key), attached to a node or global.
+#pragma once
+
+#include <functional>
+
+#include "engine/event/EventListener.h"
+
+namespace engine {
+
+enum class KeyCode { Back, Menu };
+
+// Every enabled key listener gets the key, front to back, unless one that swallows keys stops it.
+class KeyListener : public EventListener {
+public:
+    static KeyListener* create();
+    bool init() { return true; }
+    KeyListener() : EventListener(Kind::Key) {}
+
+    std::function<void(KeyCode)> onKeyDown;
+    std::function<void(KeyCode)> onKeyUp;
+
+    void setSwallowKeys(bool swallow) { m_swallow = swallow; }
+    bool isSwallowKeys() const { return m_swallow; }
+
+private:
+    bool m_swallow = false;
+};
+
+} // namespace engine

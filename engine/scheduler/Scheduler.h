@@ -1,0 +1,82 @@
+// Scheduler: per-frame updates and keyed interval / one-shot timers, with pausing per owner.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+
+// Owners are opaque keys (nodes pass `this`). Updates run once per frame in priority order
+// (lower first), equal priorities in order of scheduling; then timers run in order of
+// scheduling. A timer due at time T fires on the first step whose time reaches T; when one step
+// spans several intervals the timer fires once per interval. Scheduling, replacing and
+// cancelling from inside a callback is safe; what is added during update() first runs on the
+// next frame. Main thread only.
+class Scheduler {
+public:
+    using Callback = std::function<void(float dt)>;
+    static constexpr unsigned REPEAT_FOREVER = 0xffffffffu;
+    // Same tolerance as actions: frame times that add up to a due time in exact arithmetic
+    // reach it.
+    static constexpr double TIME_EPSILON = 1e-6;
+
+    explicit Scheduler(Engine& engine);
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+    static Scheduler& getInstance();
+
+    // One update per owner; scheduling again changes the priority and callback.
+    void scheduleUpdate(const void* owner, int priority, Callback callback, bool paused);
+    void unscheduleUpdate(const void* owner);
+    bool isUpdateScheduled(const void* owner) const;
+
+    // Fires every `interval` seconds (0: every frame, with the frame's dt), first after `delay`,
+    // then `repeat` more times (REPEAT_FOREVER). A timer with the same owner and key is replaced.
+    void schedule(const void* owner, const std::string& key, Callback callback, float interval, unsigned repeat,
+                  float delay, bool paused);
+    // Fires once after `delay`; the same key replaces a pending one.
+    void scheduleOnce(const void* owner, const std::string& key, Callback callback, float delay, bool paused);
+    void unschedule(const void* owner, const std::string& key);
+    bool isScheduled(const void* owner, const std::string& key) const;
+    // Timers and the update of `owner`.
+    void unscheduleAllForOwner(const void* owner);
+    void unscheduleAll();
+
+    // Paused owners keep their timers and update but do not advance them.
+    void pauseOwner(const void* owner);
+    void resumeOwner(const void* owner);
+    bool isOwnerPaused(const void* owner) const;
+
+    // Scales the dt the director hands to timers, updates and actions (1 = real time).
+    void setTimeScale(float scale) { m_timeScale = scale < 0.f ? 0.f : scale; }
+    float getTimeScale() const { return m_timeScale; }
+
+    // Runs one frame of updates and timers; `dt` is already scaled.
+    void update(float dt);
+
+private:
+    struct Owner;
+    struct UpdateEntry;
+    struct Timer;
+    Owner& ownerRecord(const void* owner, bool paused);
+    Owner* findOwner(const void* owner) const;
+    void killTimer(Timer& timer);
+    void sweep();
+
+    std::unordered_map<const void*, std::shared_ptr<Owner>> m_owners;
+    std::vector<std::shared_ptr<UpdateEntry>> m_updates;  // sorted by priority, then sequence
+    std::vector<std::shared_ptr<Timer>> m_timers;         // in order of scheduling
+    uint64_t m_sequence = 0;
+    float m_timeScale = 1.f;
+    bool m_updating = false;
+    bool m_needsSweep = false;
+};
+
+} // namespace engine

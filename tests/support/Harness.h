@@ -1,0 +1,104 @@
+// Harness: boots a headless engine for a test and drives it like a player would.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backends/headless/HeadlessPlatform.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/math/Vec2.h"
+
+namespace engine {
+class AppDelegate;
+class Node;
+}
+
+namespace gravok::test {
+
+struct HarnessOptions {
+    // Asset folder; empty takes GRAVOK_ASSET_DIR when the build defines it, else no asset root.
+    std::string assetDir;
+    // Extra asset roots searched after assetDir (fixtures of a test).
+    std::vector<std::string> extraAssetRoots;
+    // Launched at construction when set; must outlive the harness.
+    engine::AppDelegate* app = nullptr;
+    uint64_t seed = 1;
+    engine::Size frameSize{1136.f, 640.f};
+};
+
+struct LogLine {
+    engine::LogLevel level;
+    std::string text;
+};
+
+// One per test: a fresh temporary writable folder (removed by the destructor), a seeded random
+// source, a manual clock and every log line captured (and still readable after the engine has
+// gone). Frames are 1/60 s unless a step says otherwise.
+class Harness {
+public:
+    static constexpr float FRAME = 1.f / 60.f;
+
+    explicit Harness(HarnessOptions options = {});
+    ~Harness();
+    Harness(const Harness&) = delete;
+    Harness& operator=(const Harness&) = delete;
+
+    engine::HeadlessPlatform& platform() { return *m_platform; }
+    engine::Engine& engine() { return m_platform->engine(); }
+    engine::Director& director() { return m_platform->director(); }
+    engine::ManualClock& clock() { return m_platform->clock(); }
+    engine::SeededRandomSource& random() { return m_platform->random(); }
+    engine::RecordingAudioDevice& audio() { return m_platform->audio(); }
+    const std::string& writableDir() const { return m_writableDir; }
+    const std::string& assetDir() const { return m_assetDir; }
+
+    bool launch(engine::AppDelegate& app) { return m_platform->launch(app); }
+
+    // --- time -----------------------------------------------------------------------------
+    void stepFrames(int frames, float dt = FRAME);
+    // As many frames of dt as it takes to cover `seconds` (rounded up).
+    void stepSeconds(float seconds, float dt = FRAME);
+
+    // --- input (design coordinates) -------------------------------------------------------
+    // Down and up at the same point, without a frame between them.
+    void tap(const engine::Vec2& location);
+    // Taps the world centre of the first node named `name` in the running scene (depth first);
+    // false when there is none.
+    bool tapNode(std::string_view name);
+    void touchDown(const engine::Vec2& location) { m_platform->touchDown(location); }
+    void touchMove(const engine::Vec2& location) { m_platform->touchMove(location); }
+    void touchUp(const engine::Vec2& location) { m_platform->touchUp(location); }
+    void touchCancel() { m_platform->touchCancel(); }
+    void pressBack() { m_platform->pressKey(engine::KeyCode::Back); }
+    void loseFocus() { m_platform->setFocus(false); }
+    void gainFocus() { m_platform->setFocus(true); }
+    void enterBackground() { m_platform->enterBackground(); }
+    void enterForeground() { m_platform->enterForeground(); }
+
+    // The first node named `name` in the running scene, depth first in child order; null if none.
+    engine::Node* findNode(std::string_view name) const;
+    static engine::Node* findNode(engine::Node* root, std::string_view name);
+    static engine::Vec2 worldCentre(const engine::Node& node);
+
+    // --- logs -----------------------------------------------------------------------------
+    std::vector<LogLine> logLines() const;
+    // Lines containing `text` (at `level` or above).
+    size_t countLog(std::string_view text, engine::LogLevel level = engine::LogLevel::Debug) const;
+    void clearLog();
+
+private:
+    std::string m_assetDir;
+    std::string m_writableDir;
+    std::unique_ptr<engine::HeadlessPlatform> m_platform;
+    engine::Log::Sink m_previousSink;
+    struct LogStore;
+    std::shared_ptr<LogStore> m_log;
+};
+
+} // namespace gravok::test
