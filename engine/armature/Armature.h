@@ -94,6 +94,7 @@ private:
     void startMovement(int index, LoopMode loop);
     void applyKeyFrames() const;
     void sortDrawOrder() const;
+    void holdForFrame();
 
     std::shared_ptr<const ArmatureData> m_data;
     std::vector<std::unique_ptr<Bone>> m_bones;
@@ -109,7 +110,8 @@ private:
     mutable bool m_poseDirty = true;
     mutable bool m_drawOrderDirty = true;
     mutable std::vector<Bone*> m_drawOrder;
-    mutable std::vector<Vertex> m_scratch;
+    mutable std::vector<int> m_zScratch;
+    bool m_heldForFrame = false;
 };
 
 } // namespace engine
