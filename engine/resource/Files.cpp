@@ -104,7 +104,11 @@ void Files::addSearchPath(const std::string& path, bool front) {
     if (path.empty()) return;
     std::string root = withSlash(path);
     std::lock_guard lock(m_mutex);
-    if (std::find(m_searchPaths.begin(), m_searchPaths.end(), root) != m_searchPaths.end()) return;
+    auto known = std::find(m_searchPaths.begin(), m_searchPaths.end(), root);
+    if (known != m_searchPaths.end()) {
+        if (front) std::rotate(m_searchPaths.begin(), known, known + 1);
+        return;
+    }
     if (front)
         m_searchPaths.insert(m_searchPaths.begin(), std::move(root));
     else

@@ -36,7 +36,8 @@ public:
     // as it is; a relative one is merged from every search path that has it. Missing: empty.
     std::vector<std::string> listDirectory(const std::string& dir) const;
 
-    // Appends a search root (or puts it first); a root given twice is kept once.
+    // Appends a search root, or puts it first; a root given twice is kept once (moved to the
+    // front when asked to).
     void addSearchPath(const std::string& path, bool front = false);
     std::vector<std::string> getSearchPaths() const;
 

@@ -135,7 +135,7 @@ TEST(KeyValueStore, ADamagedFileFallsBackToThePreviousGenerationWithOneLogLine) 
         {"truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }},
         {"zero length", [](std::vector<uint8_t>& b) { b.clear(); }},
         {"foreign file", [](std::vector<uint8_t>& b) { b.assign({'<', '?', 'x', 'm', 'l', ' ', 'v', '=', '1', '?', '>', '\n', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'}); }},
-        {"zeroed tail", [](std::vector<uint8_t>& b) { std::fill(b.begin() + static_cast<long>(b.size() / 2), b.end(), 0); }},
+        {"zeroed tail", [](std::vector<uint8_t>& b) { for (size_t i = b.size() / 2; i < b.size(); ++i) b[i] = 0; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
