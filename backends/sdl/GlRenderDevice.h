@@ -1,0 +1,76 @@
+// The OpenGL render device: draws the engine's batches with ES 2 compatible shaders.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/GlFunctions.h"
+#include "engine/backend/RenderDevice.h"
+
+namespace engine::sdl {
+
+class GlRenderDevice final : public RenderDevice {
+public:
+    GlRenderDevice() = default;
+    ~GlRenderDevice() override;
+    GlRenderDevice(const GlRenderDevice&) = delete;
+    GlRenderDevice& operator=(const GlRenderDevice&) = delete;
+
+    // Needs the GL context current; on failure `error` says why in one line.
+    bool init(std::string& error);
+    // Releases the GL objects while the context is still current.
+    void shutdown();
+
+    const char* name() const override { return "opengl"; }
+    TextureHandle createTexture(const Image& image) override;
+    void destroyTexture(TextureHandle handle) override;
+    void beginFrame(const FrameInfo& frame) override;
+    void draw(const DrawBatch& batch) override;
+    void setStencil(StencilPhase phase, int level, float alphaThreshold, bool inverted) override;
+    void endFrame() override;
+
+    // Reads the framebuffer of the frame just drawn (before the swap) into a top-down RGBA image.
+    bool readPixels(Image& out);
+    uint32_t drawCallsThisFrame() const { return m_drawCalls; }
+    const std::string& rendererName() const { return m_rendererName; }
+
+    // Stencil bits give one plane per mask level, so nested and inverted masks combine freely.
+    static constexpr int MAX_MASK_LEVELS = 8;
+
+private:
+    struct Program {
+        GLuint id = 0;
+        GLint projection = -1;
+        GLint texture = -1;
+        GLint alphaThreshold = -1;
+    };
+    bool buildProgram(Program& program, const char* fragmentBody, std::string& error);
+    void useProgram(const Program& program);
+    void applyBlend(BlendFunc blend);
+    void applyContentTest(int level);
+
+    GlFunctions m_gl;
+    bool m_ready = false;
+    std::string m_rendererName;
+    Program m_drawProgram;
+    Program m_maskProgram;
+    const Program* m_currentProgram = nullptr;
+    GLuint m_vertexBuffer = 0;
+    GLuint m_indexBuffer = 0;
+    GLuint m_whiteTexture = 0;
+    GLuint m_boundTexture = 0;
+    BlendFunc m_blend;
+    bool m_blendKnown = false;
+
+    int m_framebufferWidth = 0;
+    int m_framebufferHeight = 0;
+    float m_projection[4] = {1.f, 1.f, -1.f, -1.f};  // scale x, scale y, offset x, offset y
+    bool m_writingMask = false;
+    float m_maskThreshold = 0.f;
+    std::array<bool, MAX_MASK_LEVELS + 1> m_levelInverted{};
+    uint32_t m_drawCalls = 0;
+};
+
+} // namespace engine::sdl

@@ -1,0 +1,231 @@
+#include "backends/sdl/TtfFontRasterizer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+
+#include "engine/base/Log.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Length of the UTF-8 sequence at `i` and its code point; a stray byte counts as one character
+// so that bad input still advances.
+size_t utf8Next(const std::string& s, size_t i, uint32_t& codePoint) {
+    const auto lead = static_cast<uint8_t>(s[i]);
+    const size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xe ? 3 : (lead >> 3) == 0x1e ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+        codePoint = 0xfffd;
+        return 1;
+    }
+    codePoint = len == 1 ? lead : lead & (0x7fu >> len);
+    for (size_t k = 1; k < len; ++k) {
+        const auto c = static_cast<uint8_t>(s[i + k]);
+        if ((c & 0xc0) != 0x80) {
+            codePoint = 0xfffd;
+            return 1;
+        }
+        codePoint = (codePoint << 6) | (c & 0x3fu);
+    }
+    return len;
+}
+
+// Ideographs, kana, hangul and full-width forms: a line may break before or after them.
+bool breaksBeside(uint32_t cp) {
+    return (cp >= 0x2e80 && cp <= 0x9fff) || (cp >= 0xac00 && cp <= 0xd7af) || (cp >= 0xf900 && cp <= 0xfaff) ||
+           (cp >= 0xfe30 && cp <= 0xfe4f) || (cp >= 0xff00 && cp <= 0xffef) || (cp >= 0x20000 && cp <= 0x2fa1f);
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+const char* const SYSTEM_FONTS[] = {
+    "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+};
+
+int clampPixels(float v, const char* what) {
+    if (!(v > 0.f)) return 0;
+    if (v > static_cast<float>(TtfFontRasterizer::MAX_TEXT_PIXELS)) {
+        logWarning(std::string("text ") + what + " of " + std::to_string(static_cast<long>(v)) + " pixels clamped to " +
+                   std::to_string(TtfFontRasterizer::MAX_TEXT_PIXELS));
+        return TtfFontRasterizer::MAX_TEXT_PIXELS;
+    }
+    return static_cast<int>(std::ceil(v));
+}
+
+} // namespace
+
+TtfFontRasterizer::TtfFontRasterizer(std::string defaultFontPath) : m_defaultFontPath(std::move(defaultFontPath)) {
+    if (TTF_Init() != 0) {
+        logError(std::string("SDL_ttf could not start: ") + TTF_GetError());
+        return;
+    }
+    m_initialised = true;
+    std::error_code ec;
+    if (m_defaultFontPath.empty() || !std::filesystem::exists(m_defaultFontPath, ec)) {
+        for (const char* candidate : SYSTEM_FONTS)
+            if (std::filesystem::exists(candidate, ec)) {
+                m_defaultFontPath = candidate;
+                break;
+            }
+    }
+}
+
+TtfFontRasterizer::~TtfFontRasterizer() {
+    for (auto& [key, f] : m_fonts) TTF_CloseFont(f);
+    m_fonts.clear();
+    if (m_initialised) TTF_Quit();
+}
+
+int TtfFontRasterizer::faceIndexFor(const std::string& path) {
+    const std::string file = std::filesystem::path(path).filename().string();
+    const bool collection = file.size() > 4 && (file.ends_with(".ttc") || file.ends_with(".TTC"));
+    if (collection && (file.find("NotoSansCJK") != std::string::npos || file.find("NotoSerifCJK") != std::string::npos))
+        return 2;
+    return 0;
+}
+
+TTF_Font* TtfFontRasterizer::font(const std::string& requested, int pixelSize) {
+    const std::string& path = requested.empty() || m_failedPaths.count(requested) ? m_defaultFontPath : requested;
+    if (path.empty()) return nullptr;
+    if (auto it = m_fonts.find({path, pixelSize}); it != m_fonts.end()) return it->second;
+    TTF_Font* opened = TTF_OpenFontIndex(path.c_str(), pixelSize, faceIndexFor(path));
+    if (!opened) {
+        if (path == m_defaultFontPath) return nullptr;
+        logWarning("font " + path + " could not be opened (" + TTF_GetError() + "); using " + m_defaultFontPath);
+        m_failedPaths[path] = true;
+        return font(std::string(), pixelSize);
+    }
+    m_fonts[{path, pixelSize}] = opened;
+    return opened;
+}
+
+std::vector<std::string> TtfFontRasterizer::layoutLines(const std::string& text, float width, const Measure& measure) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        const std::string paragraph = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (width <= 0.f || paragraph.empty()) {
+            lines.push_back(trimRight(paragraph));
+        } else {
+            // Greedy: grow the line a character at a time; when it no longer fits, cut at the
+            // last break opportunity, or before the character that overflowed.
+            size_t lineStart = 0;
+            while (lineStart < paragraph.size()) {
+                size_t i = lineStart, fitEnd = lineStart, lastBreak = std::string::npos;
+                uint32_t prev = 0;
+                bool overflow = false;
+                while (i < paragraph.size()) {
+                    uint32_t cp = 0;
+                    const size_t len = utf8Next(paragraph, i, cp);
+                    if (i > lineStart && (cp == ' ' || breaksBeside(cp) || breaksBeside(prev))) lastBreak = i;
+                    if (cp != ' ' && measure(paragraph.substr(lineStart, i + len - lineStart)) > width) {
+                        overflow = true;
+                        break;
+                    }
+                    i += len;
+                    fitEnd = i;
+                    prev = cp;
+                }
+                size_t cut = fitEnd;
+                if (overflow) {
+                    if (lastBreak != std::string::npos)
+                        cut = lastBreak;
+                    else if (fitEnd == lineStart)  // not even one character fits: it gets a line of its own
+                        cut = lineStart + utf8Next(paragraph, lineStart, prev);
+                }
+                lines.push_back(trimRight(paragraph.substr(lineStart, cut - lineStart)));
+                lineStart = cut;
+                while (lineStart < paragraph.size() && paragraph[lineStart] == ' ') ++lineStart;
+            }
+        }
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool TtfFontRasterizer::render(const TextRequest& request, Image& out) {
+    out = Image{};
+    if (!m_initialised) return false;
+    const int pixelSize = std::clamp(static_cast<int>(std::lround(request.fontSize)), 1, 512);
+    TTF_Font* f = font(request.fontPath, pixelSize);
+    if (!f) {
+        static bool s_warned = false;
+        if (!s_warned) {
+            s_warned = true;
+            logWarning("no font available to draw text");
+        }
+        return false;
+    }
+    const int boxWidth = clampPixels(request.dimensions.width, "width");
+    const int boxHeight = clampPixels(request.dimensions.height, "height");
+    auto measure = [f](const std::string& s) -> float {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(f, s.c_str(), &w, &h) == 0 ? static_cast<float>(w) : 0.f;
+    };
+    const std::vector<std::string> lines = layoutLines(request.text, static_cast<float>(boxWidth), measure);
+    const int lineSkip = std::max(1, TTF_FontLineSkip(f));
+
+    int widest = 0;
+    std::vector<int> widths;
+    widths.reserve(lines.size());
+    for (const auto& line : lines) {
+        widths.push_back(line.empty() ? 0 : static_cast<int>(measure(line)));
+        widest = std::max(widest, widths.back());
+    }
+    const int textHeight = lineSkip * static_cast<int>(lines.size());
+    out.width = boxWidth > 0 ? boxWidth : std::min(widest, MAX_TEXT_PIXELS);
+    out.height = boxHeight > 0 ? boxHeight : std::min(textHeight, MAX_TEXT_PIXELS);
+    if (!out.valid()) {
+        out = Image{};
+        return false;
+    }
+    out.rgba.assign(static_cast<size_t>(out.width) * out.height * 4, 0);
+    for (size_t i = 0; i < out.rgba.size(); i += 4) out.rgba[i] = out.rgba[i + 1] = out.rgba[i + 2] = 255;
+
+    int top = 0;
+    if (request.vAlign == TextVAlignment::Center) top = (out.height - textHeight) / 2;
+    if (request.vAlign == TextVAlignment::Bottom) top = out.height - textHeight;
+    const SDL_Color white{255, 255, 255, 255};
+    for (size_t n = 0; n < lines.size(); ++n) {
+        const int y0 = top + static_cast<int>(n) * lineSkip;
+        if (lines[n].empty() || y0 >= out.height || y0 + lineSkip <= 0) continue;
+        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(f, lines[n].c_str(), white);
+        if (!glyphs) continue;
+        SDL_Surface* argb = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(glyphs);
+        if (!argb) continue;
+        int x0 = 0;
+        if (request.hAlign == TextHAlignment::Center) x0 = (out.width - argb->w) / 2;
+        if (request.hAlign == TextHAlignment::Right) x0 = out.width - argb->w;
+        SDL_LockSurface(argb);
+        for (int y = 0; y < argb->h; ++y) {
+            const int ty = y0 + y;
+            if (ty < 0 || ty >= out.height) continue;
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w; ++x) {
+                const int tx = x0 + x;
+                if (tx < 0 || tx >= out.width) continue;
+                const auto alpha = static_cast<uint8_t>(row[x] >> 24);
+                uint8_t& dst = out.rgba[(static_cast<size_t>(ty) * out.width + tx) * 4 + 3];
+                dst = std::max(dst, alpha);
+            }
+        }
+        SDL_UnlockSurface(argb);
+        SDL_FreeSurface(argb);
+    }
+    return true;
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,289 @@
+// Draws small batches into a hidden 64 x 64 window and reads the pixels back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "backends/sdl/SdlWindow.h"
+
+using namespace engine;
+using engine::sdl::SdlWindow;
+
+namespace {
+
+constexpr int SIDE = 64;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class GlRenderDeviceTest : public ::testing::Test {
+protected:
+    // One window for the whole suite, kept open until the process ends: closing it unloads the
+    // GL driver, whose allocations would then read as leaks of unknown origin.
+    static SdlWindow& window() {
+        static SdlWindow* s_window = [] {
+            auto* w = new SdlWindow;
+            std::string error;
+            sdl::WindowOptions options;
+            options.width = options.height = SIDE;
+            options.hidden = true;
+            options.vsync = false;
+            options.resizable = false;
+            if (!w->open(options, error)) ADD_FAILURE() << error;
+            return w;
+        }();
+        return *s_window;
+    }
+    void SetUp() override { ASSERT_TRUE(window().isOpen()); }
+
+    RenderDevice& device() { return m_window.device(); }
+
+    void begin(Color4F clear = {0.f, 0.f, 0.f, 1.f}) {
+        FrameInfo frame;
+        frame.framebufferPixels = m_window.drawablePixels();
+        frame.designVisibleSize = {SIDE, SIDE};
+        frame.clearColor = clear;
+        device().beginFrame(frame);
+    }
+
+    // An axis-aligned rectangle in design units (y up), sampling the whole texture.
+    void rect(float x0, float y0, float x1, float y1, Color4B colour, TextureHandle texture = 0,
+              BlendFunc blend = BlendFunc::ALPHA_PREMULTIPLIED) {
+        const Vertex quad[4] = {{x0, y0, 0.f, 1.f, colour}, {x1, y0, 1.f, 1.f, colour},
+                                {x0, y1, 0.f, 0.f, colour}, {x1, y1, 1.f, 0.f, colour}};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        DrawBatch batch;
+        batch.texture = texture;
+        batch.blend = blend;
+        batch.vertices = quad;
+        batch.vertexCount = 4;
+        batch.indices = indices;
+        batch.indexCount = 6;
+        device().draw(batch);
+    }
+
+    // Reads the frame; (x, y) in design units with y up, like the vertices.
+    Rgb pixel(int x, int y) {
+        if (!m_captured) {
+            EXPECT_TRUE(m_window.device().readPixels(m_frame));
+            m_captured = true;
+        }
+        const size_t i = (static_cast<size_t>(SIDE - 1 - y) * SIDE + x) * 4;
+        return {m_frame.rgba[i], m_frame.rgba[i + 1], m_frame.rgba[i + 2]};
+    }
+    void end() {
+        device().endFrame();
+        m_captured = false;
+    }
+
+    TextureHandle texture(int w, int h, std::vector<uint8_t> rgba) {
+        Image image;
+        image.width = w;
+        image.height = h;
+        image.rgba = std::move(rgba);
+        return device().createTexture(image);
+    }
+
+    SdlWindow& m_window = window();
+    Image m_frame;
+    bool m_captured = false;
+};
+
+#define EXPECT_RGB_NEAR(actual, er, eg, eb)                                                        \
+    do {                                                                                           \
+        const Rgb a_ = (actual);                                                                   \
+        EXPECT_NEAR(a_.r, er, 3);                                                                  \
+        EXPECT_NEAR(a_.g, eg, 3);                                                                  \
+        EXPECT_NEAR(a_.b, eb, 3);                                                                  \
+    } while (0)
+
+TEST_F(GlRenderDeviceTest, BlendFunctionsTreatVertexColourAsStraightAlpha) {
+    struct Case {
+        const char* name;
+        BlendFunc blend;
+        Color4F base;
+        Color4B colour;
+        Rgb expected;
+    };
+    const Case cases[] = {
+        {"premultiplied, half red on black", BlendFunc::ALPHA_PREMULTIPLIED, {0, 0, 0, 1}, {255, 0, 0, 128}, {128, 0, 0}},
+        {"premultiplied, half red on white", BlendFunc::ALPHA_PREMULTIPLIED, {1, 1, 1, 1}, {255, 0, 0, 128}, {255, 127, 127}},
+        {"non-premultiplied, half red on white", BlendFunc::ALPHA_NON_PREMULTIPLIED, {1, 1, 1, 1}, {255, 0, 0, 128},
+         {255, 127, 127}},
+        {"additive, half red on grey", BlendFunc::ADDITIVE, {0.4f, 0.4f, 0.4f, 1}, {255, 0, 0, 128}, {230, 102, 102}},
+        {"opaque tint", BlendFunc::ALPHA_PREMULTIPLIED, {0, 0, 0, 1}, {40, 200, 90, 255}, {40, 200, 90}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(c.base);
+        rect(0, 0, SIDE, SIDE, c.colour, 0, c.blend);
+        EXPECT_RGB_NEAR(pixel(32, 32), c.expected.r, c.expected.g, c.expected.b);
+        end();
+    }
+}
+
+TEST_F(GlRenderDeviceTest, TexturesArePremultipliedOnUploadAndTintedByVertexColour) {
+    // One half-transparent orange texel stretched over the window: drawn with the premultiplied
+    // blend it must come out at half strength, not at full strength as a straight texture would.
+    const TextureHandle orange = texture(1, 1, {200, 100, 0, 128});
+    ASSERT_NE(orange, 0u);
+    begin();
+    rect(0, 0, SIDE, SIDE, {255, 255, 255, 255}, orange);
+    EXPECT_RGB_NEAR(pixel(10, 10), 100, 50, 0);
+    end();
+
+    const TextureHandle white = texture(1, 1, {255, 255, 255, 255});
+    begin();
+    rect(0, 0, SIDE, SIDE, {0, 255, 0, 255}, white);  // green tint
+    rect(0, 0, SIDE / 2, SIDE, {255, 255, 255, 64}, white);  // quarter opacity white over the left half
+    EXPECT_RGB_NEAR(pixel(48, 10), 0, 255, 0);
+    EXPECT_RGB_NEAR(pixel(16, 10), 64, 255, 64);
+    end();
+    device().destroyTexture(orange);
+    device().destroyTexture(white);
+}
+
+TEST_F(GlRenderDeviceTest, ImagesWithoutPixelsGiveNoTexture) {
+    Image sizeOnly;
+    sizeOnly.width = 16;
+    sizeOnly.height = 16;
+    EXPECT_EQ(device().createTexture(sizeOnly), 0u);
+    EXPECT_EQ(device().createTexture(Image{}), 0u);
+}
+
+TEST_F(GlRenderDeviceTest, ReadPixelsReturnsRowsTopDown) {
+    begin();
+    rect(0, SIDE / 2, SIDE, SIDE, {255, 0, 0, 255});  // the upper half in design units
+    Image frame;
+    ASSERT_TRUE(m_window.device().readPixels(frame));
+    ASSERT_EQ(frame.width, SIDE);
+    EXPECT_EQ(frame.rgba[0], 255);  // first row of the image is the top of the window
+    EXPECT_EQ(frame.rgba[(static_cast<size_t>(SIDE - 1) * SIDE) * 4], 0);
+    end();
+}
+
+// Quadrants as seen in design units: left/right, bottom/top.
+struct Quadrants {
+    bool bottomLeft, bottomRight, topLeft, topRight;
+};
+
+TEST_F(GlRenderDeviceTest, MasksNestInvertAndRestore) {
+    const float H = SIDE / 2.f;
+    auto leftHalf = [&] { rect(0, 0, H, SIDE, {255, 255, 255, 255}); };
+    auto bottomHalf = [&] { rect(0, 0, SIDE, H, {255, 255, 255, 255}); };
+    auto content = [&] { rect(0, 0, SIDE, SIDE, {255, 255, 255, 255}); };
+    struct Case {
+        const char* name;
+        std::function<void()> draw;
+        Quadrants lit;
+    };
+    const Case cases[] = {
+        {"one level",
+         [&] {
+             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
+             leftHalf();
+             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
+             content();
+             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
+         },
+         {true, false, true, false}},
+        {"inverted",
+         [&] {
+             device().setStencil(StencilPhase::WriteMask, 1, 0.f, true);
+             leftHalf();
+             device().setStencil(StencilPhase::DrawContent, 1, 0.f, true);
+             content();
+             device().setStencil(StencilPhase::Pop, 1, 0.f, true);
+         },
+         {false, true, false, true}},
+        {"nested: inner content only where both masks are",
+         [&] {
+             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
+             leftHalf();
+             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
+             device().setStencil(StencilPhase::WriteMask, 2, 0.f, false);
+             bottomHalf();
+             device().setStencil(StencilPhase::DrawContent, 2, 0.f, false);
+             content();
+             device().setStencil(StencilPhase::Pop, 2, 0.f, false);
+             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
+         },
+         {true, false, false, false}},
+        {"nested inverted inside a plain mask",
+         [&] {
+             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
+             leftHalf();
+             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
+             device().setStencil(StencilPhase::WriteMask, 2, 0.f, true);
+             bottomHalf();
+             device().setStencil(StencilPhase::DrawContent, 2, 0.f, true);
+             content();
+             device().setStencil(StencilPhase::Pop, 2, 0.f, true);
+             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
+         },
+         {false, false, true, false}},
+        {"popping the inner level tests the outer one again",
+         [&] {
+             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
+             leftHalf();
+             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
+             device().setStencil(StencilPhase::WriteMask, 2, 0.f, false);
+             bottomHalf();
+             device().setStencil(StencilPhase::DrawContent, 2, 0.f, false);
+             device().setStencil(StencilPhase::Pop, 2, 0.f, false);
+             content();
+             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
+         },
+         {true, false, true, false}},
+        {"after the last pop everything draws",
+         [&] {
+             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
+             leftHalf();
+             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
+             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
+             content();
+         },
+         {true, true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin();
+        c.draw();
+        auto lit = [&](int x, int y) { return pixel(x, y).r > 128; };
+        EXPECT_EQ(lit(16, 16), c.lit.bottomLeft);
+        EXPECT_EQ(lit(48, 16), c.lit.bottomRight);
+        EXPECT_EQ(lit(16, 48), c.lit.topLeft);
+        EXPECT_EQ(lit(48, 48), c.lit.topRight);
+        end();
+    }
+}
+
+TEST_F(GlRenderDeviceTest, MaskKeepsOnlyStencilTexelsAboveTheThreshold) {
+    // A stencil picture whose left half is opaque, right quarter at alpha 0.4 and the rest clear;
+    // two texels per step so that filtering leaves flat stretches to sample.
+    std::vector<uint8_t> texels;
+    for (uint8_t a : {255, 255, 255, 255, 0, 0, 102, 102}) texels.insert(texels.end(), {255, 255, 255, a});
+    const TextureHandle stencil = texture(8, 1, texels);
+    struct Case {
+        float threshold;
+        bool litAtHalfAlpha;
+    };
+    for (const Case c : {Case{0.f, true}, Case{0.5f, false}}) {
+        SCOPED_TRACE(c.threshold);
+        begin();
+        device().setStencil(StencilPhase::WriteMask, 1, c.threshold, false);
+        rect(0, 0, SIDE, SIDE, {255, 255, 255, 255}, stencil);
+        device().setStencil(StencilPhase::DrawContent, 1, c.threshold, false);
+        rect(0, 0, SIDE, SIDE, {255, 255, 255, 255});
+        device().setStencil(StencilPhase::Pop, 1, c.threshold, false);
+        EXPECT_GT(pixel(4, 32).r, 128);
+        EXPECT_LT(pixel(40, 32).r, 128);  // texel with alpha 0
+        EXPECT_EQ(pixel(56, 32).r > 128, c.litAtHalfAlpha);
+        end();
+    }
+    device().destroyTexture(stencil);
+}
+
+} // namespace
