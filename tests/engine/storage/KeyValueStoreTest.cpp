@@ -132,7 +132,7 @@ TEST(KeyValueStore, ADamagedFileFallsBackToThePreviousGenerationWithOneLogLine) 
     };
     const Case cases[] = {
         {"flipped byte", [](std::vector<uint8_t>& b) { b[b.size() / 2] ^= 0x01; }},
-        {"truncated", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }},
+        {"truncated", [](std::vector<uint8_t>& b) { b.erase(b.end() - 3, b.end()); }},
         {"zero length", [](std::vector<uint8_t>& b) { b.clear(); }},
         {"foreign file", [](std::vector<uint8_t>& b) { b.assign({'<', '?', 'x', 'm', 'l', ' ', 'v', '=', '1', '?', '>', '\n', 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i'}); }},
         {"zeroed tail", [](std::vector<uint8_t>& b) { for (size_t i = b.size() / 2; i < b.size(); ++i) b[i] = 0; }},
