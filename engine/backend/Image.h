@@ -1,6 +1,7 @@
 // Decoded picture handed from a decoder or a text rasteriser to the render device.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
