@@ -147,7 +147,9 @@ engine::Action* Util::CreateAnimationAction(int frameCount, const std::string& p
 
 uint32_t Util::getTickCount() {
     constexpr double WRAP = 4294967296.0;
-    double milliseconds = std::fmod(std::floor(engine::Engine::get().clock().now() * 1000.0), WRAP);
+    // Nearest millisecond: clock readings like 1.62 s are not exact in binary, and flooring
+    // them would make equal intervals differ by one.
+    double milliseconds = std::fmod(std::round(engine::Engine::get().clock().now() * 1000.0), WRAP);
     if (!(milliseconds >= 0.0)) milliseconds = std::isnan(milliseconds) ? 0.0 : milliseconds + WRAP;
     return static_cast<uint32_t>(milliseconds);
 }

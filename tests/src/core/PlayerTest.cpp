@@ -1,0 +1,204 @@
+#include <climits>
+#include <functional>
+
+#include "CoreFixture.h"
+#include "core/Player.h"
+#include "engine/storage/KeyValueStore.h"
+
+namespace gravok::test {
+namespace {
+
+class PlayerTest : public CoreFixture {
+protected:
+    engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
+    // What a restarted process would read: the store file as last flushed.
+    engine::KeyValueStore flushed() { return engine::KeyValueStore(m_writable.string() + "/"); }
+    Player& loaded() {
+        Player::getInstance()->Deserialize();
+        return *Player::getInstance();
+    }
+    void storeCurrencies(int coins, int crystals) {
+        store().setIntegerForKey(Player::COIN, coins);
+        store().setIntegerForKey(Player::CRYSTAL, crystals);
+        store().flush();
+    }
+};
+
+TEST_F(PlayerTest, EmptyStoreGivesTheNewPlayerDefaultsAndReportsAnUnsavedBalance) {
+    Player& player = loaded();
+    EXPECT_EQ(player.Coin(), 2000);
+    EXPECT_EQ(player.Crystal(), 10);
+    EXPECT_EQ(player.Grenade(), 5);
+    EXPECT_EQ(player.Stage(), 1);
+    EXPECT_EQ(player.TutorialStep(), 1);
+    EXPECT_TRUE(player.SoundEffect());
+    EXPECT_TRUE(player.MusicEffect());
+    EXPECT_TRUE(player.HasNotPaidYet());
+    EXPECT_FALSE(player.WeaponNew());
+    EXPECT_FALSE(player.SkillNew());
+    EXPECT_FALSE(player.JewelNew());
+    EXPECT_EQ(player.WeaponNewID(), -1);
+    EXPECT_EQ(player.SkillNewID(), -1);
+    EXPECT_EQ(player.JewelNewID(), -1);
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"checkBuyCache (I)V 0"});
+}
+
+TEST_F(PlayerTest, CrystalsAboveOneMillionWipeBothCurrenciesAndSaveAtOnce) {
+    struct Case {
+        int storedCrystals;
+        int coins, crystals;
+        std::vector<std::string> reports;
+    };
+    const Case cases[] = {
+        {1000000, 5000, 1000000, {"checkBuyCache (I)V 0"}},
+        {1000001, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
+        {INT_MAX, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedCrystals);
+        restartProcess();
+        m_host.calls.clear();
+        storeCurrencies(5000, c.storedCrystals);
+        Player& player = loaded();
+        EXPECT_EQ(player.Coin(), c.coins);
+        EXPECT_EQ(player.Crystal(), c.crystals);
+        EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), c.coins);
+        EXPECT_EQ(flushed().getIntegerForKey(Player::CRYSTAL, -1), c.crystals);
+        EXPECT_EQ(m_host.calls, c.reports);
+    }
+}
+
+TEST_F(PlayerTest, TheHostHearsOfASavedBalanceOnceAfterEachUnsavedChange) {
+    Player& player = loaded();
+    m_host.calls.clear();
+
+    player.upgradeCoin(100, false);
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), -1) << "unsaved income must not be written";
+
+    player.flushCoinCrystal();
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{"checkBuyCache (I)V 1"});
+    EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), 2100);
+    EXPECT_EQ(flushed().getIntegerForKey(Player::CRYSTAL, -1), 10);
+
+    player.flushCoinCrystal();
+    EXPECT_EQ(m_host.calls.size(), 1u) << "nothing unsaved, nothing to report";
+
+    player.upgradeCrystal(5, false);
+    player.upgradeCoin(-50, true);
+    player.upgradeCoin(-50, true);
+    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}));
+    EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), 2000) << "the second spend is still written";
+    EXPECT_EQ(flushed().getIntegerForKey(Player::CRYSTAL, -1), 15);
+}
+
+TEST_F(PlayerTest, EachMutatorWritesItsKeyAndFlushesOnlyWhereItShould) {
+    struct Case {
+        const char* name;
+        std::function<void(Player&)> change;
+        const char* key;
+        int value;  // booleans as 0 / 1
+        bool flushes;
+    };
+    const Case cases[] = {
+        {"grenade, no flush", [](Player& p) { p.updateGrenade(3, false); }, Player::GRENADE, 8, false},
+        {"grenade, flush", [](Player& p) { p.updateGrenade(-2, true); }, Player::GRENADE, 3, true},
+        {"stage", [](Player& p) { p.upgradeStage(); }, Player::STAGE, 2, true},
+        {"weapon new", [](Player& p) { p.updateWeaponNew(true); }, Player::WEAPON_NEW, 1, false},
+        {"skill new", [](Player& p) { p.updateSkillNew(true); }, Player::SKILL_NEW, 1, false},
+        {"jewel new", [](Player& p) { p.updateJewelNew(true); }, Player::JEWEL_NEW, 1, true},
+        {"jewel new id", [](Player& p) { p.updateJewelNewID(17); }, Player::JEWEL_NEW_ID, 17, true},
+        {"tutorial", [](Player& p) { p.updateTutorialStep(4); }, Player::TUTORIAL_STEP, 4, false},
+        {"sound", [](Player& p) { p.updateSoundEffect(false); }, Player::SOUND, 0, true},
+        {"music", [](Player& p) { p.updateMusicEffect(false); }, Player::MUSIC, 0, true},
+        {"paid", [](Player& p) { p.paymentDone(); }, Player::SHOW_AD, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartProcess();
+        Player& player = loaded();
+        c.change(player);
+        // Booleans read as 0 / 1, a missing key of either type as -99.
+        auto read = [&](const engine::KeyValueStore& kv) {
+            if (!kv.hasKey(c.key)) return -99;
+            return kv.getIntegerForKey(c.key, -1) != -1 ? kv.getIntegerForKey(c.key, -1) : int(kv.getBoolForKey(c.key, false));
+        };
+        EXPECT_EQ(read(store()), c.value);
+        EXPECT_EQ(read(flushed()), c.flushes ? c.value : -99);
+    }
+}
+
+TEST_F(PlayerTest, ANewIdIsRememberedAsThePreviousOneButClearingItIsNot) {
+    Player& player = loaded();
+    player.updateWeaponNewID(7);
+    player.updateWeaponNewID(-1);
+    player.updateSkillNewID(4);
+    player.updateSkillNewID(-1);
+    auto file = flushed();
+    EXPECT_EQ(file.getIntegerForKey(Player::WEAPON_NEW_ID, 99), -1);
+    EXPECT_EQ(file.getIntegerForKey(Player::WEAPON_PREVIOUS_NEW_ID, 99), 7);
+    EXPECT_EQ(file.getIntegerForKey(Player::SKILL_NEW_ID, 99), -1);
+    EXPECT_EQ(file.getIntegerForKey(Player::SKILL_PREVIOUS_NEW_ID, 99), 4);
+    EXPECT_EQ(player.WeaponNewID(), -1);
+    EXPECT_EQ(player.SkillNewID(), -1);
+}
+
+TEST_F(PlayerTest, PaymentDoneOnAPayingPlayerWritesNothing) {
+    store().setBoolForKey(Player::SHOW_AD, false);
+    store().flush();
+    Player& player = loaded();
+    EXPECT_FALSE(player.HasNotPaidYet());
+    store().removeKey(Player::SHOW_AD);
+    player.paymentDone();
+    EXPECT_FALSE(store().hasKey(Player::SHOW_AD));
+}
+
+TEST_F(PlayerTest, ARestartedProcessReadsBackEverythingThatWasSaved) {
+    Player& player = loaded();
+    player.upgradeCoin(345, true);
+    player.upgradeCrystal(-3, true);
+    player.updateGrenade(4, true);
+    player.upgradeStage();
+    player.upgradeStage();
+    player.updateWeaponNew(true);
+    player.updateWeaponNewID(12);
+    player.updateSkillNew(true);
+    player.updateSkillNewID(5);
+    player.updateTutorialStep(6);
+    player.updateJewelNew(true);
+    player.updateJewelNewID(9);
+    player.updateSoundEffect(false);
+    player.updateMusicEffect(false);
+    player.paymentDone();
+    engine::KeyValueStore::getInstance().flush();
+
+    restartProcess();
+    Player& again = loaded();
+    EXPECT_EQ(again.Coin(), 2345);
+    EXPECT_EQ(again.Crystal(), 7);
+    EXPECT_EQ(again.Grenade(), 9);
+    EXPECT_EQ(again.Stage(), 3);
+    EXPECT_TRUE(again.WeaponNew());
+    EXPECT_EQ(again.WeaponNewID(), 12);
+    EXPECT_TRUE(again.SkillNew());
+    EXPECT_EQ(again.SkillNewID(), 5);
+    EXPECT_EQ(again.TutorialStep(), 6);
+    EXPECT_TRUE(again.JewelNew());
+    EXPECT_EQ(again.JewelNewID(), 9);
+    EXPECT_FALSE(again.SoundEffect());
+    EXPECT_FALSE(again.MusicEffect());
+    EXPECT_FALSE(again.HasNotPaidYet());
+}
+
+TEST_F(PlayerTest, ABalanceAtTheIntegerLimitStopsThereInsteadOfWrapping) {
+    storeCurrencies(INT_MAX - 10, 10);
+    Player& player = loaded();
+    player.upgradeCoin(1000, false);
+    EXPECT_EQ(player.Coin(), INT_MAX);
+    EXPECT_FALSE(warnings().empty());
+    player.upgradeCoin(-1000, false);
+    EXPECT_EQ(player.Coin(), INT_MAX - 1000);
+}
+
+} // namespace
+} // namespace gravok::test

@@ -1,0 +1,84 @@
+#include "CoreFixture.h"
+#include "core/Cover.h"
+#include "core/Player.h"
+#include "menu/MainMenu.h"
+
+namespace gravok::test {
+namespace {
+
+class TextTablesTest : public CoreFixture {
+protected:
+    std::vector<std::string>& tips() { return Player::getInstance()->m_vTips; }
+    void TearDown() override {
+        Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
+        CoreFixture::TearDown();
+    }
+};
+
+TEST_F(TextTablesTest, TipsSkipMissingKeysAndMayEndUpEmpty) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> table;
+        std::vector<std::string> tips;
+        size_t warnings;
+    };
+    const Case cases[] = {
+        {"all present", {{"tips_count", "3"}, {"tip1", "a"}, {"tip2", "b"}, {"tip3", "c"}}, {"a", "b", "c"}, 0},
+        {"a gap", {{"tips_count", "3"}, {"tip1", "a"}, {"tip3", "c"}}, {"a", "c"}, 1},
+        {"count with text after it", {{"tips_count", " 2 tips"}, {"tip1", "a"}, {"tip2", "b"}, {"tip3", "c"}}, {"a", "b"}, 0},
+        {"no count", {{"tip1", "a"}}, {}, 0},
+        {"negative count", {{"tips_count", "-4"}, {"tip1", "a"}}, {}, 0},
+        {"count beyond the table", {{"tips_count", "2000000000"}, {"tip1", "a"}}, {"a"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restartProcess();
+        writeAsset(Cover::TIPS_FILE_CN, plist(c.table));
+        const size_t before = warnings().size();
+        Cover::initTips();
+        EXPECT_EQ(tips(), c.tips);
+        EXPECT_EQ(warnings().size() - before, c.warnings);
+    }
+}
+
+TEST_F(TextTablesTest, TipsAreLoadedOncePerProcessInTheCurrentLanguage) {
+    writeAsset(Cover::TIPS_FILE_CN, plist({{"tips_count", "1"}, {"tip1", "cn"}}));
+    writeAsset(Cover::TIPS_FILE_EN, plist({{"tips_count", "1"}, {"tip1", "en"}}));
+    Cover::s_currentLanguage = 2;
+    Cover::initTips();
+    Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
+    Cover::initTips();
+    EXPECT_EQ(tips(), std::vector<std::string>{"en"});
+}
+
+TEST_F(TextTablesTest, AMissingTipsTableLeavesTheListEmpty) {
+    Cover::initTips();
+    EXPECT_TRUE(tips().empty());
+}
+
+TEST_F(TextTablesTest, AMissingTextShowsItsKeyAndIsLoggedOnce) {
+    EXPECT_EQ(MainMenu::getString("label_life"), "label_life") << "no table loaded yet";
+    writeAsset(MainMenu::STRINGS_FILE_CN, plist({{"label_life", "生命"}}));
+    MainMenu::setupLanguage4Strings();
+    const size_t before = warnings().size();
+    EXPECT_EQ(MainMenu::getString("label_life"), "生命");
+    EXPECT_EQ(MainMenu::getString("label_nothing"), "label_nothing");
+    EXPECT_EQ(MainMenu::getString("label_nothing"), "label_nothing");
+    EXPECT_EQ(warnings().size() - before, 1u);
+}
+
+TEST_F(TextTablesTest, ReloadingTheMainTableReplacesItAndAFailedLoadKeepsTheOldOne) {
+    writeAsset(MainMenu::STRINGS_FILE_CN, plist({{"label_coming", "一"}}));
+    MainMenu::setupLanguage4Strings();
+    writeAsset(MainMenu::STRINGS_FILE_CN, plist({{"label_coming", "二"}}));
+    MainMenu::setupLanguage4Strings();
+    EXPECT_NE(MainMenu::m_ptrStrings, nullptr);
+    EXPECT_EQ(MainMenu::getString("label_coming"), "二");
+
+    Cover::s_currentLanguage = 2;  // no English table in this folder
+    MainMenu::setupLanguage4Strings();
+    EXPECT_EQ(MainMenu::getString("label_coming"), "二");
+}
+
+} // namespace
+} // namespace gravok::test
