@@ -7,6 +7,7 @@
 #include "core/HostBridge.h"
 #include "core/Player.h"
 #include "core/StorePacks.h"
+#include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -26,7 +27,9 @@ JniUtil::FocusLostHandler s_focusLostHandler = nullptr;
 constexpr int FIRST_LOGIN_DAY = 1;
 constexpr int LAST_LOGIN_DAY = 7;
 
+// A result that arrives while no engine runs (the activity shutting down) has nowhere to go.
 void postToMainThread(std::function<void()> effect) {
+    if (!engine::Engine::current()) return;
     engine::Director::getInstance().runOnMainThread(std::move(effect));
 }
 
