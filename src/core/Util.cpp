@@ -12,14 +12,10 @@
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
 
-#if __has_include("engine/animation/Animate.h") && __has_include("engine/animation/Animation.h") && \
-    __has_include("engine/resource/SpriteFrameCache.h") && __has_include("engine/action/RepeatForever.h")
 #include "engine/action/RepeatForever.h"
 #include "engine/animation/Animate.h"
 #include "engine/animation/Animation.h"
 #include "engine/resource/SpriteFrameCache.h"
-#define GRAVOK_HAS_FRAME_ANIMATION 1
-#endif
 
 int Util::s_nSoundPlayingCount = 0;
 
@@ -126,23 +122,14 @@ void Util::unLoadSound(const std::vector<const char*>& files) {
 
 engine::Action* Util::CreateAnimationAction(int frameCount, const std::string& prefix, float delay,
                                             bool repeatForever) {
-#ifdef GRAVOK_HAS_FRAME_ANIMATION
     auto& frames = engine::SpriteFrameCache::getInstance();
     std::vector<engine::SpriteFrame*> found;
     for (int i = 1; i <= frameCount; ++i)
         if (engine::SpriteFrame* frame = frames.getSpriteFrameByName(prefix + std::to_string(i) + ".png"))
             found.push_back(frame);
-    if (found.empty()) return nullptr;
     engine::Animate* animate = engine::Animate::create(engine::Animation::createWithSpriteFrames(found, delay));
     if (!repeatForever) return animate;
     return engine::RepeatForever::create(animate);
-#else
-    (void)frameCount;
-    (void)prefix;
-    (void)delay;
-    (void)repeatForever;
-    return nullptr;
-#endif
 }
 
 uint32_t Util::getTickCount() {

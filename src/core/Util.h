@@ -50,8 +50,7 @@ public:
     static void setBattleQuery(BattleQuery query);
 
     // The frames prefix + "1.png" .. prefix + frameCount ".png" from the sprite-frame cache,
-    // missing ones skipped, `delay` seconds each, once or forever. Not yet run on a node; null
-    // when no frame was found.
+    // missing ones skipped, `delay` seconds each, once or forever. Not yet run on a node.
     static engine::Action* CreateAnimationAction(int frameCount, const std::string& prefix, float delay,
                                                  bool repeatForever);
 

@@ -4,6 +4,10 @@
 #include "CoreFixture.h"
 #include "core/Player.h"
 #include "core/Util.h"
+#include "engine/action/RepeatForever.h"
+#include "engine/animation/Animate.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/resource/SpriteFrameCache.h"
 
 namespace gravok::test {
 namespace {
@@ -104,6 +108,35 @@ TEST_F(UtilTest, WithSoundSwitchedOffNothingPlays) {
 
 TEST_F(UtilTest, AMissingSoundIsNotStarted) {
     EXPECT_EQ(Util::playSound("Audio/none.ogg", false, false), -1);
+}
+
+TEST_F(UtilTest, AnAnimationHoldsTheNumberedFramesTheCacheHasInOrder) {
+    auto& cache = engine::SpriteFrameCache::getInstance();
+    std::vector<engine::SpriteFrame*> added;
+    for (int i = 1; i <= 8; ++i) {
+        auto* frame = engine::SpriteFrame::create(nullptr, engine::Rect(0.f, 0.f, float(i), 1.f), false, {},
+                                                  engine::Size(float(i), 1.f));
+        cache.addSpriteFrame(frame, "goblin_walk" + std::to_string(i) + ".png");
+        added.push_back(frame);
+    }
+    cache.addSpriteFrame(engine::SpriteFrame::create(nullptr, engine::Rect(), false, {}, engine::Size()),
+                         "goblin_walk10x.png");
+
+    auto* once = dynamic_cast<engine::Animate*>(Util::CreateAnimationAction(10, "goblin_walk", 0.1f, false));
+    ASSERT_NE(once, nullptr);
+    const auto& frames = once->getAnimation()->getFrames();
+    ASSERT_EQ(frames.size(), 8u);
+    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].get(), added[i]);
+
+    auto* forever = dynamic_cast<engine::RepeatForever*>(Util::CreateAnimationAction(3, "goblin_walk", 0.1f, true));
+    ASSERT_NE(forever, nullptr);
+    auto* inner = dynamic_cast<engine::Animate*>(forever->getInnerAction());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->getAnimation()->getFrames().size(), 3u);
+
+    auto* none = dynamic_cast<engine::Animate*>(Util::CreateAnimationAction(5, "dragon_fly", 0.1f, false));
+    ASSERT_NE(none, nullptr) << "an animation without frames is still an action the caller can run";
+    EXPECT_TRUE(none->getAnimation()->getFrames().empty());
 }
 
 TEST_F(UtilTest, TickDifferencesStayRightAcrossTheThirtyTwoBitWrap) {
