@@ -1,0 +1,42 @@
+// DesktopHostBridge: the host calls of the game answered on a desktop, to the log and a sandbox store.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SandboxStore.h"
+#include "core/HostBridge.h"
+
+// Analytics events and the calls a phone would turn into a share sheet, a rating page or a
+// progress spinner become one log line each; payments go to the sandbox store.
+class DesktopHostBridge final : public HostBridge {
+public:
+    explicit DesktopHostBridge(SandboxStore::Answer storeMode,
+                               std::chrono::milliseconds storeDelay = SandboxStore::DEFAULT_DELAY,
+                               SandboxStore::AnswerFunction storeAnswer = {});
+
+    // What the desktop app calls at start-up, before the engine runs: reads "--store=..." from
+    // the arguments (an unknown value is logged and the default kept) and installs the host.
+    static void installFromArguments(const std::vector<std::string>& arguments);
+    static void install(SandboxStore::Answer storeMode);
+    // Stops the store's thread and removes the host; call it before the engine goes away, so no
+    // late answer posts to a director that no longer exists.
+    static void uninstall();
+    // The installed desktop host, or null.
+    static DesktopHostBridge* current();
+
+    SandboxStore& store() { return m_store; }
+
+    void callStaticVoid(const char* method, const char* signature) override;
+    void callStaticVoidInt(const char* method, const char* signature, int value) override;
+    void callStaticVoidIntInt(const char* method, const char* signature, int first, int second) override;
+    void callStaticVoidBool(const char* method, const char* signature, bool value) override;
+    void callStaticVoidStrings(const char* method, const char* signature, const std::string& first,
+                               const std::string& second, const std::string& third) override;
+
+private:
+    static std::unique_ptr<DesktopHostBridge> s_ptrInstalled;
+
+    SandboxStore m_store;
+};

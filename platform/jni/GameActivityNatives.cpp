@@ -1,0 +1,46 @@
+// The library's doors from Java: the load hook and the activity's native methods.
+#include <jni.h>
+
+#include "JniHostBridge.h"
+#include "core/HostBridge.h"
+#include "core/JniUtil.h"
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) return JNI_VERSION_1_4;
+    JniHostBridge& bridge = JniHostBridge::getInstance();
+    bridge.bind(vm, static_cast<JNIEnv*>(env));
+    HostBridge::install(&bridge);
+    return JNI_VERSION_1_4;
+}
+
+JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* /*reserved*/) {
+    void* env = nullptr;
+    if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) env = nullptr;
+    if (HostBridge::installed() == &JniHostBridge::getInstance()) HostBridge::install(nullptr);
+    JniHostBridge::getInstance().unbind(static_cast<JNIEnv*>(env));
+}
+
+// The four entry points may arrive on any Java thread; JniUtil only posts their effects to the
+// game's main thread.
+JNIEXPORT void JNICALL Java_com_qel_gravok_GameActivity_nativeOnWindowFocusChanged(JNIEnv*, jobject,
+                                                                                   jboolean hasFocus) {
+    JniUtil::onWindowFocusChanged(hasFocus != JNI_FALSE);
+}
+
+JNIEXPORT void JNICALL Java_com_qel_gravok_GameActivity_addFreeCoin(JNIEnv*, jobject, jint coins) {
+    JniUtil::onAddFreeCoin(static_cast<int>(coins));
+}
+
+JNIEXPORT void JNICALL Java_com_qel_gravok_GameActivity_awardCrystal(JNIEnv*, jobject, jint day, jboolean weekend) {
+    JniUtil::onAwardCrystal(static_cast<int>(day), weekend != JNI_FALSE);
+}
+
+JNIEXPORT void JNICALL Java_com_qel_gravok_GameActivity_addCrystal(JNIEnv*, jobject, jint productIndex,
+                                                                   jboolean success) {
+    JniUtil::onAddCrystal(static_cast<int>(productIndex), success != JNI_FALSE);
+}
+
+} // extern "C"
