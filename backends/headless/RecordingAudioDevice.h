@@ -65,6 +65,11 @@ public:
     const std::map<unsigned, Effect>& activeEffects() const { return m_effects; }
     bool isEffectPlaying(unsigned id) const;
     void finishEffect(unsigned id) { m_effects.erase(id); }
+    // A track that does not loop ends by itself on a real device; tests end it here.
+    void finishMusic() {
+        m_music.clear();
+        m_bMusicPaused = false;
+    }
     void clearCalls() { m_calls.clear(); }
 
 private:

@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <cmath>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,8 @@ TEST_F(AudioTest, MusicStateFollowsPlayPauseResumeAndStop) {
         {"resume", [](Audio& a) { a.resumeBackgroundMusic(); }, true, "menu.ogg"},
         {"switch track", [](Audio& a) { a.playBackgroundMusic("Music/battle.ogg", false); }, true, "battle.ogg"},
         {"pause, then play again", [](Audio& a) { a.pauseBackgroundMusic(); a.playBackgroundMusic("Music/menu.ogg", true); }, true, "menu.ogg"},
+        {"a one-shot track ends", [this](Audio&) { m_recorder.finishMusic(); }, false, ""},
+        {"play once more", [](Audio& a) { a.playBackgroundMusic("Music/menu.ogg", true); }, true, "menu.ogg"},
         {"stop", [](Audio& a) { a.stopBackgroundMusic(); }, false, ""},
         {"pause after stop", [](Audio& a) { a.pauseBackgroundMusic(); a.resumeBackgroundMusic(); }, false, ""},
     };
@@ -98,7 +101,7 @@ TEST_F(AudioTest, MusicStateFollowsPlayPauseResumeAndStop) {
         const std::string track = step.track;
         EXPECT_TRUE(track.empty() ? music.empty() : music.ends_with("/" + track)) << step.what << ": " << music;
     }
-    EXPECT_EQ(m_recorder.playCount("Music/menu.ogg"), 2u);
+    EXPECT_EQ(m_recorder.playCount("Music/menu.ogg"), 3u);
 }
 
 TEST_F(AudioTest, VolumesAreClampedToTheUnitRange) {
