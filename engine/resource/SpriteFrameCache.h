@@ -64,10 +64,14 @@ public:
 
 private:
     std::string sheetKey(const std::string& plist) const;
+    bool addParsedSheet(const Sheet& sheet, const std::string& plist, Texture* texture);
 
     Engine& m_engine;
     std::map<std::string, RefPtr<SpriteFrame>, std::less<>> m_frames;
     std::map<std::string, std::vector<std::string>> m_sheets;  // sheet key -> frame names it added
+    // frame name -> the sheet that added it last ("" for frames added one by one), so removing
+    // a sheet spares the names another sheet has taken since
+    std::map<std::string, std::string, std::less<>> m_owners;
 };
 
 } // namespace engine
