@@ -58,22 +58,30 @@ public:
         return fallback;
     }
 
-    std::optional<int> optionalInteger(const char* key, int low, int high) const {
+    // Absent: nothing, silently. Present but not a whole number in range: nothing, logged with
+    // `instead` as what happens then.
+    std::optional<int> optionalInteger(const char* key, int low, int high, const char* instead = "nothing") const {
         const Json* value = find(key);
         if (!value) return std::nullopt;
-        if (value->is_number()) {
-            const double v = value->get<double>();
-            if (std::isfinite(v) && v == std::floor(v) && v >= low && v <= high) return static_cast<int>(v);
-        }
-        warn(key, "is not a whole number in range", "nothing");
+        if (auto v = wholeNumber(*value, low, high)) return v;
+        warn(key, ("is not a whole number from " + std::to_string(low) + " to " + std::to_string(high)).c_str(), instead);
         return std::nullopt;
     }
 
     int integer(const char* key, int fallback, int low, int high) const {
         const Json* value = find(key);
         if (!value) return fallback;
-        if (auto v = optionalInteger(key, low, high)) return *v;
+        if (auto v = wholeNumber(*value, low, high)) return *v;
+        warn(key, ("is not a whole number from " + std::to_string(low) + " to " + std::to_string(high)).c_str(),
+             std::to_string(fallback));
         return fallback;
+    }
+
+    static std::optional<int> wholeNumber(const Json& value, int low, int high) {
+        if (!value.is_number()) return std::nullopt;
+        const double v = value.get<double>();
+        if (std::isfinite(v) && v == std::floor(v) && v >= low && v <= high) return static_cast<int>(v);
+        return std::nullopt;
     }
 
     bool boolean(const char* key, bool fallback) const {
@@ -268,11 +276,12 @@ void readBones(const Fields& root, const std::string& source, ArmatureData& data
 
 // Reads one key frame; false when it has no usable frame number.
 bool readKeyFrame(const Fields& f, KeyFrame& key) {
-    const std::optional<int> frame = f.optionalInteger("frame", 0, ArmatureReader::MAX_FRAME);
-    if (!frame) {
-        f.note("has no frame number from 0 to " + std::to_string(ArmatureReader::MAX_FRAME) + "; skipped");
+    if (!f.find("frame")) {
+        f.note("has no frame number; skipped");
         return false;
     }
+    const std::optional<int> frame = f.optionalInteger("frame", 0, ArmatureReader::MAX_FRAME, "nothing: skipped");
+    if (!frame) return false;
     key.frame = *frame;
     readTransform(f, key.position, key.rotation, key.scaleX, key.scaleY);
     key.opacity = static_cast<uint8_t>(f.integer("opacity", 255, 0, 255));
@@ -304,12 +313,14 @@ void readTimeline(const Fields& t, const std::string& source, BoneTimeline& time
     if (const Json* events = t.array("events")) {
         for (size_t k = 0; k < events->size(); ++k) {
             Fields e((*events)[k], source, t.where() + ".events[" + std::to_string(k) + "]");
-            const std::optional<int> frame = e.optionalInteger("frame", 0, ArmatureReader::MAX_FRAME);
-            const std::string name = e.string("name");
-            if (!frame || name.empty()) {
+            if (!e.find("frame") || !e.find("name")) {
                 e.note("needs a frame number and a name; skipped");
                 continue;
             }
+            const std::optional<int> frame =
+                e.optionalInteger("frame", 0, ArmatureReader::MAX_FRAME, "nothing: skipped");
+            const std::string name = e.string("name");
+            if (!frame || name.empty()) continue;
             timeline.events.push_back({*frame, name});
             lastFrame = std::max(lastFrame, *frame);
         }
