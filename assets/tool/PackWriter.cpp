@@ -45,6 +45,13 @@ bool PackWriter::write(const std::string& path, const std::vector<uint8_t>& byte
     if (!claim(path, where)) {
         return false;
     }
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_written.insert(path).second) {
+            m_report.error(where, "\"" + path + "\" is written twice");
+            return false;
+        }
+    }
     std::filesystem::path target = fullPath(path);
     std::error_code ec;
     std::filesystem::create_directories(target.parent_path(), ec);

@@ -22,7 +22,7 @@ public:
 
     // Claims `path` for the source `where`; a second source claiming it is an error naming both.
     bool claim(const std::string& path, const std::string& where);
-    // Claims and writes; the file appears complete or not at all.
+    // Claims and writes; the file appears complete or not at all. A path is written once per run.
     bool write(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& where);
     bool write(const std::string& path, const std::string& text, const std::string& where);
 
@@ -36,6 +36,7 @@ private:
     Report& m_report;
     mutable std::mutex m_mutex;
     std::map<std::string, std::string> m_owners; // pack path -> source
+    std::set<std::string> m_written;
 };
 
 } // namespace assetgen
