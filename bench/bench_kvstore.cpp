@@ -1,11 +1,10 @@
 // Loading a store of 200 keys, and one flush without the disk syncs.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/storage/KeyValueStore.h"
+#include "tests/engine/storage/ScratchDir.h"
 
 namespace {
 
@@ -22,22 +21,8 @@ void fill(engine::KeyValueStore& store, int seed) {
     }
 }
 
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gravok-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        m_path = pattern;
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
-
 void BM_LoadStoreOf200Keys(benchmark::State& state) {
-    ScratchFolder dir;
+    engine::test::ScratchDir dir;
     {
         engine::KeyValueStore store(dir.path());
         fill(store, 1);
@@ -51,7 +36,7 @@ void BM_LoadStoreOf200Keys(benchmark::State& state) {
 BENCHMARK(BM_LoadStoreOf200Keys)->Unit(benchmark::kMicrosecond);
 
 void BM_FlushStoreOf200KeysWithoutSync(benchmark::State& state) {
-    ScratchFolder dir;
+    engine::test::ScratchDir dir;
     engine::KeyValueStore store(dir.path());
     store.setSyncEnabled(false);
     fill(store, 0);
@@ -66,7 +51,7 @@ BENCHMARK(BM_FlushStoreOf200KeysWithoutSync)->Unit(benchmark::kMicrosecond);
 
 // The same flush with the syncs, for comparison: what the game pays on this disk.
 void BM_FlushStoreOf200KeysWithSync(benchmark::State& state) {
-    ScratchFolder dir;
+    engine::test::ScratchDir dir;
     engine::KeyValueStore store(dir.path());
     fill(store, 0);
     store.flush();
