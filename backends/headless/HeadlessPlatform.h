@@ -13,6 +13,7 @@
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "engine/render/Renderer.h"
+#include "backends/headless/HeadlessImageDecoder.h"
 #include "backends/headless/RecordingAudioDevice.h"
 
 namespace engine {
@@ -28,7 +29,7 @@ struct HeadlessConfig {
 };
 
 // Owns the backends (recording audio, seeded random source, manual clock, null renderer, the
-// headless image decoder when it is built) and the Engine over them, and creates the director
+// headless image decoder) and the Engine over them, and creates the director
 // at once so other threads may post to the main thread from the start. Input is in design
 // coordinates and goes straight to the event dispatcher. While the app is in the background
 // (or the director's animation is stopped) frames are skipped: nothing is stepped.
@@ -73,7 +74,7 @@ private:
     SeededRandomSource m_random;
     RecordingAudioDevice m_audio;
     NullRenderDevice m_renderDevice;
-    std::unique_ptr<ImageDecoder> m_images;
+    HeadlessImageDecoder m_images;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<Renderer> m_renderer;
     Director* m_director = nullptr;

@@ -84,6 +84,9 @@ public:
     // Asks the platform to end the app after the current frame.
     void end() { m_ended = true; }
     bool hasEnded() const { return m_ended; }
+    // Takes every scene down (exit, cleanup, release) and drops queued work; the platform calls
+    // it before the engine's services go away, the destructor does it too.
+    void purge();
 
     // --- screen geometry ------------------------------------------------------------------
     // The drawable size in pixels. Until a design resolution is set, one unit is one pixel.

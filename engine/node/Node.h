@@ -174,6 +174,8 @@ public:
     virtual void draw(Renderer& renderer, const AffineTransform& transform);
     // Global drawing order stamp from the last visit (higher = drawn later = in front).
     uint32_t getDrawOrder() const { return m_drawOrder; }
+    // Restarts the drawing order stamps; the director calls it before each frame's visit.
+    static void resetDrawOrderCounter();
 
 protected:
     Node();

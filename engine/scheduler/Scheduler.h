@@ -73,6 +73,7 @@ private:
     std::unordered_map<const void*, std::shared_ptr<Owner>> m_owners;
     std::vector<std::shared_ptr<UpdateEntry>> m_updates;  // sorted by priority, then sequence
     std::vector<std::shared_ptr<Timer>> m_timers;         // in order of scheduling
+    std::vector<std::shared_ptr<UpdateEntry>> m_pendingUpdates;  // scheduled while updating
     uint64_t m_sequence = 0;
     float m_timeScale = 1.f;
     bool m_updating = false;

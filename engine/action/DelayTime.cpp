@@ -1,0 +1,9 @@
+#include "engine/action/DelayTime.h"
+
+namespace engine {
+
+DelayTime* DelayTime::create(float duration) { return createAutoreleased<DelayTime>(duration); }
+
+DelayTime* DelayTime::clone() const { return create(m_duration); }
+
+} // namespace engine

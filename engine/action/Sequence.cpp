@@ -1,0 +1,70 @@
+#include "engine/action/Sequence.h"
+
+#include <limits>
+
+namespace engine {
+
+Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Sequence>(actions); }
+
+bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+    float total = 0.f;
+    for (FiniteTimeAction* action : actions)
+        if (action) {
+            m_actions.emplace_back(action);
+            total += action->getDuration();
+        }
+    return initWithDuration(total);
+}
+
+void Sequence::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_current = 0;
+    m_currentStarted = false;
+}
+
+double Sequence::step(double dt) {
+    if (m_done || !m_target) return dt;
+    m_elapsed += dt;
+    Node* target = m_target;
+    double left = dt;
+    while (m_current < m_actions.size()) {
+        FiniteTimeAction* action = m_actions[m_current].get();
+        if (!m_currentStarted) {
+            action->startWithTarget(target);
+            m_currentStarted = true;
+        }
+        left = action->step(left);
+        if (!m_target) return 0.0;  // stopped from inside (a call-back, or the target removed)
+        if (!action->isDone()) return 0.0;
+        action->stop();
+        ++m_current;
+        m_currentStarted = false;
+    }
+    m_done = true;
+    return left;
+}
+
+void Sequence::update(float t) {
+    // Reached through a wrapper that reshapes time: advance to the wrapped moment.
+    if (t >= 1.f) {
+        step(std::numeric_limits<double>::infinity());
+        return;
+    }
+    const double delta = double(t) * m_duration - m_elapsed;
+    if (delta > 0.0) step(delta);
+}
+
+void Sequence::stop() {
+    if (m_current < m_actions.size() && m_currentStarted) m_actions[m_current]->stop();
+    m_currentStarted = false;
+    ActionInterval::stop();
+}
+
+Sequence* Sequence::clone() const {
+    std::vector<FiniteTimeAction*> copies;
+    copies.reserve(m_actions.size());
+    for (const auto& action : m_actions) copies.push_back(action->clone());
+    return create(copies);
+}
+
+} // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/action/Spawn.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace engine {
+
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Spawn>(actions); }
+
+bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+    float longest = 0.f;
+    for (FiniteTimeAction* action : actions)
+        if (action) {
+            m_actions.emplace_back(action);
+            longest = std::max(longest, action->getDuration());
+        }
+    return initWithDuration(longest);
+}
+
+void Spawn::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    m_finished.assign(m_actions.size(), false);
+    for (auto& action : m_actions) action->startWithTarget(target);
+}
+
+double Spawn::step(double dt) {
+    if (m_done || !m_target) return dt;
+    m_elapsed += dt;
+    bool all = true;
+    for (size_t i = 0; i < m_actions.size(); ++i) {
+        if (m_finished[i]) continue;
+        FiniteTimeAction* action = m_actions[i].get();
+        action->step(dt);
+        if (!m_target) return 0.0;
+        if (action->isDone()) {
+            action->stop();
+            m_finished[i] = true;
+        } else {
+            all = false;
+        }
+    }
+    if (!all) return 0.0;
+    m_done = true;
+    const double left = m_elapsed - m_duration;
+    return left > 0.0 ? left : 0.0;
+}
+
+void Spawn::update(float t) {
+    if (t >= 1.f) {
+        step(std::numeric_limits<double>::infinity());
+        return;
+    }
+    const double delta = double(t) * m_duration - m_elapsed;
+    if (delta > 0.0) step(delta);
+}
+
+void Spawn::stop() {
+    for (size_t i = 0; i < m_actions.size(); ++i)
+        if (i < m_finished.size() && !m_finished[i]) m_actions[i]->stop();
+    ActionInterval::stop();
+}
+
+Spawn* Spawn::clone() const {
+    std::vector<FiniteTimeAction*> copies;
+    copies.reserve(m_actions.size());
+    for (const auto& action : m_actions) copies.push_back(action->clone());
+    return create(copies);
+}
+
+} // namespace engine

@@ -1,0 +1,199 @@
+#include "engine/event/EventDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/app/Engine.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+
+namespace engine {
+namespace {
+
+// Appends the nodes of `root` that carry listeners, in drawing order (the order Node::visit
+// uses), skipping invisible subtrees.
+void collectInDrawOrder(Node* node, const std::unordered_map<const Node*, int>& wanted, std::vector<Node*>& out) {
+    if (!node->isVisible()) return;
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectInDrawOrder(children[i], wanted, out);
+    if (wanted.count(node)) out.push_back(node);
+    for (; i < children.size(); ++i) collectInDrawOrder(children[i], wanted, out);
+}
+
+} // namespace
+
+EventDispatcher::EventDispatcher(Engine& engine) : m_engine(engine) {}
+
+EventDispatcher::~EventDispatcher() { removeAllListeners(); }
+
+EventDispatcher& EventDispatcher::getInstance() { return Engine::get().service<EventDispatcher>(); }
+
+TouchListener* TouchListener::create() { return createAutoreleased<TouchListener>(); }
+
+KeyListener* KeyListener::create() { return createAutoreleased<KeyListener>(); }
+
+LifecycleListener* LifecycleListener::create(std::function<void(AppEvent)> callback) {
+    return createAutoreleased<LifecycleListener>(std::move(callback));
+}
+
+void EventDispatcher::addListener(EventListener* listener, Node* node) {
+    if (!listener) return;
+    if (listener->m_registered) {
+        logWarning("EventDispatcher::addListener: the listener is already registered; ignored");
+        return;
+    }
+    if (listener->getKind() == EventListener::Kind::Touch && !node) {
+        logWarning("EventDispatcher::addListener: a touch listener needs a node; ignored");
+        return;
+    }
+    listener->m_registered = true;
+    listener->m_node = node;
+    m_listeners.emplace_back(listener);
+}
+
+void EventDispatcher::removeListener(EventListener* listener) {
+    if (!listener || !listener->m_registered) return;
+    listener->m_registered = false;
+    listener->m_node = nullptr;
+    for (auto& touch : m_touches)
+        std::erase_if(touch.takers, [listener](const auto& taker) { return taker.get() == listener; });
+    // Dispatch loops walk copies, so erasing here is safe even from inside a callback.
+    std::erase_if(m_listeners, [listener](const auto& l) { return l.get() == listener; });
+}
+
+void EventDispatcher::removeListenersForNode(const Node* node) {
+    if (!node) return;
+    std::vector<EventListener*> doomed;
+    for (const auto& l : m_listeners)
+        if (l->m_node == node) doomed.push_back(l.get());
+    for (EventListener* l : doomed) removeListener(l);
+}
+
+void EventDispatcher::removeAllListeners() {
+    m_touches.clear();
+    for (auto& l : m_listeners) {
+        l->m_registered = false;
+        l->m_node = nullptr;
+    }
+    m_listeners.clear();
+}
+
+bool EventDispatcher::isNodeReachable(const Node* node, const Scene* runningScene) {
+    if (!node || !runningScene || node->isPaused()) return false;
+    const Node* n = node;
+    for (; n->getParent(); n = n->getParent())
+        if (!n->isVisible()) return false;
+    return n == runningScene && n->isVisible();
+}
+
+std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Kind kind) const {
+    std::vector<RefPtr<EventListener>> result;
+    std::unordered_map<const Node*, int> wanted;
+    for (const auto& l : m_listeners)
+        if (l->getKind() == kind && l->isEnabled() && l->m_node) wanted[l->m_node] = 1;
+
+    Scene* running = m_engine.hasService<Director>() ? Director::getInstance().getRunningScene() : nullptr;
+    if (!wanted.empty() && running) {
+        std::vector<Node*> nodes;
+        collectInDrawOrder(running, wanted, nodes);
+        // Front to back: the node drawn last comes first; a node's own listeners keep the order
+        // in which they were registered.
+        for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+            if ((*it)->isPaused()) continue;
+            for (const auto& l : m_listeners)
+                if (l->m_node == *it && l->getKind() == kind && l->isEnabled()) result.push_back(l);
+        }
+    }
+    if (kind != EventListener::Kind::Touch)
+        for (const auto& l : m_listeners)
+            if (l->getKind() == kind && l->isEnabled() && !l->m_node) result.push_back(l);
+    return result;
+}
+
+EventDispatcher::ActiveTouch* EventDispatcher::findTouch(int id) {
+    for (auto& touch : m_touches)
+        if (touch.touch.getId() == id) return &touch;
+    return nullptr;
+}
+
+bool EventDispatcher::isTouchActive(int id) const {
+    return std::any_of(m_touches.begin(), m_touches.end(), [id](const auto& t) { return t.touch.getId() == id; });
+}
+
+bool EventDispatcher::dispatchTouchDown(int id, const Vec2& location) {
+    // A second down for the same finger means its end was lost: the old one is cancelled.
+    if (findTouch(id)) dispatchTouchCancel(id);
+    if (m_engine.hasService<Director>() && Director::getInstance().isInTransition()) return false;
+
+    ActiveTouch active{Touch(id, location), {}};
+    for (const auto& l : orderedListeners(EventListener::Kind::Touch)) {
+        auto* listener = static_cast<TouchListener*>(l.get());
+        // An earlier callback may have removed or disabled it.
+        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onTouchDown) continue;
+        if (!listener->onTouchDown(active.touch)) continue;
+        if (!listener->isRegistered()) continue;
+        active.takers.emplace_back(listener);
+        if (listener->isSwallowTouches()) break;
+    }
+    if (active.takers.empty()) return false;
+    m_touches.push_back(std::move(active));
+    return true;
+}
+
+void EventDispatcher::dispatchTouchMove(int id, const Vec2& location) {
+    ActiveTouch* active = findTouch(id);
+    if (!active) return;
+    active->touch.moveTo(location);
+    const Touch touch = active->touch;
+    const auto takers = active->takers;  // callbacks may end the touch or remove listeners
+    for (const auto& listener : takers)
+        if (listener->isRegistered() && listener->isEnabled() && listener->onTouchMove) listener->onTouchMove(touch);
+}
+
+void EventDispatcher::endTouch(int id, const Vec2* location, bool cancelled) {
+    auto it = std::find_if(m_touches.begin(), m_touches.end(), [id](const auto& t) { return t.touch.getId() == id; });
+    if (it == m_touches.end()) return;
+    ActiveTouch active = std::move(*it);
+    m_touches.erase(it);
+    if (location) active.touch.moveTo(*location);
+    for (const auto& listener : active.takers) {
+        if (!listener->isRegistered() || !listener->isEnabled()) continue;
+        auto& callback = cancelled ? listener->onTouchCancel : listener->onTouchUp;
+        if (callback) callback(active.touch);
+    }
+}
+
+void EventDispatcher::dispatchTouchUp(int id, const Vec2& location) { endTouch(id, &location, false); }
+
+void EventDispatcher::dispatchTouchCancel(int id) { endTouch(id, nullptr, true); }
+
+void EventDispatcher::dispatchKeyDown(KeyCode key) {
+    for (const auto& l : orderedListeners(EventListener::Kind::Key)) {
+        auto* listener = static_cast<KeyListener*>(l.get());
+        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyDown) continue;
+        listener->onKeyDown(key);
+        if (listener->isSwallowKeys()) break;
+    }
+}
+
+void EventDispatcher::dispatchKeyUp(KeyCode key) {
+    for (const auto& l : orderedListeners(EventListener::Kind::Key)) {
+        auto* listener = static_cast<KeyListener*>(l.get());
+        if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyUp) continue;
+        listener->onKeyUp(key);
+        if (listener->isSwallowKeys()) break;
+    }
+}
+
+void EventDispatcher::dispatchAppEvent(AppEvent event) {
+    const auto listeners = m_listeners;
+    for (const auto& l : listeners) {
+        if (l->getKind() != EventListener::Kind::Lifecycle) continue;
+        auto* listener = static_cast<LifecycleListener*>(l.get());
+        if (listener->isRegistered() && listener->isEnabled() && listener->onEvent) listener->onEvent(event);
+    }
+}
+
+} // namespace engine
