@@ -52,7 +52,9 @@ void CrashDump::InitCrashDump() {
 
 void CrashDump::CheckCrashDump(const std::string& directory) {
     for (const std::string& name : engine::Files::getInstance().listDirectory(directory)) {
-        // Only the suffix counts: "notes.dmp.txt" is not a dump.
+        // Only the suffix of a regular file counts: "notes.dmp.txt" and a folder are not dumps.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(directory + name, error)) continue;
         if (endsWith(name, CRASH_DUMP_EXT))
             s_CrashDumpFileNames.push_back(directory + name);
         else if (endsWith(name, CRASH_DUMP_ZIP_EXT))

@@ -1,0 +1,144 @@
+// Start-up handling of earlier runs' dumps: find by suffix, compress, announce, keep on failure.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "CrashChild.h"
+#include "core/CrashDump.h"
+#include "core/HostBridge.h"
+#include "engine/app/Engine.h"
+#include "engine/resource/Files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts the host calls; only sendDumpFiles matters here.
+class CountingHost final : public HostBridge {
+public:
+    void callStaticVoid(const char* method, const char* signature) override {
+        calls.push_back(std::string(method) + signature);
+    }
+    void callStaticVoidInt(const char*, const char*, int) override {}
+    void callStaticVoidIntInt(const char*, const char*, int, int) override {}
+    void callStaticVoidBool(const char*, const char*, bool) override {}
+    void callStaticVoidStrings(const char*, const char*, const std::string&, const std::string&,
+                               const std::string&) override {}
+    std::vector<std::string> calls;
+};
+
+std::vector<unsigned char> gunzip(const std::string& path) {
+    std::vector<unsigned char> out;
+    gzFile in = gzopen(path.c_str(), "rb");
+    if (!in) return out;
+    unsigned char buffer[4096];
+    int n;
+    while ((n = gzread(in, buffer, sizeof(buffer))) > 0) out.insert(out.end(), buffer, buffer + n);
+    gzclose(in);
+    return out;
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class CrashDumpStartup : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("gravok-dumps-" + std::to_string(::getpid()) + "-" +
+                                             testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_engine = std::make_unique<engine::Engine>(engine::EngineConfig{{}, m_dir.string()}, engine::Backends{});
+        HostBridge::install(&m_host);
+        CrashDump::s_CrashDumpFileNames.clear();
+        CrashDump::s_ZipedCrashDumpFileNames.clear();
+    }
+    void TearDown() override {
+        HostBridge::install(nullptr);
+        m_engine.reset();
+        fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(m_dir);
+    }
+    // The two start-up steps after installing capture, as InitCrashDump runs them.
+    void startUp() {
+        CrashDump::s_CrashDumpFileNames.clear();
+        CrashDump::s_ZipedCrashDumpFileNames.clear();
+        CrashDump::InitCrashDump();
+    }
+    std::string dir() const { return engine::Files::getInstance().getWritablePath(); }
+    size_t sendCalls() const {
+        return static_cast<size_t>(std::count(m_host.calls.begin(), m_host.calls.end(), "sendDumpFiles()V"));
+    }
+
+    fs::path m_dir;
+    std::unique_ptr<engine::Engine> m_engine;
+    CountingHost m_host;
+};
+
+TEST_F(CrashDumpStartup, EmptyFolderCompressesNothingAndStaysQuiet) {
+    startUp();
+    EXPECT_TRUE(CrashDump::s_CrashDumpFileNames.empty());
+    EXPECT_TRUE(CrashDump::s_ZipedCrashDumpFileNames.empty());
+    EXPECT_EQ(sendCalls(), 0u);
+}
+
+TEST_F(CrashDumpStartup, OldDumpBecomesAGzipOfTheSameBytesAndIsAnnouncedOnce) {
+    const std::string bytes = std::string("MDMP") + std::string(5000, '\x7f') + "tail";
+    writeFile(m_dir / "a1b2.dmp", bytes);
+    writeFile(m_dir / "notes.dmp.txt", "not a dump");  // only the suffix counts
+    startUp();
+    EXPECT_FALSE(fs::exists(m_dir / "a1b2.dmp"));
+    ASSERT_TRUE(fs::exists(m_dir / "a1b2.zip"));
+    const auto restored = gunzip((m_dir / "a1b2.zip").string());
+    EXPECT_EQ(std::string(restored.begin(), restored.end()), bytes);
+    EXPECT_TRUE(fs::exists(m_dir / "notes.dmp.txt"));
+    EXPECT_EQ(CrashDump::s_ZipedCrashDumpFileNames, std::vector<std::string>{dir() + "a1b2.zip"});
+    EXPECT_EQ(sendCalls(), 1u);
+}
+
+TEST_F(CrashDumpStartup, OnlyOldArchivesAreAnnouncedWithoutCompressing) {
+    writeFile(m_dir / "old.zip", "gz");
+    writeFile(m_dir / "older.zip", "gz");
+    startUp();
+    EXPECT_TRUE(CrashDump::s_CrashDumpFileNames.empty());
+    EXPECT_EQ(CrashDump::s_ZipedCrashDumpFileNames.size(), 2u);
+    EXPECT_EQ(sendCalls(), 1u);
+}
+
+TEST_F(CrashDumpStartup, DumpThatCannotBeCompressedStaysAndIsRetriedNextStart) {
+    writeFile(m_dir / "stuck.dmp", "MDMP-bytes");
+    fs::create_directories(m_dir / "stuck.zip");  // the archive's path is taken by a folder
+    startUp();
+    EXPECT_TRUE(fs::exists(m_dir / "stuck.dmp"));
+    EXPECT_TRUE(fs::is_directory(m_dir / "stuck.zip"));
+    EXPECT_EQ(sendCalls(), 0u);
+
+    fs::remove(m_dir / "stuck.zip");
+    startUp();
+    EXPECT_FALSE(fs::exists(m_dir / "stuck.dmp"));
+    EXPECT_EQ(gunzip((m_dir / "stuck.zip").string()).size(), std::string("MDMP-bytes").size());
+    EXPECT_EQ(sendCalls(), 1u);
+}
+
+TEST_F(CrashDumpStartup, RealCrashOfAChildIsCompressedAtTheNextStart) {
+    const auto child = crashtest::runCrashingChild("segv", dir());
+    ASSERT_TRUE(child.signalled);
+    const auto dumps = crashtest::filesWithSuffix(m_dir.string(), ".dmp");
+    ASSERT_EQ(dumps.size(), 1u);
+    const auto original = crashtest::readFile(dumps[0]);
+    startUp();
+    ASSERT_EQ(CrashDump::s_ZipedCrashDumpFileNames.size(), 1u);
+    EXPECT_EQ(gunzip(CrashDump::s_ZipedCrashDumpFileNames[0]), original);
+    EXPECT_EQ(sendCalls(), 1u);
+}
+
+TEST(CrashDumpCallback, OnlyReportsTheHandlersFlag) {
+    EXPECT_TRUE(CrashDump::dumpCallback("/tmp/x.dmp", nullptr, true));
+    EXPECT_FALSE(CrashDump::dumpCallback("/tmp/x.dmp", nullptr, false));
+}
+
+} // namespace
