@@ -17,8 +17,8 @@ case "$sanitizer" in
   tsan)
     runtime=$(${CXX:-g++} -print-file-name=libtsan.so)
     export LD_PRELOAD=$runtime
-    # The VM's own threads are not instrumented; only our code is checked.
-    export TSAN_OPTIONS=handle_segv=0:report_signal_unsafe=0:halt_on_error=1:second_deadlock_stack=1
+    here=$(cd "$(dirname "$0")" && pwd)
+    export TSAN_OPTIONS="handle_segv=0:report_signal_unsafe=0:halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tsan-jvm.supp"
     ;;
 esac
 
