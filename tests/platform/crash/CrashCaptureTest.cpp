@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "CrashChild.h"
@@ -40,6 +41,8 @@ struct CrashCase {
     const char* kind;
     int signal;
 };
+
+void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.kind; }
 
 class CrashCapture : public testing::TestWithParam<CrashCase> {
 protected:
