@@ -38,6 +38,7 @@ public final class BridgeTest {
         // share throws: the calls after it must still arrive, so the exception was cleared.
         GameActivity.throwOnShare(true);
         for (int round = 1; round <= 2; round++) {
+            GameActivity.takeCalls();  // what loading the profile reported
             GameActivity.takeCallers();
             NativeTestLoop.callOperations();
             Check.equal("host calls, round " + round, expected, GameActivity.takeCalls());
