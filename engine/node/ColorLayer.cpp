@@ -5,7 +5,7 @@
 
 namespace engine {
 
-ColorLayer::ColorLayer() { m_ignoreAnchorPointForPosition = true; }
+ColorLayer::ColorLayer() = default;
 
 ColorLayer* ColorLayer::create(const Color4B& color) {
     const Size visible = Director::getInstance().getVisibleSize();
@@ -23,8 +23,7 @@ ColorLayer* ColorLayer::create(const Color4B& color, float width, float height) 
 }
 
 bool ColorLayer::initWithColor(const Color4B& color, float width, float height) {
-    if (!Node::init()) return false;
-    setIgnoreAnchorPointForPosition(true);
+    if (!Layer::init()) return false;
     setColor(Color3B{color.r, color.g, color.b});
     setOpacity(color.a);
     setContentSize(Size(width, height));

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "engine/backend/RenderDevice.h"
-#include "engine/node/Node.h"
+#include "engine/node/Layer.h"
 
 namespace engine {
 
-class ColorLayer : public Node {
+class ColorLayer : public Layer {
 public:
     // The rectangle covers the director's visible size.
     static ColorLayer* create(const Color4B& color);
