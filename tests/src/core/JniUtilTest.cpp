@@ -1,3 +1,6 @@
+#include <atomic>
+#include <thread>
+
 #include "CoreFixture.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
@@ -147,6 +150,44 @@ TEST_F(JniUtilTest, TwoResultsBeforeAFrameAreAppliedOnePerFrame) {
 
     EXPECT_EQ(player().Coin(), 22000);
     EXPECT_EQ(player().Crystal(), 60);
+}
+
+TEST_F(JniUtilTest, ResultsFromManyHostThreadsChangeNothingUntilTheMainThreadAppliesThemOnceEach) {
+    constexpr int THREADS = 4, COINS_PER_THREAD = 100, PACKS_PER_THREAD = 5;
+    auto post = [] {
+        for (int i = 0; i < COINS_PER_THREAD; ++i) JniUtil::onAddFreeCoin(1);
+        for (int i = 0; i < PACKS_PER_THREAD; ++i) JniUtil::onAddCrystal(3, true);
+        JniUtil::onAwardCrystal(5, false);  // no weekend: packs credit their plain amount
+    };
+    // What the menu's frame does with the statics.
+    auto frame = [this] {
+        stepFrame();
+        if (JniUtil::applyPendingStoreResult()) consumeResult();
+    };
+
+    // Posted from four threads while the main loop is idle: nothing has changed yet.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) threads.emplace_back(post);
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(player().Coin(), 2000);
+    EXPECT_EQ(player().Crystal(), 10);
+    EXPECT_EQ(MainMenu::s_nLoginAward, -1);
+
+    // Posted while the main loop runs.
+    threads.clear();
+    std::atomic<int> running{THREADS};
+    for (int t = 0; t < THREADS; ++t) threads.emplace_back([&] {
+        post();
+        --running;
+    });
+    while (running > 0) frame();
+    for (auto& thread : threads) thread.join();
+    for (int i = 0; i < 2 * THREADS * PACKS_PER_THREAD + 2; ++i) frame();
+
+    EXPECT_EQ(player().Coin(), 2000 + 2 * THREADS * COINS_PER_THREAD);
+    EXPECT_EQ(player().Crystal(), 10 + 2 * THREADS * PACKS_PER_THREAD * 20);
+    EXPECT_EQ(MainMenu::s_nLoginAward, 5);
+    EXPECT_EQ(JniUtil::pendingStoreResultCount(), 0);
 }
 
 TEST_F(JniUtilTest, FreeCoinsArriveOnTheMainThreadAndNegativeAmountsAreIgnored) {
