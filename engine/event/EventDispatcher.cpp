@@ -94,7 +94,7 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
     for (const auto& l : m_listeners)
         if (l->getKind() == kind && l->isEnabled() && l->m_node) wanted[l->m_node] = 1;
 
-    Scene* running = m_engine.hasService<Director>() ? Director::getInstance().getRunningScene() : nullptr;
+    Scene* running = runningScene();
     if (!wanted.empty() && running) {
         std::vector<Node*> nodes;
         collectInDrawOrder(running, wanted, nodes);
@@ -110,6 +110,10 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
         for (const auto& l : m_listeners)
             if (l->getKind() == kind && l->isEnabled() && !l->m_node) result.push_back(l);
     return result;
+}
+
+Scene* EventDispatcher::runningScene() const {
+    return m_engine.hasService<Director>() ? Director::getInstance().getRunningScene() : nullptr;
 }
 
 EventDispatcher::ActiveTouch* EventDispatcher::findTouch(int id) {
@@ -128,10 +132,12 @@ bool EventDispatcher::dispatchTouchDown(int id, const Vec2& location) {
     if (m_engine.hasService<Director>() && Director::getInstance().isInTransition()) return false;
 
     ActiveTouch active{Touch(id, location), {}};
+    const Scene* running = runningScene();
     for (const auto& l : orderedListeners(EventListener::Kind::Touch)) {
         auto* listener = static_cast<TouchListener*>(l.get());
-        // An earlier callback may have removed or disabled it.
+        // An earlier callback may have removed, disabled, hidden or taken away its node.
         if (!listener->isRegistered() || !listener->isEnabled() || !listener->onTouchDown) continue;
+        if (!isNodeReachable(listener->getNode(), running)) continue;
         if (!listener->onTouchDown(active.touch)) continue;
         if (!listener->isRegistered()) continue;
         active.takers.emplace_back(listener);
@@ -170,18 +176,22 @@ void EventDispatcher::dispatchTouchUp(int id, const Vec2& location) { endTouch(i
 void EventDispatcher::dispatchTouchCancel(int id) { endTouch(id, nullptr, true); }
 
 void EventDispatcher::dispatchKeyDown(KeyCode key) {
+    const Scene* running = runningScene();
     for (const auto& l : orderedListeners(EventListener::Kind::Key)) {
         auto* listener = static_cast<KeyListener*>(l.get());
         if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyDown) continue;
+        if (listener->getNode() && !isNodeReachable(listener->getNode(), running)) continue;
         listener->onKeyDown(key);
         if (listener->isSwallowKeys()) break;
     }
 }
 
 void EventDispatcher::dispatchKeyUp(KeyCode key) {
+    const Scene* running = runningScene();
     for (const auto& l : orderedListeners(EventListener::Kind::Key)) {
         auto* listener = static_cast<KeyListener*>(l.get());
         if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyUp) continue;
+        if (listener->getNode() && !isNodeReachable(listener->getNode(), running)) continue;
         listener->onKeyUp(key);
         if (listener->isSwallowKeys()) break;
     }

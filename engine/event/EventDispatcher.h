@@ -62,6 +62,7 @@ private:
     // Listeners of `kind` in front-to-back order, filtered by reachability.
     std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind) const;
     ActiveTouch* findTouch(int id);
+    Scene* runningScene() const;
     void endTouch(int id, const Vec2* location, bool cancelled);
 
     Engine& m_engine;

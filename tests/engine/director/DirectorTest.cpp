@@ -1,0 +1,216 @@
+// The director: screen geometry, pause and time scale, the slide-in, scene switches, the main-thread queue.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/action/Actions.h"
+#include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/node/Scene.h"
+#include "tests/support/Harness.h"
+
+using namespace engine;
+using gravok::test::Harness;
+
+namespace {
+
+class Counter : public Node {
+public:
+    static Counter* create() { return createAutoreleased<Counter>(); }
+    void update(float) override { ++updates; }
+    int updates = 0;
+};
+
+// A scene that records what the director tells it.
+class TracingScene : public Scene {
+public:
+    static TracingScene* create(std::vector<std::string>* log, const char* name) {
+        auto* scene = createAutoreleased<TracingScene>();
+        scene->m_log = log;
+        scene->m_label = name;
+        return scene;
+    }
+    void onEnter() override {
+        Scene::onEnter();
+        m_log->push_back(m_label + " enter");
+    }
+    void onEnterTransitionDidFinish() override {
+        Scene::onEnterTransitionDidFinish();
+        m_log->push_back(m_label + " entered");
+    }
+    void onExit() override {
+        Scene::onExit();
+        m_log->push_back(m_label + " exit");
+    }
+
+private:
+    std::vector<std::string>* m_log = nullptr;
+    std::string m_label;
+};
+
+} // namespace
+
+TEST(Director, VisibleSizeUnderBothPoliciesForThreeScreenShapes) {
+    struct Case {
+        Size screen;
+        Size fixedWidth;   // design 1024 x 614
+        Size fixedHeight;  // design 1024 x 768
+    };
+    const Case cases[] = {
+        {{2048.f, 1536.f}, {1024.f, 768.f}, {1024.f, 768.f}},   // 4:3
+        {{1920.f, 1080.f}, {1024.f, 576.f}, {1366.f, 768.f}},   // 16:9: 1365.33 rounds up
+        {{2340.f, 1080.f}, {1024.f, 473.f}, {1664.f, 768.f}},   // 19.5:9: 472.6 rounds up, 1664 is exact
+        {{1136.f, 640.f}, {1024.f, 577.f}, {1364.f, 768.f}},    // the desktop window
+    };
+    Harness h;
+    Director& d = h.director();
+    for (const auto& c : cases) {
+        d.setFrameSize(c.screen);
+        d.setDesignResolution({1024.f, 614.f}, ResolutionPolicy::FixedWidth);
+        EXPECT_EQ(d.getVisibleSize(), c.fixedWidth) << c.screen.width << "x" << c.screen.height;
+        EXPECT_EQ(d.getVisibleOrigin(), Vec2());
+        d.setDesignResolution({1024.f, 768.f}, ResolutionPolicy::FixedHeight);
+        EXPECT_EQ(d.getVisibleSize(), c.fixedHeight) << c.screen.width << "x" << c.screen.height;
+        EXPECT_EQ(d.getWinSize(), c.fixedHeight);
+    }
+}
+
+TEST(Director, AFramePointMapsToDesignUnitsWithYUp) {
+    Harness h;
+    Director& d = h.director();
+    d.setFrameSize({2048.f, 1536.f});
+    d.setDesignResolution({1024.f, 768.f}, ResolutionPolicy::FixedHeight);
+    EXPECT_EQ(d.convertFrameToDesign({0.f, 1536.f}), Vec2(0.f, 0.f));
+    EXPECT_EQ(d.convertFrameToDesign({2048.f, 0.f}), Vec2(1024.f, 768.f));
+}
+
+TEST(Director, PausedRunsNoUpdateActionOrTimerButStillDeliversTouches) {
+    Harness h;
+    Scene* scene = Scene::create();
+    h.director().runWithScene(scene);
+    auto* node = Counter::create();
+    node->setContentSize({100.f, 100.f});
+    scene->addChild(node);
+    node->scheduleUpdate();
+    node->runAction(MoveBy::create(1.f, {60.f, 0.f}));
+    int timer = 0, touches = 0;
+    node->schedule([&](float) { ++timer; }, 0.f, "t");
+    auto* listener = TouchListener::create();
+    listener->onTouchDown = [&](const Touch&) { return ++touches, true; };
+    EventDispatcher::getInstance().addListener(listener, node);
+
+    h.stepFrames(10);
+    ASSERT_EQ(node->updates, 10);
+    h.director().pause();
+    const float x = node->getPositionX();
+    h.stepFrames(30);
+    h.tap({50.f, 50.f});
+    EXPECT_EQ(node->updates, 10);
+    EXPECT_EQ(timer, 10);
+    EXPECT_EQ(node->getPositionX(), x);
+    EXPECT_EQ(touches, 1);
+
+    h.director().resume();
+    h.stepFrames(50);
+    EXPECT_EQ(node->updates, 60);
+    EXPECT_EQ(node->getPositionX(), 60.f);
+}
+
+TEST(Director, TimeScaleStretchesUpdatesActionsAndTimers) {
+    Harness h;
+    Scene* scene = Scene::create();
+    h.director().runWithScene(scene);
+    Node* node = Node::create();
+    scene->addChild(node);
+    node->runAction(MoveBy::create(1.f, {10.f, 0.f}));
+    int fired = 0;
+    node->scheduleOnce([&](float) { ++fired; }, 1.f, "once");
+    h.director().setTimeScale(0.5f);
+    h.stepSeconds(1.f);
+    EXPECT_NEAR(node->getPositionX(), 5.f, 1e-4);
+    EXPECT_EQ(fired, 0);
+    h.stepSeconds(1.f);
+    EXPECT_EQ(node->getPositionX(), 10.f);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST(Director, SlideInMovesTheNewSceneFromTheRightInFourTenthsOfASecond) {
+    std::vector<std::string> log;  // outlives the harness: scenes write to it as they go
+    Harness h;
+    h.director().setDesignResolution({1024.f, 614.f}, ResolutionPolicy::FixedWidth);
+    auto* first = TracingScene::create(&log, "first");
+    h.director().runWithScene(first);
+    RefPtr<Scene> second(TracingScene::create(&log, "second"));
+    int touches = 0;
+    auto* listener = TouchListener::create();
+    listener->onTouchDown = [&](const Touch&) { return ++touches, true; };
+    second->setContentSize({1024.f, 614.f});
+    EventDispatcher::getInstance().addListener(listener, second.get());
+
+    h.director().replaceScene(second.get(), SceneTransition::SlideInFromRight);
+    EXPECT_EQ(h.director().getRunningScene(), second.get());
+    EXPECT_TRUE(h.director().isInTransition());
+    EXPECT_EQ(second->getPositionX(), 1024.f);
+    h.stepFrames(12);  // 0.2 s: half way
+    EXPECT_NEAR(second->getPositionX(), 512.f, 0.5f);
+    h.tap({900.f, 300.f});
+    EXPECT_EQ(touches, 0) << "no touches while sliding";
+    h.stepFrames(11);
+    EXPECT_TRUE(h.director().isInTransition());
+    h.stepFrames(1);  // 24 frames = 0.4 s
+    EXPECT_FALSE(h.director().isInTransition());
+    EXPECT_EQ(second->getPositionX(), 0.f);
+    EXPECT_EQ(log, (std::vector<std::string>{"first enter", "first entered", "second enter", "first exit",
+                                             "second entered"}));
+    h.tap({900.f, 300.f});
+    EXPECT_EQ(touches, 1);
+}
+
+TEST(Director, AReplaceDuringAStepTakesEffectAtItsEnd) {
+    std::vector<std::string> log;  // outlives the harness: scenes write to it as they go
+    Harness h;
+    Scene* first = TracingScene::create(&log, "first");
+    h.director().runWithScene(first);
+    RefPtr<Scene> second(TracingScene::create(&log, "second"));
+    Scene* seenInsideStep = nullptr;
+    first->runAction(CallFunc::create([&] {
+        h.director().replaceScene(second.get());
+        seenInsideStep = h.director().getRunningScene();
+    }));
+    h.stepFrames(1);
+    EXPECT_EQ(seenInsideStep, first);
+    EXPECT_EQ(h.director().getRunningScene(), second.get());
+    EXPECT_EQ(log.back(), "second entered");
+}
+
+TEST(Director, RunOnMainThreadIsSafeFromManyThreadsAndRunsAtTheNextStep) {
+    Harness h;
+    std::atomic<int> ran{0};
+    std::vector<int> order;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) Director::getInstance().runOnMainThread([&] { ++ran; });
+        });
+    for (int i = 0; i < 5; ++i) h.director().runOnMainThread([&order, i] { order.push_back(i); });
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(ran.load(), 0);
+    h.stepFrames(1);
+    EXPECT_EQ(ran.load(), 2000);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(Director, EndAndStoppedAnimationStopTheHeadlessFrames) {
+    Harness h;
+    h.director().stopAnimation();
+    h.stepFrames(5);
+    EXPECT_EQ(h.director().getFrameCount(), 0u);
+    h.director().startAnimation();
+    h.stepFrames(5);
+    EXPECT_EQ(h.director().getFrameCount(), 5u);
+    h.director().end();
+    h.stepFrames(5);
+    EXPECT_EQ(h.director().getFrameCount(), 5u);
+}
