@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "backends/sdl/QuietStderr.h"
 #include "engine/base/Log.h"
 
 namespace engine::sdl {
@@ -32,6 +33,7 @@ MixerAudioDevice::~MixerAudioDevice() {
 
 bool MixerAudioDevice::open(std::string& error) {
     if (m_open) return true;
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no sound device (") + SDL_GetError() + ")";
         return false;

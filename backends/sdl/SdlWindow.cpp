@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include "backends/sdl/QuietStderr.h"
 #include "backends/sdl/SdlImageDecoder.h"
 
 namespace engine::sdl {
@@ -10,11 +11,30 @@ SdlWindow::~SdlWindow() { close(); }
 
 bool SdlWindow::open(const WindowOptions& options, std::string& error) {
     if (m_window) return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no display available (") + SDL_GetError() + ")";
-        return false;
+    if (!m_videoStarted) {
+        int started = 0;
+        {
+            QuietStderr quiet;
+            started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        }
+        if (started != 0) {
+            error = std::string("no display available (") + SDL_GetError() + ")";
+            return false;
+        }
+        // SDL falls back to drawing into memory when it finds no screen: a window nobody sees.
+        // That is only wanted when asked for by name (tests, benchmarks).
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(requested && driver == requested)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+            error = "no display available (set DISPLAY, or SDL_VIDEODRIVER=offscreen to draw without one)";
+            return false;
+        }
+        m_videoStarted = true;
+        // Held for the life of the process for the same reason the video stays up (see close()).
+        static const bool s_glPinned = SDL_GL_LoadLibrary(nullptr) == 0;
+        (void)s_glPinned;
     }
-    m_videoStarted = true;
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
@@ -51,8 +71,9 @@ void SdlWindow::close() {
     m_context = nullptr;
     if (m_window) SDL_DestroyWindow(m_window);
     m_window = nullptr;
-    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    m_videoStarted = false;
+    // SDL's video stays up until the process ends: closing the display connection unloads the GL
+    // driver, and what the driver still held would then read as leaks of an unknown library in
+    // the sanitizer builds. The next window of the process reuses it.
 }
 
 Size SdlWindow::drawablePixels() const {
@@ -77,3 +98,7 @@ bool SdlWindow::screenshot(const std::string& pngPath) {
 }
 
 } // namespace engine::sdl
+
+// libdbus keeps the session-bus connection SDL opens for the screen saver until the process
+// ends; the leak checker of the sanitizer builds should not count it against the program.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }

@@ -1,0 +1,44 @@
+// AppOptions: the command line of gravok and gravok-sim, and where their files live.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gravok::app {
+
+struct AppOptions {
+    bool help = false;
+    bool gallery = false;
+    bool timing = false;            // print how long the first frame took
+    std::string screenshot;         // PNG written after `frames` frames
+    uint64_t frames = 0;            // 0: run until the window closes (gravok) / the default (sim)
+    std::string store = "success";  // the sandbox store's answer: success, decline or off
+    std::string assets;             // --assets DIR, else found next to the build tree
+    std::string writable;           // --writable DIR, else the user's data folder (sim: a fresh temp folder)
+    uint64_t seed = 1;
+    bool seedGiven = false;
+    int width = 1136;
+    int height = 640;
+};
+
+class AppOptionsParser {
+public:
+    enum class Program { Desktop, Simulator };
+
+    static constexpr uint64_t DEFAULT_SCREENSHOT_FRAMES = 30;
+    static constexpr uint64_t DEFAULT_SIM_FRAMES = 600;
+
+    // Parses argv[1..]; false with one line in `error` on an unknown option or a bad value.
+    static bool parse(Program program, const std::vector<std::string>& arguments, AppOptions& out, std::string& error);
+    static std::string usage(Program program);
+
+    // The asset pack: `explicitDir` when given, else `assets` beside the executable's folder (the
+    // build tree puts the apps in <build>/apps and the pack in <build>/assets), else the pack of
+    // the build tree the binary was compiled in. Empty when none holds a pack.
+    static std::string findAssetDir(const std::string& explicitDir, const std::string& compiledDir);
+    // The desktop game's writable folder: $XDG_DATA_HOME/gravok or ~/.local/share/gravok, created.
+    static std::string userDataDir();
+};
+
+} // namespace gravok::app

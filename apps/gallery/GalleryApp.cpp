@@ -1,0 +1,30 @@
+#include "GalleryApp.h"
+
+#include "Gallery.h"
+#include "engine/audio/Audio.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+
+namespace gravok::gallery {
+
+bool GalleryApp::applicationDidFinishLaunching() {
+    engine::Director& director = engine::Director::getInstance();
+    director.setAnimationInterval(1.0 / 60.0);
+    director.setDesignResolution({Gallery::DESIGN_WIDTH, Gallery::DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
+    director.runWithScene(Gallery::createScene(director.getVisibleSize()));
+    return true;
+}
+
+void GalleryApp::applicationDidEnterBackground() {
+    engine::Director::getInstance().stopAnimation();
+    engine::Audio::getInstance().pauseBackgroundMusic();
+    engine::Audio::getInstance().pauseAllEffects();
+}
+
+void GalleryApp::applicationWillEnterForeground() {
+    engine::Director::getInstance().startAnimation();
+    engine::Audio::getInstance().resumeBackgroundMusic();
+    engine::Audio::getInstance().resumeAllEffects();
+}
+
+} // namespace gravok::gallery

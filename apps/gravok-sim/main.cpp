@@ -1,0 +1,91 @@
+// gravok-sim: boots the engine on the headless backend, steps frames and reports what ran.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AppOptions.h"
+#include "GalleryApp.h"
+#include "backends/headless/HeadlessPlatform.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+
+#ifndef GRAVOK_ASSET_DIR
+#define GRAVOK_ASSET_DIR ""
+#endif
+
+using gravok::app::AppOptions;
+using gravok::app::AppOptionsParser;
+
+namespace {
+
+size_t countNodes(const engine::Node* node) {
+    if (!node) return 0;
+    size_t n = 1;
+    for (const engine::Node* child : node->getChildren()) n += countNodes(child);
+    return n;
+}
+
+// A fresh folder under the system's temporary directory: a simulation never touches a player's store.
+std::string makeScratchDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gravok-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern + "/";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    AppOptions options;
+    std::string error;
+    if (!AppOptionsParser::parse(AppOptionsParser::Program::Simulator, arguments, options, error)) {
+        std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(AppOptionsParser::usage(AppOptionsParser::Program::Simulator).c_str(), stdout);
+        return 0;
+    }
+    const std::string assets = AppOptionsParser::findAssetDir(options.assets, GRAVOK_ASSET_DIR);
+    const std::string scratch = options.writable.empty() ? makeScratchDir() : std::string();
+    const std::string writable = options.writable.empty() ? scratch : options.writable;
+    if (writable.empty()) {
+        std::fprintf(stderr, "gravok-sim: could not create a writable folder\n");
+        return 1;
+    }
+
+    int status = 0;
+    {
+        engine::HeadlessConfig config;
+        if (!assets.empty()) config.engine.assetRoots.push_back(assets);
+        config.engine.writableDir = writable;
+        config.seed = options.seed;
+        engine::HeadlessPlatform platform(config);
+        // Until the game's own start-up is wired in, the simulator runs the engine gallery.
+        gravok::gallery::GalleryApp app;
+        if (!platform.launch(app)) {
+            std::fprintf(stderr, "gravok-sim: the app did not launch\n");
+            status = 1;
+        } else {
+            uint64_t stepped = 0;
+            for (uint64_t i = 0; i < options.frames; ++i)
+                if (platform.stepFrame(1.f / 60.f)) ++stepped;
+            const auto& stats = platform.renderer().stats();
+            std::printf("gravok-sim: seed %llu, %llu frames stepped (%.2f s simulated), gallery scene with %zu nodes, "
+                        "last frame %u draw calls / %u triangles, %zu sounds asked for; assets: %s\n",
+                        static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(stepped),
+                        platform.director().getTotalTime(), countNodes(platform.director().getRunningScene()),
+                        stats.drawCalls, stats.triangles, platform.audio().calls().size(),
+                        assets.empty() ? "none" : assets.c_str());
+        }
+    }
+    if (!scratch.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
+    return status;
+}

@@ -1,0 +1,67 @@
+// gravok: the desktop program. Parses the options and runs the engine on the SDL backend.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "AppOptions.h"
+#include "GalleryApp.h"
+#include "backends/sdl/SdlPlatform.h"
+#include "engine/app/Engine.h"
+#include "engine/backend/RandomSource.h"
+#include "engine/base/Log.h"
+
+#ifndef GRAVOK_ASSET_DIR
+#define GRAVOK_ASSET_DIR ""
+#endif
+
+using gravok::app::AppOptions;
+using gravok::app::AppOptionsParser;
+
+int main(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    AppOptions options;
+    std::string error;
+    if (!AppOptionsParser::parse(AppOptionsParser::Program::Desktop, arguments, options, error)) {
+        std::fprintf(stderr, "gravok: %s\n", error.c_str());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(AppOptionsParser::usage(AppOptionsParser::Program::Desktop).c_str(), stdout);
+        return 0;
+    }
+
+    engine::sdl::SdlConfig config;
+    const std::string assets = AppOptionsParser::findAssetDir(options.assets, GRAVOK_ASSET_DIR);
+    if (assets.empty())
+        engine::logWarning("no asset pack found (build the asset_pack target or pass --assets DIR)");
+    else
+        config.engine.assetRoots.push_back(assets);
+    config.engine.writableDir = options.writable.empty() ? AppOptionsParser::userDataDir() : options.writable;
+    config.window.width = options.width;
+    config.window.height = options.height;
+    config.maxFrames = options.frames;
+    config.screenshotPath = options.screenshot;
+    if (!assets.empty() && std::filesystem::exists(assets + "/Fonts/wqy-microhei.ttc"))
+        config.defaultFont = assets + "/Fonts/wqy-microhei.ttc";
+
+    engine::sdl::SdlPlatform platform(config);
+    if (!platform.open(error)) {
+        std::fprintf(stderr, "gravok: %s\n", error.c_str());
+        return 1;
+    }
+    engine::SeededRandomSource seeded(options.seed);
+    if (options.seedGiven) platform.engine().setRandomSource(seeded);
+    if (options.timing)
+        platform.setAfterDraw([&platform, started] {
+            if (platform.framesDrawn() != 1) return;
+            const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+            std::printf("first frame after %.1f ms\n", ms.count());
+            std::fflush(stdout);
+        });
+    // Until the game's own start-up is wired in, the desktop program shows the engine gallery.
+    gravok::gallery::GalleryApp app;
+    return platform.run(app);
+}

@@ -1,0 +1,262 @@
+#include "backends/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/app/AppDelegate.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
+
+namespace engine::sdl {
+
+namespace {
+
+// Larger gaps (a breakpoint, a dragged window) are stepped as one ordinary long frame instead of
+// letting every timer and action jump at once.
+constexpr double MAX_FRAME_SECONDS = 0.25;
+
+} // namespace
+
+SdlPlatform::SdlPlatform(SdlConfig config) : m_config(std::move(config)) {}
+
+SdlPlatform::~SdlPlatform() {
+    // The engine's textures and caches go while the GL context and the mixer still exist.
+    m_director = nullptr;
+    m_renderer.reset();
+    m_engine.reset();
+    m_fonts.reset();
+    m_imageDecoder.reset();
+    m_window.close();
+}
+
+bool SdlPlatform::open(std::string& error) {
+    // Mouse and fingers are both read here; SDL must not make one out of the other, or a tap
+    // would arrive twice.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (!m_window.open(m_config.window, error)) return false;
+
+    std::string audioError;
+    if (!m_audio.open(audioError)) {
+        if (m_config.requireAudio) {
+            error = audioError;
+            m_window.close();
+            return false;
+        }
+        logWarning(audioError + ": playing without sound");
+    }
+    m_imageDecoder = std::make_unique<SdlImageDecoder>();
+    m_fonts = std::make_unique<TtfFontRasterizer>(m_config.defaultFont);
+    if (!m_fonts->ready()) logWarning("text cannot be drawn: SDL_ttf did not start");
+
+    Backends backends;
+    backends.render = &m_window.device();
+    backends.images = m_imageDecoder.get();
+    backends.fonts = m_fonts.get();
+    backends.audio = m_audio.isOpen() ? static_cast<AudioDevice*>(&m_audio) : nullptr;  // null device: silent
+    backends.clock = &m_clock;
+    backends.random = &m_random;
+    m_engine = std::make_unique<Engine>(m_config.engine, backends);
+    m_renderer = std::make_unique<Renderer>(m_window.device());
+    // Created here, on the main thread, so that other threads may post to it from the start.
+    m_director = &m_engine->service<Director>();
+    m_director->setFrameSize(m_window.drawablePixels());
+    return true;
+}
+
+int SdlPlatform::run(AppDelegate& app) {
+    if (!m_engine) return 1;
+    m_app = &app;
+    if (!app.applicationDidFinishLaunching()) return 1;
+    double last = m_clock.now();
+    while (true) {
+        const double interval = std::max(0.0, m_director->getAnimationInterval());
+        const double frameStart = m_clock.now();
+        const double dt = std::min(frameStart - last, MAX_FRAME_SECONDS);
+        last = frameStart;
+        if (!frame(static_cast<float>(dt))) break;
+        if (m_background || !m_director->isAnimating()) {
+            SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep until something happens
+            last = m_clock.now();
+            continue;
+        }
+        // Vsync usually paces the loop; without it (Xvfb, some drivers) sleep out the interval.
+        const double spent = m_clock.now() - frameStart;
+        if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+    return m_screenshotFailed ? 1 : 0;
+}
+
+bool SdlPlatform::frame(float dt) {
+    if (!m_engine) return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handleEvent(event);
+    if (m_quit || m_director->hasEnded()) return false;
+    if (m_background || !m_director->isAnimating()) return true;
+    m_director->step(dt);
+    draw();
+    if (m_config.maxFrames > 0 && m_framesDrawn >= m_config.maxFrames) return false;
+    return !m_director->hasEnded();
+}
+
+void SdlPlatform::draw() {
+    FrameInfo frame;
+    frame.framebufferPixels = m_window.drawablePixels();
+    frame.designVisibleSize = m_director->getVisibleSize();
+    frame.clearColor = m_config.clearColor;
+    m_renderer->beginFrame(frame);
+    m_director->drawScene(*m_renderer);
+    m_renderer->endFrame();
+    ++m_framesDrawn;
+    if (m_afterDraw) m_afterDraw();
+    if (m_config.maxFrames > 0 && m_framesDrawn == m_config.maxFrames && !m_config.screenshotPath.empty()) {
+        if (m_window.screenshot(m_config.screenshotPath))
+            logInfo("screenshot written to " + m_config.screenshotPath);
+        else
+            m_screenshotFailed = true;
+    }
+    m_window.swap();
+}
+
+Vec2 SdlPlatform::toFramePixels(float x, float y) const {
+    const Size points = m_window.windowPoints();
+    const Size pixels = m_window.drawablePixels();
+    const float sx = points.width > 0.f ? pixels.width / points.width : 1.f;
+    const float sy = points.height > 0.f ? pixels.height / points.height : 1.f;
+    return {x * sx, y * sy};
+}
+
+void SdlPlatform::touchDown(Vec2 framePixels) {
+    EventDispatcher::getInstance().dispatchTouchDown(0, m_director->convertFrameToDesign(framePixels));
+}
+
+void SdlPlatform::touchMove(Vec2 framePixels) {
+    EventDispatcher::getInstance().dispatchTouchMove(0, m_director->convertFrameToDesign(framePixels));
+}
+
+void SdlPlatform::touchUp(Vec2 framePixels) {
+    EventDispatcher::getInstance().dispatchTouchUp(0, m_director->convertFrameToDesign(framePixels));
+    m_touchSource = TouchSource::None;
+}
+
+void SdlPlatform::cancelTouch() {
+    if (m_touchSource == TouchSource::None) return;
+    EventDispatcher::getInstance().dispatchTouchCancel(0);
+    m_touchSource = TouchSource::None;
+}
+
+void SdlPlatform::enterBackground() {
+    if (m_background) return;
+    m_background = true;
+    cancelTouch();
+    if (m_app) m_app->applicationDidEnterBackground();
+    EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Background);
+}
+
+void SdlPlatform::enterForeground() {
+    if (!m_background) return;
+    m_background = false;
+    if (m_app) m_app->applicationWillEnterForeground();
+    EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Foreground);
+}
+
+void SdlPlatform::handleWindowEvent(const SDL_Event& event) {
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+        m_director->setFrameSize(m_window.drawablePixels());
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        EventDispatcher::getInstance().dispatchAppEvent(AppEvent::FocusGained);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        cancelTouch();
+        EventDispatcher::getInstance().dispatchAppEvent(AppEvent::FocusLost);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        enterBackground();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+        enterForeground();
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        m_quit = true;
+        break;
+    case SDL_WINDOWEVENT:
+        handleWindowEvent(event);
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        enterBackground();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        enterForeground();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button == SDL_BUTTON_LEFT && m_touchSource == TouchSource::None) {
+            m_touchSource = TouchSource::Mouse;
+            touchDown(toFramePixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        }
+        break;
+    case SDL_MOUSEMOTION:
+        if (m_touchSource == TouchSource::Mouse)
+            touchMove(toFramePixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button == SDL_BUTTON_LEFT && m_touchSource == TouchSource::Mouse)
+            touchUp(toFramePixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        break;
+    case SDL_FINGERDOWN:
+        if (m_touchSource == TouchSource::None) {
+            m_touchSource = TouchSource::Finger;
+            m_fingerId = event.tfinger.fingerId;
+            const Size pixels = m_window.drawablePixels();
+            touchDown({event.tfinger.x * pixels.width, event.tfinger.y * pixels.height});
+        }
+        break;
+    case SDL_FINGERMOTION:
+        if (m_touchSource == TouchSource::Finger && event.tfinger.fingerId == m_fingerId) {
+            const Size pixels = m_window.drawablePixels();
+            touchMove({event.tfinger.x * pixels.width, event.tfinger.y * pixels.height});
+        }
+        break;
+    case SDL_FINGERUP:
+        if (m_touchSource == TouchSource::Finger && event.tfinger.fingerId == m_fingerId) {
+            const Size pixels = m_window.drawablePixels();
+            touchUp({event.tfinger.x * pixels.width, event.tfinger.y * pixels.height});
+        }
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        if (event.key.repeat) break;
+        const SDL_Keycode sym = event.key.keysym.sym;
+        KeyCode key;
+        if (sym == SDLK_ESCAPE || sym == SDLK_BACKSPACE || sym == SDLK_AC_BACK)
+            key = KeyCode::Back;
+        else if (sym == SDLK_MENU || sym == SDLK_APPLICATION)
+            key = KeyCode::Menu;
+        else
+            break;
+        if (event.type == SDL_KEYDOWN)
+            EventDispatcher::getInstance().dispatchKeyDown(key);
+        else
+            EventDispatcher::getInstance().dispatchKeyUp(key);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace engine::sdl

@@ -1,0 +1,106 @@
+// SdlPlatform: the desktop frame loop. Owns the window, the SDL devices and the Engine over them,
+// turns SDL's input and window events into the engine's touches, keys and lifecycle events.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backends/sdl/MixerAudioDevice.h"
+#include "backends/sdl/SdlImageDecoder.h"
+#include "backends/sdl/SdlWindow.h"
+#include "backends/sdl/TtfFontRasterizer.h"
+#include "engine/app/Engine.h"
+#include "engine/backend/Clock.h"
+#include "engine/backend/RandomSource.h"
+#include "engine/math/Color.h"
+#include "engine/math/Vec2.h"
+#include "engine/render/Renderer.h"
+
+union SDL_Event;
+
+namespace engine {
+class AppDelegate;
+class Director;
+}
+
+namespace engine::sdl {
+
+struct SdlConfig {
+    EngineConfig engine;
+    WindowOptions window;
+    // The face for labels without a font of their own; empty picks a system CJK font.
+    std::string defaultFont;
+    // Without a sound device the game plays silently (one log line) unless this is set.
+    bool requireAudio = false;
+    // After this many drawn frames: write `screenshotPath` (when set) and end. 0 runs until quit.
+    uint64_t maxFrames = 0;
+    std::string screenshotPath;
+    Color4F clearColor{0.f, 0.f, 0.f, 1.f};
+};
+
+class SdlPlatform {
+public:
+    explicit SdlPlatform(SdlConfig config);
+    ~SdlPlatform();
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Opens the window, the sound device and the engine. On failure `error` holds one line
+    // for the user (no display, no OpenGL, no sound device when it is required).
+    bool open(std::string& error);
+    bool hasAudio() const { return m_audio.isOpen(); }
+
+    Engine& engine() { return *m_engine; }
+    Director& director() { return *m_director; }
+    Renderer& renderer() { return *m_renderer; }
+    SdlWindow& window() { return m_window; }
+
+    // Launches `app` and runs frames until the window closes, the director ends or maxFrames
+    // is reached. Returns the process exit code (non-zero when the launch or a screenshot failed).
+    int run(AppDelegate& app);
+    // Handles pending SDL events, steps the director by dt and draws one frame. False once the
+    // loop should end. Benchmarks and tests drive the loop with it directly.
+    bool frame(float dt);
+    uint64_t framesDrawn() const { return m_framesDrawn; }
+    // Called after each frame is drawn, before the swap (measurements, captures).
+    void setAfterDraw(std::function<void()> callback) { m_afterDraw = std::move(callback); }
+
+private:
+    void handleEvent(const SDL_Event& event);
+    void handleWindowEvent(const SDL_Event& event);
+    // Window coordinates (points, y down) to the director's frame pixels.
+    Vec2 toFramePixels(float x, float y) const;
+    void touchDown(Vec2 framePixels);
+    void touchMove(Vec2 framePixels);
+    void touchUp(Vec2 framePixels);
+    void cancelTouch();
+    void enterBackground();
+    void enterForeground();
+    void draw();
+
+    SdlConfig m_config;
+    SdlWindow m_window;
+    std::unique_ptr<SdlImageDecoder> m_imageDecoder;
+    std::unique_ptr<TtfFontRasterizer> m_fonts;
+    MixerAudioDevice m_audio;
+    SystemClock m_clock;
+    DeviceRandomSource m_random;
+    std::unique_ptr<Engine> m_engine;
+    std::unique_ptr<Renderer> m_renderer;
+    Director* m_director = nullptr;
+    AppDelegate* m_app = nullptr;
+    std::function<void()> m_afterDraw;
+
+    bool m_quit = false;
+    bool m_background = false;
+    bool m_screenshotFailed = false;
+    uint64_t m_framesDrawn = 0;
+    // The one touch: the mouse's left button or the first finger down.
+    enum class TouchSource { None, Mouse, Finger };
+    TouchSource m_touchSource = TouchSource::None;
+    int64_t m_fingerId = 0;
+};
+
+} // namespace engine::sdl
