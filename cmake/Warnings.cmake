@@ -1,9 +1,13 @@
 # Every target of ours compiles with the same warning set.
 add_library(gravok_warnings INTERFACE)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  set(GRAVOK_SHADOW_WARNING -Wshadow=local)
+else()
+  set(GRAVOK_SHADOW_WARNING -Wshadow-uncaptured-local)
+endif()
 target_compile_options(gravok_warnings INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor>
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic ${GRAVOK_SHADOW_WARNING} -Wnon-virtual-dtor>
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
-
 # gravok_library(NAME STATIC|SHARED DIR): a library from every .cpp under DIR; while DIR has no
 # sources yet the library is an empty interface target, so dependants still configure.
 function(gravok_library name kind dir)
