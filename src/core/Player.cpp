@@ -83,6 +83,12 @@ void Player::releaseCatalogues() {
 }
 
 void Player::Deserialize() {
+    // A second load would append a second set of catalogue objects and shift every list position.
+    if (m_bDeserialized) {
+        engine::logWarning("Player: the profile is already loaded; second load ignored");
+        return;
+    }
+    m_bDeserialized = true;
     auto& kv = store();
 
 #if GRAVOK_HAS_HERO_PROPERTY

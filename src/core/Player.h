@@ -56,7 +56,7 @@ public:
     static void resetForTests();
 
     // Start-up load of every persisted value, the catalogues included. Runs once per process:
-    // it appends to the catalogue lists and never clears them.
+    // it appends to the catalogue lists and never clears them, so a second call is refused.
     void Deserialize();
 
     // --- read accessors ---
@@ -140,4 +140,5 @@ private:
     bool m_bJewelNew = false;
     int m_nJewelNewID = NO_NEW_ID;
     bool m_bCurrencySaved = false;
+    bool m_bDeserialized = false;
 };

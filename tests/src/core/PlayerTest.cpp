@@ -190,6 +190,16 @@ TEST_F(PlayerTest, ARestartedProcessReadsBackEverythingThatWasSaved) {
     EXPECT_FALSE(again.HasNotPaidYet());
 }
 
+TEST_F(PlayerTest, ASecondLoadInTheSameProcessIsRefused) {
+    Player& player = loaded();
+    storeCurrencies(77, 7);
+    m_host.calls.clear();
+    player.Deserialize();
+    EXPECT_EQ(player.Coin(), 2000);
+    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_EQ(warnings().size(), 1u);
+}
+
 TEST_F(PlayerTest, ABalanceAtTheIntegerLimitStopsThereInsteadOfWrapping) {
     storeCurrencies(INT_MAX - 10, 10);
     Player& player = loaded();
