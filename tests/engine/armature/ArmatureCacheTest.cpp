@@ -1,0 +1,162 @@
+#include "engine/armature/ArmatureCache.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "engine/armature/Armature.h"
+#include "engine/resource/SpriteFrameCache.h"
+#include "tests/support/Harness.h"
+
+using engine::ArmatureCache;
+using engine::SpriteFrameCache;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder of armature files, each with its own one-frame sheet and a PNG header as texture.
+class ArmatureFiles {
+public:
+    ArmatureFiles() {
+        m_root = fs::temp_directory_path() /
+                 ("armature-cache-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+                  std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        fs::create_directories(m_root / "Hero");
+    }
+    ~ArmatureFiles() {
+        std::error_code ignored;
+        fs::remove_all(m_root, ignored);
+    }
+
+    // Hero/<name>.ExportJson drawing "<name>_body.png" from Hero/<name>.plist.
+    void add(const std::string& name, bool named = true) {
+        write("Hero/" + name + ".ExportJson",
+              std::string("{") + (named ? "\"name\": \"" + name + "\", " : "") + "\"sheets\": [\"" + name +
+                  ".plist\"], \"bones\": [{\"name\": \"body\", \"displays\": [\"" + name + "_body.png\"]}]," +
+                  "\"movements\": [{\"name\": \"stand\", \"duration\": 10}]}");
+        write("Hero/" + name + ".plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>frames</key><dict>"
+              "<key>" + name + "_body.png</key><dict><key>frame</key><string>{{0,0},{16,16}}</string>"
+              "<key>offset</key><string>{0,0}</string><key>rotated</key><false/>"
+              "<key>sourceSize</key><string>{16,16}</string></dict></dict>"
+              "<key>metadata</key><dict><key>textureFileName</key><string>" + name + ".png</string></dict>"
+              "</dict></plist>\n");
+        const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                     0,    0,   0,   32,  0,    0,    0,    32,   8, 6, 0, 0,  0,   0,   0,   0};
+        write("Hero/" + name + ".png", std::string(reinterpret_cast<const char*>(png), sizeof png));
+    }
+    std::string root() const { return m_root.string(); }
+
+private:
+    void write(const std::string& relative, const std::string& bytes) {
+        std::ofstream out(m_root / relative, std::ios::binary);
+        out << bytes;
+    }
+    fs::path m_root;
+};
+
+struct Report {
+    float progress;
+    std::thread::id thread;
+};
+
+} // namespace
+
+class ArmatureCacheTest : public ::testing::Test {
+protected:
+    ArmatureCacheTest() : m_harness(options()) {}
+
+    gravok::test::HarnessOptions options() {
+        m_files.add("daiji");
+        m_files.add("pao");
+        m_files.add("beiji", /*named=*/false);
+        gravok::test::HarnessOptions o;
+        o.extraAssetRoots.push_back(m_files.root());
+        return o;
+    }
+
+    // Steps frames until `done` holds; the sheets decode on the texture cache's worker thread.
+    template <class Done>
+    bool stepUntil(Done done) {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            m_harness.stepFrames(1);
+            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+
+    ArmatureFiles m_files;
+    gravok::test::Harness m_harness;
+};
+
+TEST_F(ArmatureCacheTest, ThreeFilesInOneBatchReportOneExactlyOnceOnTheMainThreadAfterAllThree) {
+    std::vector<Report> reports;
+    auto record = [&reports](float p) { reports.push_back({p, std::this_thread::get_id()}); };
+    ArmatureCache& cache = ArmatureCache::getInstance();
+    for (const char* file : {"Hero/daiji.ExportJson", "Hero/pao.ExportJson", "Hero/beiji.ExportJson"})
+        cache.addArmatureFileAsync(file, record);
+    EXPECT_TRUE(reports.empty());  // never inside the request
+
+    ASSERT_TRUE(stepUntil([&] { return reports.size() >= 3; }));
+    m_harness.stepFrames(5);
+    ASSERT_EQ(reports.size(), 3u);
+    EXPECT_FLOAT_EQ(reports[0].progress, 1.f / 3.f);
+    EXPECT_FLOAT_EQ(reports[1].progress, 2.f / 3.f);
+    EXPECT_EQ(reports[2].progress, 1.f);
+    for (const Report& r : reports) EXPECT_EQ(r.thread, std::this_thread::get_id());
+
+    // By the time 1.0 arrives, every armature and every sheet is there.
+    for (const char* name : {"daiji", "pao", "beiji"}) {
+        EXPECT_TRUE(cache.hasArmatureData(name)) << name;
+        EXPECT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName(std::string(name) + "_body.png"), nullptr) << name;
+    }
+    engine::Armature* pao = engine::Armature::create("pao");
+    EXPECT_NE(pao->getBone("body")->getShownFrame(), nullptr);
+}
+
+TEST_F(ArmatureCacheTest, AMissingFileStillArrivesAndTheNextBatchCountsAfresh) {
+    std::vector<float> first, second;
+    ArmatureCache& cache = ArmatureCache::getInstance();
+    cache.addArmatureFileAsync("Hero/none.ExportJson", [&](float p) { first.push_back(p); });
+    cache.addArmatureFileAsync("Hero/daiji.ExportJson", [&](float p) { first.push_back(p); });
+    ASSERT_TRUE(stepUntil([&] { return first.size() >= 2; }));
+    EXPECT_EQ(first, (std::vector<float>{0.5f, 1.f}));
+    EXPECT_EQ(m_harness.countLog("Hero/none.ExportJson is missing"), 1u);
+
+    // A file already loaded still arrives later, not inside the call, and makes its own batch.
+    cache.addArmatureFileAsync("Hero/daiji.ExportJson", [&](float p) { second.push_back(p); });
+    EXPECT_TRUE(second.empty());
+    ASSERT_TRUE(stepUntil([&] { return !second.empty(); }));
+    EXPECT_EQ(second, (std::vector<float>{1.f}));
+    EXPECT_EQ(first.size(), 2u);
+}
+
+TEST_F(ArmatureCacheTest, SynchronousLoadingRemovalAndDestroyingTheCache) {
+    ArmatureCache& cache = ArmatureCache::getInstance();
+    EXPECT_TRUE(cache.addArmatureFile("Hero/beiji.ExportJson"));
+    EXPECT_TRUE(cache.hasArmatureData("beiji"));  // named after the file
+    EXPECT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName("beiji_body.png"), nullptr);
+    EXPECT_FALSE(cache.addArmatureFile("Hero/none.ExportJson"));
+    EXPECT_TRUE(cache.addArmatureFile("Hero/daiji.ExportJson"));
+
+    cache.removeArmatureFile("Hero/beiji.ExportJson");
+    EXPECT_FALSE(cache.hasArmatureData("beiji"));
+    EXPECT_TRUE(cache.hasArmatureData("daiji"));
+    EXPECT_TRUE(cache.addArmatureFile("Hero/beiji.ExportJson"));  // loads again after removal
+    cache.removeArmatureData("daiji");
+    EXPECT_FALSE(cache.hasArmatureData("daiji"));
+    cache.removeAll();
+    EXPECT_FALSE(cache.hasArmatureData("beiji"));
+}
+
+TEST(ArmatureCacheNames, NameFromPathIsTheFileNameUpToItsFirstDot) {
+    EXPECT_EQ(ArmatureCache::nameFromPath("Hero/StandBy/daiji.ExportJson"), "daiji");
+    EXPECT_EQ(ArmatureCache::nameFromPath("victory.ExportJson"), "victory");
+    EXPECT_EQ(ArmatureCache::nameFromPath("Monster/boss/dyem_gj.v2.ExportJson"), "dyem_gj");
+    EXPECT_EQ(ArmatureCache::nameFromPath("plain"), "plain");
+}
