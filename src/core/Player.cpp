@@ -48,6 +48,24 @@ std::unique_ptr<Player>& instanceSlot() {
     return s_ptrInstance;
 }
 
+void save(int& field, int value, const char* key, bool flush) {
+    field = value;
+    store().setIntegerForKey(key, value);
+    if (flush) store().flush();
+}
+
+void save(bool& field, bool value, const char* key, bool flush) {
+    field = value;
+    store().setBoolForKey(key, value);
+    if (flush) store().flush();
+}
+
+// The previous-id key remembers the last real id, so clearing the marker (-1) leaves it alone.
+void saveNewID(int& field, int id, const char* key, const char* previousKey) {
+    if (id != Player::NO_NEW_ID) store().setIntegerForKey(previousKey, id);
+    save(field, id, key, true);
+}
+
 template <class T>
 void releaseAll(std::vector<T*>& objects) {
     for (T* object : objects)
@@ -198,70 +216,27 @@ void Player::checkPurchasedCache() { JniUtil::checkBuyCache(m_bCurrencySaved); }
 
 // ---- Everything else -------------------------------------------------------------------------
 
-void Player::updateGrenade(int delta, bool flush) {
-    m_nGrenade += delta;
-    store().setIntegerForKey(GRENADE, m_nGrenade);
-    if (flush) store().flush();
-}
+void Player::updateGrenade(int delta, bool flush) { save(m_nGrenade, m_nGrenade + delta, GRENADE, flush); }
 
-void Player::upgradeStage() {
-    ++m_nStage;
-    store().setIntegerForKey(STAGE, m_nStage);
-    store().flush();
-}
+void Player::upgradeStage() { save(m_nStage, m_nStage + 1, STAGE, true); }
 
-void Player::updateWeaponNew(bool isNew) {
-    m_bWeaponNew = isNew;
-    store().setBoolForKey(WEAPON_NEW, isNew);
-}
+void Player::updateWeaponNew(bool isNew) { save(m_bWeaponNew, isNew, WEAPON_NEW, false); }
 
-void Player::updateWeaponNewID(int id) {
-    m_nWeaponNewID = id;
-    store().setIntegerForKey(WEAPON_NEW_ID, id);
-    if (id != NO_NEW_ID) store().setIntegerForKey(WEAPON_PREVIOUS_NEW_ID, id);
-    store().flush();
-}
+void Player::updateWeaponNewID(int id) { saveNewID(m_nWeaponNewID, id, WEAPON_NEW_ID, WEAPON_PREVIOUS_NEW_ID); }
 
-void Player::updateSkillNew(bool isNew) {
-    m_bSkillNew = isNew;
-    store().setBoolForKey(SKILL_NEW, isNew);
-}
+void Player::updateSkillNew(bool isNew) { save(m_bSkillNew, isNew, SKILL_NEW, false); }
 
-void Player::updateSkillNewID(int id) {
-    m_nSkillNewID = id;
-    store().setIntegerForKey(SKILL_NEW_ID, id);
-    if (id != NO_NEW_ID) store().setIntegerForKey(SKILL_PREVIOUS_NEW_ID, id);
-    store().flush();
-}
+void Player::updateSkillNewID(int id) { saveNewID(m_nSkillNewID, id, SKILL_NEW_ID, SKILL_PREVIOUS_NEW_ID); }
 
-void Player::updateJewelNew(bool isNew) {
-    m_bJewelNew = isNew;
-    store().setBoolForKey(JEWEL_NEW, isNew);
-    store().flush();
-}
+void Player::updateJewelNew(bool isNew) { save(m_bJewelNew, isNew, JEWEL_NEW, true); }
 
-void Player::updateJewelNewID(int id) {
-    m_nJewelNewID = id;
-    store().setIntegerForKey(JEWEL_NEW_ID, id);
-    store().flush();
-}
+void Player::updateJewelNewID(int id) { save(m_nJewelNewID, id, JEWEL_NEW_ID, true); }
 
-void Player::updateTutorialStep(int step) {
-    m_nTutorialStep = step;
-    store().setIntegerForKey(TUTORIAL_STEP, step);
-}
+void Player::updateTutorialStep(int step) { save(m_nTutorialStep, step, TUTORIAL_STEP, false); }
 
-void Player::updateSoundEffect(bool on) {
-    m_bSoundEffect = on;
-    store().setBoolForKey(SOUND, on);
-    store().flush();
-}
+void Player::updateSoundEffect(bool on) { save(m_bSoundEffect, on, SOUND, true); }
 
-void Player::updateMusicEffect(bool on) {
-    m_bMusicEffect = on;
-    store().setBoolForKey(MUSIC, on);
-    store().flush();
-}
+void Player::updateMusicEffect(bool on) { save(m_bMusicEffect, on, MUSIC, true); }
 
 void Player::paymentDone() {
     if (!m_bShowAd) return;
