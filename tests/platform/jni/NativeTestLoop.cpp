@@ -2,7 +2,10 @@
 // its own, which the JVM test holds, steps and reads while Java threads call the entry points.
 #include <jni.h>
 
+#include <unistd.h>
+
 #include <condition_variable>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -205,6 +208,14 @@ JNIEXPORT void JNICALL Java_com_qel_gravok_NativeTestLoop_stepFrames(JNIEnv*, jc
 
 JNIEXPORT void JNICALL Java_com_qel_gravok_NativeTestLoop_callOperations(JNIEnv*, jclass) {
     if (s_loop) s_loop->runAndWait(callEveryOperation);
+}
+
+// Ends the process without exit-time destructors. System.exit runs them on a VM thread that the
+// VM reaches through its own, uninstrumented hand-over, so ThreadSanitizer would see the static
+// profile destroyed there "racing" with the loop thread that was joined long before.
+JNIEXPORT void JNICALL Java_com_qel_gravok_NativeTestLoop_exitNow(JNIEnv*, jclass, jint code) {
+    std::fflush(nullptr);
+    _exit(static_cast<int>(code));
 }
 
 JNIEXPORT jboolean JNICALL Java_com_qel_gravok_NativeTestLoop_hostHasActivityClass(JNIEnv*, jclass) {

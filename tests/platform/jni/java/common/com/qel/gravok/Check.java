@@ -22,9 +22,10 @@ final class Check {
         equal(what, true, condition);
     }
 
-    /** Prints the summary and gives the process exit code. */
-    static int finish() {
+    /** Prints the summary and ends the process with its verdict. */
+    static void finish() {
         System.out.println(s_passed + " passed, " + s_failed + " failed");
-        return s_failed == 0 ? 0 : 1;
+        System.out.flush();
+        NativeTestLoop.exitNow(s_failed == 0 ? 0 : 1);
     }
 }

@@ -28,5 +28,7 @@ public final class NativeTestLoop {
     /** Makes every host call of the game, in a fixed order, on the loop thread. */
     public static native void callOperations();
     public static native boolean hostHasActivityClass();
+    /** Ends the process at once, skipping exit-time destructors (the loop must be stopped). */
+    public static native void exitNow(int code);
     public static native int[] readState();
 }

@@ -16,6 +16,6 @@ public final class NoHostTest {
         Check.equal("coins untouched by dropped host calls", before[NativeTestLoop.COIN], after[NativeTestLoop.COIN]);
         Check.equal("the loop kept stepping", before[NativeTestLoop.FRAMES] + 5, after[NativeTestLoop.FRAMES]);
         NativeTestLoop.stop();
-        System.exit(Check.finish());
+        Check.finish();
     }
 }

@@ -26,7 +26,7 @@ public final class BridgeTest {
         weekendAwardRaisesAPack();
 
         NativeTestLoop.stop();
-        System.exit(Check.finish());
+        Check.finish();
     }
 
     private static void hostCallsArriveExactly() {
