@@ -66,10 +66,14 @@ bool SdlPlatform::open(std::string& error) {
     return true;
 }
 
-int SdlPlatform::run(AppDelegate& app) {
-    if (!m_engine) return 1;
+bool SdlPlatform::launch(AppDelegate& app) {
+    if (!m_engine) return false;
     m_app = &app;
-    if (!app.applicationDidFinishLaunching()) return 1;
+    return app.applicationDidFinishLaunching();
+}
+
+int SdlPlatform::run(AppDelegate& app) {
+    if (!launch(app)) return 1;
     double last = m_clock.now();
     while (true) {
         const double interval = std::max(0.0, m_director->getAnimationInterval());

@@ -57,6 +57,8 @@ public:
     Renderer& renderer() { return *m_renderer; }
     SdlWindow& window() { return m_window; }
 
+    // Hands the lifecycle to `app` and calls its launch; its result.
+    bool launch(AppDelegate& app);
     // Launches `app` and runs frames until the window closes, the director ends or maxFrames
     // is reached. Returns the process exit code (non-zero when the launch or a screenshot failed).
     int run(AppDelegate& app);

@@ -1,0 +1,83 @@
+// The command lines of gravok and gravok-sim.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "AppOptions.h"
+
+using gravok::app::AppOptions;
+using gravok::app::AppOptionsParser;
+using Program = AppOptionsParser::Program;
+
+namespace {
+
+TEST(AppOptions, AcceptsEachProgramsOptions) {
+    AppOptions o;
+    std::string error;
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop,
+                                        {"--gallery", "--screenshot", "shot.png", "--frames=12", "--store=decline",
+                                         "--assets", "/a", "--width", "800", "--seed", "7"},
+                                        o, error))
+        << error;
+    EXPECT_TRUE(o.gallery);
+    EXPECT_EQ(o.screenshot, "shot.png");
+    EXPECT_EQ(o.frames, 12u);
+    EXPECT_EQ(o.store, "decline");
+    EXPECT_EQ(o.assets, "/a");
+    EXPECT_EQ(o.width, 800);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_TRUE(o.seedGiven);
+
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--screenshot=x.png"}, o, error));
+    EXPECT_EQ(o.frames, AppOptionsParser::DEFAULT_SCREENSHOT_FRAMES);
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {}, o, error));
+    EXPECT_EQ(o.frames, 0u);  // runs until the window closes
+    EXPECT_EQ(o.store, "success");
+
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--seed", "42"}, o, error));
+    EXPECT_EQ(o.frames, AppOptionsParser::DEFAULT_SIM_FRAMES);
+    EXPECT_EQ(o.seed, 42u);
+}
+
+TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
+    struct Case {
+        Program program;
+        std::vector<std::string> arguments;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {Program::Desktop, {"--frames"}, "needs a value"},
+        {Program::Desktop, {"--frames", "0"}, "--frames"},
+        {Program::Desktop, {"--frames", "12abc"}, "12abc"},
+        {Program::Desktop, {"--frames=-3"}, "-3"},
+        {Program::Desktop, {"--store=maybe"}, "maybe"},
+        {Program::Desktop, {"--width", "10"}, "--width"},
+        {Program::Desktop, {"--screenshot="}, "file name"},
+        {Program::Desktop, {"--bogus"}, "--bogus"},
+        {Program::Simulator, {"--gallery"}, "--gallery"},  // the desktop's options are not the simulator's
+        {Program::Simulator, {"--seed", "x"}, "--seed"},
+    };
+    for (const Case& c : cases) {
+        AppOptions o;
+        std::string error;
+        EXPECT_FALSE(AppOptionsParser::parse(c.program, c.arguments, o, error)) << c.arguments.front();
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST(AppOptions, FindsTheAssetPack) {
+    const auto root = std::filesystem::temp_directory_path() / ("gravok-options-" + std::to_string(::getpid()));
+    const auto pack = root / "assets";
+    std::filesystem::create_directories(pack);
+    EXPECT_EQ(AppOptionsParser::findAssetDir("/explicit", pack.string()), "/explicit");
+    EXPECT_EQ(AppOptionsParser::findAssetDir("", pack.string()), "");  // no text table: not a pack
+    std::ofstream(pack / "strings_cn.xml") << "<plist/>";
+    EXPECT_EQ(AppOptionsParser::findAssetDir("", pack.string()), pack.string());
+    std::filesystem::remove_all(root);
+}
+
+} // namespace

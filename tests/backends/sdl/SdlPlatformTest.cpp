@@ -1,0 +1,152 @@
+// SDL input and window events as the engine sees them: the one touch, the back key, lifecycle.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "backends/sdl/SdlPlatform.h"
+#include "engine/app/AppDelegate.h"
+#include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/KeyListener.h"
+#include "engine/event/LifecycleListener.h"
+#include "engine/event/TouchListener.h"
+#include "engine/node/Scene.h"
+
+using namespace engine;
+
+namespace {
+
+struct RecordingApp final : AppDelegate {
+    std::vector<std::string> calls;
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override { calls.push_back("background"); }
+    void applicationWillEnterForeground() override { calls.push_back("foreground"); }
+};
+
+class SdlPlatformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sdl::SdlConfig config;
+        config.window.width = 800;
+        config.window.height = 600;
+        config.window.hidden = true;
+        config.window.vsync = false;
+        m_platform = std::make_unique<sdl::SdlPlatform>(config);
+        std::string error;
+        ASSERT_TRUE(m_platform->open(error)) << error;
+        Director& director = m_platform->director();
+        director.setDesignResolution({1024.f, 768.f}, ResolutionPolicy::FixedHeight);
+        m_scene = Scene::create();
+        director.runWithScene(m_scene);
+
+        auto* touches = TouchListener::create();
+        touches->onTouchDown = [this](const Touch& t) {
+            m_events.push_back("down " + point(t.getLocation()));
+            return true;
+        };
+        touches->onTouchMove = [this](const Touch& t) { m_events.push_back("move " + point(t.getLocation())); };
+        touches->onTouchUp = [this](const Touch& t) { m_events.push_back("up " + point(t.getLocation())); };
+        touches->onTouchCancel = [this](const Touch&) { m_events.push_back("cancel"); };
+        EventDispatcher::getInstance().addListener(touches, m_scene);
+        auto* keys = KeyListener::create();
+        keys->onKeyDown = [this](KeyCode k) { m_events.push_back(k == KeyCode::Back ? "back" : "menu"); };
+        EventDispatcher::getInstance().addListener(keys, nullptr);
+        auto* life = LifecycleListener::create([this](AppEvent e) {
+            const char* names[] = {"Background", "Foreground", "FocusGained", "FocusLost"};
+            m_events.push_back(names[static_cast<int>(e)]);
+        });
+        EventDispatcher::getInstance().addListener(life, nullptr);
+    }
+    void TearDown() override { m_platform.reset(); }
+
+    static std::string point(Vec2 p) { return std::to_string(std::lround(p.x)) + "," + std::to_string(std::lround(p.y)); }
+
+    void push(SDL_Event event) {
+        event.common.timestamp = SDL_GetTicks();
+        SDL_PushEvent(&event);
+    }
+    void mouse(Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+            e.motion.windowID = SDL_GetWindowID(m_platform->window().handle());
+        } else {
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+            e.button.windowID = SDL_GetWindowID(m_platform->window().handle());
+        }
+        push(e);
+    }
+    void key(SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        push(e);
+    }
+    void window(Uint8 what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = what;
+        e.window.windowID = SDL_GetWindowID(m_platform->window().handle());
+        push(e);
+    }
+    void frame() { m_platform->frame(1.f / 60.f); }
+
+    std::unique_ptr<sdl::SdlPlatform> m_platform;
+    Scene* m_scene = nullptr;
+    std::vector<std::string> m_events;
+};
+
+TEST_F(SdlPlatformTest, MouseIsTheOneTouchInDesignCoordinates) {
+    // 800 x 600 under a fixed height of 768: 1.28 units per pixel, y turned up.
+    mouse(SDL_MOUSEBUTTONDOWN, 0, 600);
+    mouse(SDL_MOUSEMOTION, 400, 300);
+    mouse(SDL_MOUSEBUTTONUP, 800, 0);
+    mouse(SDL_MOUSEMOTION, 10, 10);  // no button held: not a touch
+    frame();
+    EXPECT_EQ(m_events, (std::vector<std::string>{"down 0,0", "move 512,384", "up 1024,768"}));
+}
+
+TEST_F(SdlPlatformTest, EscapeAndBackspaceAreTheBackKey) {
+    key(SDLK_ESCAPE);
+    key(SDLK_BACKSPACE);
+    key(SDLK_BACKSPACE, true);  // auto-repeat is not another press
+    key(SDLK_a);
+    frame();
+    EXPECT_EQ(m_events, (std::vector<std::string>{"back", "back"}));
+}
+
+TEST_F(SdlPlatformTest, FocusAndMinimiseAreLifecycleEvents) {
+    RecordingApp app;
+    ASSERT_TRUE(m_platform->launch(app));
+    mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    window(SDL_WINDOWEVENT_FOCUS_LOST);  // a touch in progress is cancelled
+    window(SDL_WINDOWEVENT_FOCUS_GAINED);
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    window(SDL_WINDOWEVENT_RESTORED);
+    frame();
+    const uint64_t drawn = m_platform->framesDrawn();
+    EXPECT_EQ(m_events, (std::vector<std::string>{"down 128,640", "cancel", "FocusLost", "FocusGained", "Background",
+                                                  "Foreground"}));
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"background", "foreground"}));
+    window(SDL_WINDOWEVENT_MINIMIZED);
+    frame();
+    EXPECT_EQ(m_platform->framesDrawn(), drawn);  // nothing is drawn in the background
+}
+
+TEST_F(SdlPlatformTest, ResizingTellsTheDirectorTheNewFrameSize) {
+    SDL_SetWindowSize(m_platform->window().handle(), 1024, 512);
+    window(SDL_WINDOWEVENT_SIZE_CHANGED);
+    frame();
+    EXPECT_EQ(m_platform->director().getFrameSize(), m_platform->window().drawablePixels());
+    EXPECT_FLOAT_EQ(m_platform->director().getVisibleSize().height, 768.f);
+}
+
+} // namespace
