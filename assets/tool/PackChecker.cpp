@@ -16,9 +16,13 @@ namespace assetgen {
 namespace {
 
 std::optional<std::vector<uint8_t>> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) return std::nullopt;
+    return bytes;
 }
 
 bool endsWith(const std::string& s, const std::string& suffix) {
@@ -148,6 +152,11 @@ void checkBitmapFont(const std::string& text, const fs::path& file, const std::s
     }
 }
 
+// The pack is also the binary folder CMake made for assets/, where it keeps a few files of its own.
+bool isBuildSystemFile(const std::string& name) {
+    return name == "CMakeFiles" || name == "Makefile" || name == "cmake_install.cmake" || name == "CTestTestfile.cmake";
+}
+
 } // namespace
 
 bool PackChecker::check(const std::string& packDir) {
@@ -159,6 +168,10 @@ bool PackChecker::check(const std::string& packDir) {
     }
     std::vector<fs::path> files;
     for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it.depth() == 0 && isBuildSystemFile(it->path().filename().string())) {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
         if (it->is_regular_file() && it->path().filename().string()[0] != '.') files.push_back(it->path());
     }
     std::sort(files.begin(), files.end());

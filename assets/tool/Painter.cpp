@@ -334,8 +334,10 @@ void Painter::drawText(const std::string& text, Vec2f centre, const TextStyle& s
         for (const CoverageMask& m : masks) w = std::max(w, m.width);
         return static_cast<float>(w) + 2.f * style.outlineWidth;
     };
-    if (style.maxWidth > 0.f && widest() > style.maxWidth) {
-        size = std::max(6, static_cast<int>(static_cast<float>(size) * style.maxWidth / widest()));
+    // Hinting keeps glyph widths from scaling exactly with the size, so shrink until it fits.
+    while (style.maxWidth > 0.f && widest() > style.maxWidth && size > 6) {
+        int smaller = static_cast<int>(static_cast<float>(size) * style.maxWidth / widest());
+        size = std::max(6, std::min(smaller, size - 1));
         masks = renderAll(size);
     }
     FontMetrics metrics = m_text.metrics(style.font, size);
