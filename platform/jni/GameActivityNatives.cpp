@@ -4,6 +4,7 @@
 #include "JniHostBridge.h"
 #include "core/HostBridge.h"
 #include "core/JniUtil.h"
+#include "engine/base/Log.h"
 
 extern "C" {
 
@@ -13,6 +14,8 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     JniHostBridge& bridge = JniHostBridge::getInstance();
     bridge.bind(vm, static_cast<JNIEnv*>(env));
     HostBridge::install(&bridge);
+    engine::logDebug(bridge.hasActivityClass() ? "gravok: native side loaded"
+                                               : "gravok: native side loaded without the activity class");
     return JNI_VERSION_1_4;
 }
 
