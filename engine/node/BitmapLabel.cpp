@@ -128,14 +128,9 @@ std::vector<uint32_t> decodeUtf8(std::string_view text) {
     return out;
 }
 
-std::string folderOf(const std::string& name) {
-    const auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
 } // namespace
 
-std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view text, const std::string& pagePrefix,
+std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view text, const std::string& fntFile,
                                                                 std::string_view nameForLog) {
     auto font = std::make_shared<Font>();
     bool haveCommon = false;
@@ -154,13 +149,13 @@ std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view
             int id = -1;
             const std::string_view* file = line.find("file");
             // Page ids are small and dense; a wild id would make us allocate without bound.
-            if (!line.integer("id", id) || id < 0 || id > 255 || !file || file->empty() ||
-                file->find("..") != std::string_view::npos || file->front() == '/') {
+            const std::string page = file ? TextureCache::resolveRelativeName(fntFile, std::string(*file)) : std::string();
+            if (!line.integer("id", id) || id < 0 || id > 255 || page.empty()) {
                 ++badLines;
                 continue;
             }
             if (font->pages.size() <= static_cast<size_t>(id)) font->pages.resize(static_cast<size_t>(id) + 1);
-            font->pages[static_cast<size_t>(id)] = pagePrefix + std::string(*file);
+            font->pages[static_cast<size_t>(id)] = page;
         } else if (line.tag == "char") {
             int id = 0;
             Glyph g;
@@ -225,7 +220,7 @@ bool BitmapLabel::initWithFont(const std::string& text, const std::string& fntFi
             logWarning("bitmap font " + fntFile + ": file not found");
             return false;
         }
-        std::shared_ptr<const Font> parsed = parseFont(*bytes, folderOf(fntFile), fntFile);
+        std::shared_ptr<const Font> parsed = parseFont(*bytes, fntFile, fntFile);
         if (!parsed) return false;
         found = cache.emplace(fntFile, std::move(parsed)).first;
     }

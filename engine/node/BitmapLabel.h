@@ -35,9 +35,9 @@ public:
     const std::string& getFntFile() const { return m_fntFile; }
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
 
-    // Parses .fnt text; `pagePrefix` is put in front of page file names. nullptr and one log
-    // line on malformed input. Exposed for the fuzz target and the tests.
-    static std::shared_ptr<const Font> parseFont(std::string_view text, const std::string& pagePrefix,
+    // Parses .fnt text; page files are named relative to `fntFile` and may not leave the asset
+    // folder. nullptr and one log line on malformed input. Exposed for the tests.
+    static std::shared_ptr<const Font> parseFont(std::string_view text, const std::string& fntFile,
                                                  std::string_view nameForLog);
     // Glyph quads in content space, four vertices per drawn glyph, grouped by page.
     const std::vector<Vertex>& getVertices() const { return m_vertices; }

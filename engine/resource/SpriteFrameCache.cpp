@@ -49,26 +49,6 @@ private:
     size_t m_pos = 0;
 };
 
-// The folder part of an asset name, with its slash ("" for a name at the root).
-std::string folderOf(const std::string& name) {
-    const auto slash = name.find_last_of('/');
-    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-// A sheet names its texture relative to itself; it must not point outside the pack.
-bool isSafeRelativeName(const std::string& name) {
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos) return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        const size_t end = name.find('/', start);
-        const std::string_view part = std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (part == "..") return false;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return true;
-}
-
 std::string withPngExtension(const std::string& plist) {
     const auto dot = plist.find_last_of('.');
     const auto slash = plist.find_last_of('/');
@@ -185,13 +165,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
 
     Texture* texture = nullptr;
     if (!sheet.textureFileName.empty()) {
-        if (isSafeRelativeName(sheet.textureFileName)) {
-            const std::string textureName = folderOf(plist) + sheet.textureFileName;
-            if (Files::getInstance().isFileExist(textureName)) texture = TextureCache::getInstance().addImage(textureName);
-        } else {
+        const std::string textureName = TextureCache::resolveRelativeName(plist, sheet.textureFileName);
+        if (textureName.empty())
             logWarning("sprite sheet " + plist + ": texture name '" + sheet.textureFileName.substr(0, 64) +
-                       "' leaves the sheet's folder; using the sheet's own name");
-        }
+                       "' leaves the asset folder; using the sheet's own name");
+        else if (Files::getInstance().isFileExist(textureName))
+            texture = TextureCache::getInstance().addImage(textureName);
     }
     if (!texture) {
         const std::string fallback = withPngExtension(plist);

@@ -195,4 +195,28 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() { m_textures.clear(); }
 
+std::string TextureCache::resolveRelativeName(const std::string& ownerFile, const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return {};
+    const auto slash = ownerFile.find_last_of('/');
+    const std::string joined = (slash == std::string::npos ? std::string() : ownerFile.substr(0, slash + 1)) + name;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        const std::string part = joined.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty()) return {};
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string resolved;
+    for (const std::string& part : parts) resolved += (resolved.empty() ? "" : "/") + part;
+    return resolved;
+}
+
 } // namespace engine

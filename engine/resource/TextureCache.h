@@ -48,6 +48,11 @@ public:
     // Requests handed to the worker whose callbacks have not run yet.
     size_t getPendingCount() const;
 
+    // The asset name of a picture that `ownerFile` (a sheet, a font) names relative to its own
+    // folder, with "." and ".." folded; "" when the result would leave the asset roots or the
+    // name is absolute, since pack files must not reach outside the pack.
+    static std::string resolveRelativeName(const std::string& ownerFile, const std::string& name);
+
 private:
     struct Worker;
     std::string keyFor(const std::string& name) const;

@@ -113,10 +113,15 @@ TEST_F(SpriteFrameCacheTest, LoadsTheTextureTheSheetNamesOrItsOwnPngName) {
     EXPECT_EQ(warnings.size(), 1u);
 }
 
-TEST_F(SpriteFrameCacheTest, SheetTextureNamesCannotLeaveTheSheetsFolder) {
-    writePng("outside.png", 64, 64);
+TEST_F(SpriteFrameCacheTest, SheetTexturesMayLiveInASiblingFolderButNotOutsideThePack) {
+    writePng("shared/atlas.png", 64, 64);
+    writeFile("ui/sibling.plist", sheet(frameEntry("y.png", "{{0,0},{8,8}}"), "../shared/atlas.png"));
+    ASSERT_TRUE(cache().addSpriteFramesWithFile("ui/sibling.plist"));
+    EXPECT_EQ(cache().getSpriteFrameByName("y.png")->getTexture()->getPixelsWide(), 64);
+    EXPECT_TRUE(warnings.empty());
+
     writePng("ui/evil.png", 16, 16);
-    writeFile("ui/evil.plist", sheet(frameEntry("x.png", "{{0,0},{8,8}}"), "../outside.png"));
+    writeFile("ui/evil.plist", sheet(frameEntry("x.png", "{{0,0},{8,8}}"), "../../outside.png"));
     ASSERT_TRUE(cache().addSpriteFramesWithFile("ui/evil.plist"));
     EXPECT_EQ(cache().getSpriteFrameByName("x.png")->getTexture()->getPixelsWide(), 16);
     EXPECT_EQ(warnings.size(), 1u);

@@ -111,6 +111,25 @@ TEST_F(TextureCacheTest, RemovingTexturesKeepsThoseStillInUse) {
     EXPECT_EQ(held->getPixelsWide(), 1024);  // the holder's texture lives on
 }
 
+TEST(TextureNameTest, RelativeNamesFoldWithinThePackOnly) {
+    const struct {
+        const char* owner;
+        const char* name;
+        const char* expected;
+    } cases[] = {
+        {"ui/menu.plist", "atlas.png", "ui/atlas.png"},
+        {"ui/menu.plist", "./atlas.png", "ui/atlas.png"},
+        {"ui/menu.plist", "../shared/atlas.png", "shared/atlas.png"},
+        {"menu.plist", "atlas.png", "atlas.png"},
+        {"ui/menu.plist", "../../atlas.png", ""},
+        {"menu.plist", "../atlas.png", ""},
+        {"ui/menu.plist", "/etc/passwd", ""},
+        {"ui/menu.plist", "a\\b.png", ""},
+        {"ui/menu.plist", "", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextureCache::resolveRelativeName(c.owner, c.name), c.expected) << c.name;
+}
+
 // Shutting the engine down while the worker is busy must join it and run no callback late.
 class TextureCacheShutdownTest : public TextureCacheTest {};
 
