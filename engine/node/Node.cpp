@@ -168,6 +168,9 @@ void Node::reorderChild(Node* child, int localZOrder) {
 }
 
 void Node::setLocalZOrder(int z) {
+    // Figures re-set their z every frame from their height on the field; an unchanged z must not
+    // shuffle them among their equals.
+    if (z == m_localZOrder) return;
     if (m_parent)
         m_parent->reorderChild(this, z);
     else

@@ -49,7 +49,9 @@ public:
     void removeChildByName(std::string_view name, bool cleanup = true);
     virtual void removeAllChildren();
     virtual void removeAllChildrenWithCleanup(bool cleanup);
+    // Moves `child` to `localZOrder` as the newest among its equals (drawn in front of them).
     void reorderChild(Node* child, int localZOrder);
+    // Same as reorderChild on the parent, but setting the z it already has changes nothing.
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return m_localZOrder; }
     // Increasing stamp given when the node is added or reordered; ties in z-order sort by it.

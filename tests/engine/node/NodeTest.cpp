@@ -108,9 +108,14 @@ TEST(NodeHierarchy, ChildrenSortByZThenArrivalAndReorderGivesAFreshArrival) {
     parent->addChild(c, 1);
     parent->addChild(d, 0);
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, d, a, c}));
+    // Setting the same z again keeps the place; reordering explicitly makes it the newest.
     a->setLocalZOrder(1);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, d, a, c}));
+    parent->reorderChild(a, 1);
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, d, c, a}));
     EXPECT_GT(a->getOrderOfArrival(), c->getOrderOfArrival());
+    d->setLocalZOrder(2);
+    EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, c, a, d}));
 }
 
 TEST(NodeHierarchy, EnterAndExitFollowTheRunningSceneAndCleanupStopsEverything) {
