@@ -72,7 +72,9 @@ void checkSheet(const PlistValue& root, const fs::path& file, const std::string&
                                           std::to_string(size->width) + "x" + std::to_string(size->height));
         }
     }
-    for (const auto& [name, entry] : frames->entries) {
+    for (std::size_t i = 0; i < frames->keys.size(); ++i) {
+        const std::string& name = frames->keys[i];
+        const PlistValue& entry = frames->items[i];
         std::string where = "frame \"" + name + "\": ";
         auto [owner, inserted] = context.frameOwners.emplace(name, rel);
         if (!inserted) {
@@ -105,9 +107,12 @@ void checkSheet(const PlistValue& root, const fs::path& file, const std::string&
         auto offset = offsetText && offsetText->type == PlistValue::Type::String ? parsePair(offsetText->text) : std::nullopt;
         if (!source || !offset) {
             context.report.error(rel, where + "\"sourceSize\" or \"offset\" is not \"{a,b}\"");
-        } else if (source->first < extent.first || source->second < extent.second ||
-                   std::abs(offset->first) * 2 > source->first - extent.first ||
-                   std::abs(offset->second) * 2 > source->second - extent.second) {
+            continue;
+        }
+        const auto [sourceW, sourceH] = source.value();
+        const auto [offsetX, offsetY] = offset.value();
+        if (sourceW < extent.first || sourceH < extent.second || std::abs(offsetX) * 2 > sourceW - extent.first ||
+            std::abs(offsetY) * 2 > sourceH - extent.second) {
             context.report.error(rel, where + "the trimmed rect does not fit its source size at its offset");
         }
     }

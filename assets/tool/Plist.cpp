@@ -70,7 +70,8 @@ struct Reader {
                 }
                 PlistValue entry;
                 if (!read(value, entry, depth + 1)) return false;
-                out.entries.emplace_back(key, std::move(entry));
+                out.keys.push_back(key);
+                out.items.push_back(std::move(entry));
                 child = value.next_sibling();
             }
             return true;
@@ -124,11 +125,11 @@ void writeValue(std::ostringstream& out, const PlistValue& value, int indent) {
     switch (value.type) {
     case PlistValue::Type::Dict:
         out << pad << "<dict>\n";
-        for (const auto& [key, entry] : value.entries) {
+        for (std::size_t i = 0; i < value.keys.size(); ++i) {
             out << pad << "    <key>";
-            escape(out, key);
+            escape(out, value.keys[i]);
             out << "</key>\n";
-            writeValue(out, entry, indent + 1);
+            writeValue(out, value.items[i], indent + 1);
         }
         out << pad << "</dict>\n";
         break;
@@ -178,19 +179,20 @@ std::optional<std::vector<double>> numbersIn(const std::string& text) {
 } // namespace
 
 PlistValue& PlistValue::set(const std::string& key, PlistValue value) {
-    for (auto& [k, v] : entries) {
-        if (k == key) {
-            v = std::move(value);
-            return v;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) {
+            items[i] = std::move(value);
+            return items[i];
         }
     }
-    entries.emplace_back(key, std::move(value));
-    return entries.back().second;
+    keys.push_back(key);
+    items.push_back(std::move(value));
+    return items.back();
 }
 
 const PlistValue* PlistValue::find(const std::string& key) const {
-    for (const auto& [k, v] : entries) {
-        if (k == key) return &v;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) return &items[i];
     }
     return nullptr;
 }

@@ -12,13 +12,21 @@ struct PlistValue {
     enum class Type { Dict, Array, String, Integer, Real, True, False, Date, Data };
     Type type = Type::String;
     std::string text;
-    std::vector<std::pair<std::string, PlistValue>> entries; // a dict, in file order
-    std::vector<PlistValue> items;                          // an array
+    // A dict's keys, in file order, with their values at the same index in `items`; an array
+    // has only `items`. (Parallel lists, since a pair cannot hold the still incomplete type.)
+    std::vector<std::string> keys;
+    std::vector<PlistValue> items;
 
-    static PlistValue string(std::string text) { return PlistValue{Type::String, std::move(text), {}, {}}; }
-    static PlistValue integer(long long v) { return PlistValue{Type::Integer, std::to_string(v), {}, {}}; }
-    static PlistValue boolean(bool v) { return PlistValue{v ? Type::True : Type::False, {}, {}, {}}; }
-    static PlistValue dict() { return PlistValue{Type::Dict, {}, {}, {}}; }
+    static PlistValue string(std::string text) { return make(Type::String, std::move(text)); }
+    static PlistValue integer(long long v) { return make(Type::Integer, std::to_string(v)); }
+    static PlistValue boolean(bool v) { return make(v ? Type::True : Type::False, {}); }
+    static PlistValue dict() { return make(Type::Dict, {}); }
+    static PlistValue make(Type type, std::string text) {
+        PlistValue value;
+        value.type = type;
+        value.text = std::move(text);
+        return value;
+    }
 
     PlistValue& set(const std::string& key, PlistValue value);
     const PlistValue* find(const std::string& key) const;
