@@ -40,7 +40,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     entry->paused = paused;
     action->retain();
-    entry->slots.push_back({action, m_updating});
+    entry->slots.push_back({action, m_updating || m_holdNew});
     action->startWithTarget(target);
 }
 
@@ -169,6 +169,7 @@ void ActionManager::update(float dt) {
         }
     }
     m_updating = false;
+    m_holdNew = false;
     for (auto& entry : m_entries)
         for (auto& slot : entry->slots) slot.fresh = false;
     if (m_needsSweep) sweep();

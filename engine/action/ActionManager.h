@@ -39,6 +39,9 @@ public:
     void resumeTarget(const Node* target);
     bool isTargetPaused(const Node* target) const;
 
+    // Called by the director before a frame's timers and updates: actions they start belong to
+    // the end of this frame and get no time from it.
+    void beginFrame() { m_holdNew = true; }
     // Steps every action of every target that is not paused, in order of arrival.
     void update(float dt);
 
@@ -51,6 +54,7 @@ private:
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::unordered_map<const Node*, Entry*> m_byTarget;
     bool m_updating = false;
+    bool m_holdNew = false;
     bool m_needsSweep = false;
 };
 

@@ -161,6 +161,7 @@ void Director::step(float dt) {
 
     if (!m_paused) {
         const float scaled = dt * m_scheduler.getTimeScale();
+        m_actions.beginFrame();
         m_scheduler.update(scaled);
         m_actions.update(scaled);
         advanceTransition(scaled);

@@ -109,6 +109,19 @@ TEST(ActionTiming, AnActionStartedInsideAFrameGetsNoTimeFromThatFrame) {
     EXPECT_EQ(other->getPositionX(), 2.f);
 }
 
+TEST(ActionTiming, AnActionStartedByAnUpdateOrTimerGetsNoTimeFromThatFrame) {
+    Stage s;
+    Node* byTimer = Node::create();
+    s.scene->addChild(byTimer);
+    s.node->scheduleOnce([&](float) { byTimer->runAction(MoveBy::create(2.f / 60.f, {2.f, 0.f})); }, 0.f, "go");
+    s.harness.stepFrames(1);
+    EXPECT_EQ(byTimer->getPositionX(), 0.f);
+    s.harness.stepFrames(1);
+    EXPECT_NEAR(byTimer->getPositionX(), 1.f, 1e-4);
+    s.harness.stepFrames(1);
+    EXPECT_EQ(byTimer->getPositionX(), 2.f);
+}
+
 TEST(ActionTiming, RepeatsHandLeftoverTimeToTheNextRound) {
     Stage s;
     Node* forever = Node::create();
