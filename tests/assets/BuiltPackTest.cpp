@@ -1,6 +1,8 @@
 // The pack the build made: what the engine and the game expect is there and reads back.
 #include "AssetTestSupport.h"
 
+#include "engine/armature/ArmatureReader.h"
+#include "engine/base/Log.h"
 #include "engine/node/BitmapLabel.h"
 #include "engine/resource/SpriteFrameCache.h"
 
@@ -64,6 +66,40 @@ TEST(BuiltPack, SoundsDecodeAndKeepTheirLengths) {
             EXPECT_LT(seconds, 1.0) << rel;
         }
     }
+}
+
+// Armatures in the pack read without a single warning, and every display they name is a frame
+// of one of their own sheets.
+TEST(BuiltPack, ArmaturesReadCleanlyAndFindTheirFrames) {
+    std::vector<std::string> warnings;
+    engine::Log::Sink previous = engine::Log::setSink([&](engine::LogLevel level, std::string_view line) {
+        if (level >= engine::LogLevel::Warning) warnings.emplace_back(line);
+    });
+    int armatures = 0;
+    for (const fs::path& file : packFiles(".ExportJson")) {
+        std::string text = readText(file).value_or("");
+        if (text.find("\"bones\"") == std::string::npos) continue;
+        ++armatures;
+        auto data = engine::ArmatureReader::read(text, file.string(), file.stem().string());
+        ASSERT_TRUE(data) << file;
+        std::set<std::string> frames;
+        for (const auto& sheetRef : data->sheets) {
+            engine::SpriteFrameCache::Sheet sheet;
+            std::string sheetText = readText(file.parent_path() / sheetRef.plist).value_or("");
+            EXPECT_TRUE(engine::SpriteFrameCache::parseSheet(sheetText, sheetRef.plist, sheet)) << file << " " << sheetRef.plist;
+            for (const auto& frame : sheet.frames) frames.insert(frame.name);
+        }
+        for (const auto& bone : data->bones) {
+            for (const auto& display : bone.displays) {
+                if (!display.frameName.empty()) {
+                    EXPECT_EQ(frames.count(display.frameName), 1u) << file << ": bone " << bone.name << " shows " << display.frameName;
+                }
+            }
+        }
+    }
+    engine::Log::setSink(previous);
+    EXPECT_GE(armatures, 1);
+    for (const std::string& line : warnings) ADD_FAILURE() << line;
 }
 
 TEST(BuiltPack, HoldsWhatTheGalleryAndTheGameName) {
