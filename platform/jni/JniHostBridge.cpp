@@ -82,39 +82,28 @@ void JniHostBridge::finishCall(JniUtil::JniMethodInfo& info) {
     info = {};
 }
 
-void JniHostBridge::callStaticVoid(const char* method, const char* signature) {
+template <class... Args>
+void JniHostBridge::callResolved(const char* method, const char* signature, Args... args) {
     JniUtil::JniMethodInfo info;
     if (!getStaticMethodInfo(info, method, signature)) return;
     auto* env = static_cast<JNIEnv*>(info.env);
-    env->CallStaticVoidMethod(static_cast<jclass>(info.classID), static_cast<jmethodID>(info.methodID));
+    env->CallStaticVoidMethod(static_cast<jclass>(info.classID), static_cast<jmethodID>(info.methodID), args...);
     finishCall(info);
 }
 
+void JniHostBridge::callStaticVoid(const char* method, const char* signature) { callResolved(method, signature); }
+
 void JniHostBridge::callStaticVoidInt(const char* method, const char* signature, int value) {
-    JniUtil::JniMethodInfo info;
-    if (!getStaticMethodInfo(info, method, signature)) return;
-    auto* env = static_cast<JNIEnv*>(info.env);
-    env->CallStaticVoidMethod(static_cast<jclass>(info.classID), static_cast<jmethodID>(info.methodID),
-                              static_cast<jint>(value));
-    finishCall(info);
+    callResolved(method, signature, static_cast<jint>(value));
 }
 
 void JniHostBridge::callStaticVoidIntInt(const char* method, const char* signature, int first, int second) {
-    JniUtil::JniMethodInfo info;
-    if (!getStaticMethodInfo(info, method, signature)) return;
-    auto* env = static_cast<JNIEnv*>(info.env);
-    env->CallStaticVoidMethod(static_cast<jclass>(info.classID), static_cast<jmethodID>(info.methodID),
-                              static_cast<jint>(first), static_cast<jint>(second));
-    finishCall(info);
+    callResolved(method, signature, static_cast<jint>(first), static_cast<jint>(second));
 }
 
 void JniHostBridge::callStaticVoidBool(const char* method, const char* signature, bool value) {
-    JniUtil::JniMethodInfo info;
-    if (!getStaticMethodInfo(info, method, signature)) return;
-    auto* env = static_cast<JNIEnv*>(info.env);
-    env->CallStaticVoidMethod(static_cast<jclass>(info.classID), static_cast<jmethodID>(info.methodID),
-                              static_cast<jboolean>(value ? JNI_TRUE : JNI_FALSE));
-    finishCall(info);
+    // A jboolean travels through the VM's varargs as an int.
+    callResolved(method, signature, static_cast<jint>(value ? JNI_TRUE : JNI_FALSE));
 }
 
 void JniHostBridge::callStaticVoidStrings(const char* method, const char* signature, const std::string& first,

@@ -35,6 +35,9 @@ private:
     bool getStaticMethodInfo(JniUtil::JniMethodInfo& info, const char* method, const char* signature) const;
     // Clears what the Java method may have thrown and drops the local class reference.
     static void finishCall(JniUtil::JniMethodInfo& info);
+    // Looks the method up, calls it with the JNI-typed arguments and finishes the call.
+    template <class... Args>
+    void callResolved(const char* method, const char* signature, Args... args);
 
     JavaVM* m_ptrVm = nullptr;
     jclass m_activityClass = nullptr;
