@@ -315,18 +315,6 @@ void BitmapLabel::rebuild() {
     setContentSize(Size(width, height));
 }
 
-void BitmapLabel::updateDisplayedColor(const Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
-    const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    for (Vertex& v : m_vertices) v.color = color;
-}
-
-void BitmapLabel::updateDisplayedOpacity(uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    for (Vertex& v : m_vertices) v.color = color;
-}
-
 void BitmapLabel::draw(Renderer& renderer, const AffineTransform& transform) {
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());
     for (size_t q = 0; q < m_pageOfQuad.size(); ++q) {

@@ -39,11 +39,10 @@ public:
     // folder. nullptr and one log line on malformed input. Exposed for the tests.
     static std::shared_ptr<const Font> parseFont(std::string_view text, const std::string& fntFile,
                                                  std::string_view nameForLog);
-    // Glyph quads in content space, four vertices per drawn glyph, grouped by page.
+    // Glyph quads in content space, four vertices per drawn glyph in text order; colours are
+    // set when drawn.
     const std::vector<Vertex>& getVertices() const { return m_vertices; }
 
-    void updateDisplayedColor(const Color3B& parentColor) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 protected:

@@ -80,18 +80,6 @@ void DigitLabel::rebuild() {
     setContentSize(Size(static_cast<float>(m_text.size()) * (gw + 2.f * m_offset), gh));
 }
 
-void DigitLabel::updateDisplayedColor(const Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
-    const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    for (Vertex& v : m_vertices) v.color = color;
-}
-
-void DigitLabel::updateDisplayedOpacity(uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    for (Vertex& v : m_vertices) v.color = color;
-}
-
 void DigitLabel::draw(Renderer& renderer, const AffineTransform& transform) {
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());
     for (size_t q = 0; q + 4 <= m_vertices.size(); q += 4) {

@@ -30,11 +30,9 @@ public:
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
 
     // One quad per character (four vertices each) in content space; characters outside the map
-    // keep their place but draw nothing (their quad has zero size).
+    // keep their place but draw nothing (their quad has zero size). Colours are set when drawn.
     const std::vector<Vertex>& getVertices() const { return m_vertices; }
 
-    void updateDisplayedColor(const Color3B& parentColor) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 protected:

@@ -116,18 +116,6 @@ void NineSlice::rebuild() {
     }
 }
 
-void NineSlice::updateDisplayedColor(const Color3B& parentColor) {
-    Node::updateDisplayedColor(parentColor);
-    const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    for (Vertex& v : m_vertices) v.color = color;
-}
-
-void NineSlice::updateDisplayedOpacity(uint8_t parentOpacity) {
-    Node::updateDisplayedOpacity(parentOpacity);
-    const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    for (Vertex& v : m_vertices) v.color = color;
-}
-
 void NineSlice::draw(Renderer& renderer, const AffineTransform& transform) {
     if (m_indices.empty()) return;
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());

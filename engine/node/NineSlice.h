@@ -30,11 +30,10 @@ public:
     void setBlendFunc(const BlendFunc& blend) { m_blend = blend; }
 
     void setContentSize(const Size& size) override;
-    void updateDisplayedColor(const Color3B& parentColor) override;
-    void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
-    // 16 vertices (4 x 4 grid, bottom row first) and 54 indices in content space.
+    // 16 vertices (4 x 4 grid, bottom row first) and 54 indices in content space; colours are
+    // set when drawn.
     const std::vector<Vertex>& getVertices() const { return m_vertices; }
     const std::vector<uint16_t>& getIndices() const { return m_indices; }
 
