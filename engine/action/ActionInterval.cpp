@@ -1,5 +1,7 @@
 #include "engine/action/ActionInterval.h"
 
+#include <limits>
+
 namespace engine {
 
 bool ActionInterval::initWithDuration(float duration) {
@@ -24,6 +26,15 @@ double ActionInterval::step(double dt) {
     }
     update(static_cast<float>(m_elapsed / m_duration));
     return 0.0;
+}
+
+void ActionInterval::advanceTo(float t) {
+    if (t >= 1.f) {
+        step(std::numeric_limits<double>::infinity());
+        return;
+    }
+    const double delta = double(t) * m_duration - m_elapsed;
+    if (delta > 0.0) step(delta);
 }
 
 } // namespace engine

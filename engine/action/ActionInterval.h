@@ -26,6 +26,10 @@ public:
     double getElapsed() const { return m_elapsed; }
 
 protected:
+    // For composites that do their work in step(): update(t) from a wrapper that reshapes time
+    // becomes a step up to the moment t (t = 1 finishes everything). Time only moves forward.
+    void advanceTo(float t);
+
     double m_elapsed = 0.0;
     bool m_done = false;
 };

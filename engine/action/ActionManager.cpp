@@ -81,7 +81,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     if (!m_updating) sweep();
 }
 
-void ActionManager::removeActionByTag(int tag, const Node* target) {
+void ActionManager::removeByTag(int tag, const Node* target, bool all) {
     Entry* entry = find(target);
     if (!entry) return;
     for (auto& slot : entry->slots)
@@ -89,22 +89,14 @@ void ActionManager::removeActionByTag(int tag, const Node* target) {
             Action* action = std::exchange(slot.action, nullptr);
             m_needsSweep = true;
             stopAndRelease(action);
-            break;
+            if (!all) break;
         }
     if (!m_updating) sweep();
 }
 
-void ActionManager::removeAllActionsByTag(int tag, const Node* target) {
-    Entry* entry = find(target);
-    if (!entry) return;
-    for (auto& slot : entry->slots)
-        if (slot.action && slot.action->getTag() == tag) {
-            Action* action = std::exchange(slot.action, nullptr);
-            m_needsSweep = true;
-            stopAndRelease(action);
-        }
-    if (!m_updating) sweep();
-}
+void ActionManager::removeActionByTag(int tag, const Node* target) { removeByTag(tag, target, false); }
+
+void ActionManager::removeAllActionsByTag(int tag, const Node* target) { removeByTag(tag, target, true); }
 
 void ActionManager::removeAllActions() {
     for (auto& entry : m_entries)

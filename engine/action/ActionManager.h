@@ -49,6 +49,7 @@ private:
     struct Entry;
     Entry* find(const Node* target) const;
     void stopAndRelease(Action* action);
+    void removeByTag(int tag, const Node* target, bool all);
     void sweep();
 
     std::vector<std::unique_ptr<Entry>> m_entries;

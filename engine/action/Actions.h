@@ -9,6 +9,7 @@
 #include "engine/action/DelayTime.h"
 #include "engine/action/EaseIn.h"
 #include "engine/action/EaseOut.h"
+#include "engine/action/EaseRate.h"
 #include "engine/action/FadeIn.h"
 #include "engine/action/FadeOut.h"
 #include "engine/action/FadeTo.h"

@@ -1,28 +1,19 @@
 // EaseIn: runs an action with its progress reshaped to t^rate (slow start).
 #pragma once
 
-#include "engine/action/ActionInterval.h"
-#include "engine/base/Ref.h"
+#include "engine/action/EaseRate.h"
 
 namespace engine {
 
-// The wrapped action still reaches its end exactly: progress 1 stays 1.
-class EaseIn : public ActionInterval {
+class EaseIn : public EaseRate {
 public:
     static EaseIn* create(ActionInterval* action, float rate);
-    bool init(ActionInterval* action, float rate);
-
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
-    void stop() override;
     EaseIn* clone() const override;
-    ActionInterval* getInnerAction() const { return m_inner.get(); }
-
+    // The shape alone, for t in 0..1.
     static float ease(float t, float rate);
 
 protected:
-    RefPtr<ActionInterval> m_inner;
-    float m_rate = 2.f;
+    float ease(float t) const override { return ease(t, m_rate); }
 };
 
 } // namespace engine

@@ -1,7 +1,5 @@
 #include "engine/action/Repeat.h"
 
-#include <limits>
-
 namespace engine {
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createAutoreleased<Repeat>(action, times); }
@@ -40,14 +38,7 @@ double Repeat::step(double dt) {
     return left;
 }
 
-void Repeat::update(float t) {
-    if (t >= 1.f) {
-        step(std::numeric_limits<double>::infinity());
-        return;
-    }
-    const double delta = double(t) * m_duration - m_elapsed;
-    if (delta > 0.0) step(delta);
-}
+void Repeat::update(float t) { advanceTo(t); }
 
 void Repeat::stop() {
     if (m_innerStarted) m_inner->stop();

@@ -1,7 +1,5 @@
 #include "engine/action/Sequence.h"
 
-#include <limits>
-
 namespace engine {
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Sequence>(actions); }
@@ -44,15 +42,7 @@ double Sequence::step(double dt) {
     return left;
 }
 
-void Sequence::update(float t) {
-    // Reached through a wrapper that reshapes time: advance to the wrapped moment.
-    if (t >= 1.f) {
-        step(std::numeric_limits<double>::infinity());
-        return;
-    }
-    const double delta = double(t) * m_duration - m_elapsed;
-    if (delta > 0.0) step(delta);
-}
+void Sequence::update(float t) { advanceTo(t); }
 
 void Sequence::stop() {
     if (m_current < m_actions.size() && m_currentStarted) m_actions[m_current]->stop();

@@ -1,7 +1,6 @@
 #include "engine/action/Spawn.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace engine {
 
@@ -45,14 +44,7 @@ double Spawn::step(double dt) {
     return left > 0.0 ? left : 0.0;
 }
 
-void Spawn::update(float t) {
-    if (t >= 1.f) {
-        step(std::numeric_limits<double>::infinity());
-        return;
-    }
-    const double delta = double(t) * m_duration - m_elapsed;
-    if (delta > 0.0) step(delta);
-}
+void Spawn::update(float t) { advanceTo(t); }
 
 void Spawn::stop() {
     for (size_t i = 0; i < m_actions.size(); ++i)

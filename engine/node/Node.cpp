@@ -26,6 +26,15 @@ T* existingService() {
     return engine && engine->hasService<T>() ? &engine->service<T>() : nullptr;
 }
 
+// Wraps a node's timer callback so the node holds itself for the call: a callback that removes
+// its node from the parent then finishes on a live object.
+Node::TimerCallback holdingNode(Node* node, Node::TimerCallback callback) {
+    return [node, callback = std::move(callback)](float dt) {
+        RefPtr<Node> keep(node);
+        callback(dt);
+    };
+}
+
 uint8_t multiply(uint8_t a, uint8_t b) { return static_cast<uint8_t>((unsigned(a) * unsigned(b) + 127u) / 255u); }
 
 } // namespace
@@ -359,15 +368,8 @@ size_t Node::getNumberOfRunningActions() const {
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    // The node holds itself for the call, so an update that removes it from its parent finishes
-    // on a live object.
-    Scheduler::getInstance().scheduleUpdate(
-        this, priority,
-        [this](float dt) {
-            RefPtr<Node> keep(this);
-            update(dt);
-        },
-        m_paused);
+    Scheduler::getInstance().scheduleUpdate(this, priority, holdingNode(this, [this](float dt) { update(dt); }),
+                                            m_paused);
 }
 
 void Node::unscheduleUpdate() {
@@ -381,23 +383,12 @@ void Node::schedule(TimerCallback callback, float interval, const std::string& k
 }
 
 void Node::schedule(TimerCallback callback, float interval, unsigned repeat, float delay, const std::string& key) {
-    Scheduler::getInstance().schedule(
-        this, key,
-        [this, callback = std::move(callback)](float dt) {
-            RefPtr<Node> keep(this);
-            callback(dt);
-        },
-        interval, repeat, delay, m_paused);
+    Scheduler::getInstance().schedule(this, key, holdingNode(this, std::move(callback)), interval, repeat, delay,
+                                      m_paused);
 }
 
 void Node::scheduleOnce(TimerCallback callback, float delay, const std::string& key) {
-    Scheduler::getInstance().scheduleOnce(
-        this, key,
-        [this, callback = std::move(callback)](float dt) {
-            RefPtr<Node> keep(this);
-            callback(dt);
-        },
-        delay, m_paused);
+    Scheduler::getInstance().scheduleOnce(this, key, holdingNode(this, std::move(callback)), delay, m_paused);
 }
 
 void Node::unschedule(const std::string& key) {

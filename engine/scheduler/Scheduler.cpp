@@ -69,6 +69,10 @@ void Scheduler::scheduleUpdate(const void* owner, int priority, Callback callbac
         m_pendingUpdates.push_back(std::move(entry));
         return;
     }
+    insertUpdate(std::move(entry));
+}
+
+void Scheduler::insertUpdate(std::shared_ptr<UpdateEntry> entry) {
     auto at = std::upper_bound(m_updates.begin(), m_updates.end(), entry, [](const auto& a, const auto& b) {
         return a->priority != b->priority ? a->priority < b->priority : a->sequence < b->sequence;
     });
@@ -136,28 +140,24 @@ bool Scheduler::isScheduled(const void* owner, const std::string& key) const {
     return record && record->timers.count(key) != 0;
 }
 
+void Scheduler::clearOwner(Owner& record) {
+    while (!record.timers.empty()) killTimer(*record.timers.begin()->second);
+    if (record.update) {
+        record.update->dead = true;
+        record.update.reset();
+    }
+    m_needsSweep = true;
+}
+
 void Scheduler::unscheduleAllForOwner(const void* owner) {
     Owner* record = findOwner(owner);
     if (!record) return;
-    while (!record->timers.empty()) killTimer(*record->timers.begin()->second);
-    if (record->update) {
-        record->update->dead = true;
-        record->update.reset();
-    }
-    m_needsSweep = true;
+    clearOwner(*record);
     if (!m_updating) sweep();
 }
 
 void Scheduler::unscheduleAll() {
-    for (auto& [key, record] : m_owners) {
-        (void)key;
-        while (!record->timers.empty()) killTimer(*record->timers.begin()->second);
-        if (record->update) {
-            record->update->dead = true;
-            record->update.reset();
-        }
-    }
-    m_needsSweep = true;
+    for (auto& entry : m_owners) clearOwner(*entry.second);
     if (!m_updating) sweep();
 }
 
@@ -206,12 +206,7 @@ void Scheduler::update(float dt) {
     for (auto& timer : m_timers) timer->fresh = false;
     if (!m_pendingUpdates.empty()) {
         for (auto& entry : m_pendingUpdates)
-            if (!entry->dead) {
-                auto at = std::upper_bound(m_updates.begin(), m_updates.end(), entry, [](const auto& a, const auto& b) {
-                    return a->priority != b->priority ? a->priority < b->priority : a->sequence < b->sequence;
-                });
-                m_updates.insert(at, entry);
-            }
+            if (!entry->dead) insertUpdate(std::move(entry));
         m_pendingUpdates.clear();
     }
     if (m_needsSweep) sweep();

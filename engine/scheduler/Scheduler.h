@@ -68,6 +68,8 @@ private:
     Owner& ownerRecord(const void* owner, bool paused);
     Owner* findOwner(const void* owner) const;
     void killTimer(Timer& timer);
+    void clearOwner(Owner& record);
+    void insertUpdate(std::shared_ptr<UpdateEntry> entry);
     void sweep();
 
     std::unordered_map<const void*, std::shared_ptr<Owner>> m_owners;

@@ -5,24 +5,12 @@
 
 #include "engine/action/Actions.h"
 #include "engine/node/Scene.h"
-#include "tests/support/Harness.h"
+#include "tests/support/Stage.h"
 
 using namespace engine;
-using gravok::test::Harness;
+using gravok::test::Stage;
 
 namespace {
-
-struct Stage {
-    Harness harness;
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-    Stage() {
-        scene = Scene::create();
-        harness.director().runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-};
 
 // An action written outside the engine, the way frame animations are.
 class RecordingProgress : public ActionInterval {

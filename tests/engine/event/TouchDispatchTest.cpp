@@ -6,23 +6,15 @@
 
 #include "engine/event/EventDispatcher.h"
 #include "engine/node/Scene.h"
-#include "tests/support/Harness.h"
+#include "tests/support/Stage.h"
 
 using namespace engine;
-using gravok::test::Harness;
 
 namespace {
 
 // A scene with buttons that take a touch when it falls inside them and log what they get.
-struct Board {
-    Harness harness;
-    Scene* scene = nullptr;
+struct Board : gravok::test::Stage {
     std::vector<std::string> log;
-
-    Board() {
-        scene = Scene::create();
-        harness.director().runWithScene(scene);
-    }
 
     TouchListener* listen(Node* node, const std::string& name, bool swallow) {
         auto* listener = TouchListener::create();

@@ -6,24 +6,12 @@
 
 #include "engine/node/Scene.h"
 #include "engine/scheduler/Scheduler.h"
-#include "tests/support/Harness.h"
+#include "tests/support/Stage.h"
 
 using namespace engine;
-using gravok::test::Harness;
+using gravok::test::Stage;
 
 namespace {
-
-struct Stage {
-    Harness harness;
-    Scene* scene = nullptr;
-    Node* node = nullptr;
-    Stage() {
-        scene = Scene::create();
-        harness.director().runWithScene(scene);
-        node = Node::create();
-        scene->addChild(node);
-    }
-};
 
 class Updater : public Node {
 public:
