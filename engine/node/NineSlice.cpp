@@ -15,6 +15,18 @@ NineSlice* NineSlice::create(const std::string& file, const Rect& capInsets) {
     return texture ? createWithSpriteFrame(SpriteFrame::createWithTexture(texture), capInsets) : nullptr;
 }
 
+NineSlice* NineSlice::create(const std::string& file, const Rect& rect, const Rect& capInsets) {
+    Texture* texture = TextureCache::getInstance().addImage(file);
+    if (!texture) return nullptr;
+    const Rect inside(rect.origin, Size(std::min(rect.size.width, texture->getContentSize().width - rect.origin.x),
+                                        std::min(rect.size.height, texture->getContentSize().height - rect.origin.y)));
+    if (rect.origin.x < 0.f || rect.origin.y < 0.f || inside.size.width <= 0.f || inside.size.height <= 0.f) {
+        logWarning("nine-slice: rect lies outside " + file);
+        return nullptr;
+    }
+    return createWithSpriteFrame(SpriteFrame::create(texture, inside, false, Vec2(), inside.size), capInsets);
+}
+
 NineSlice* NineSlice::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {
     SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(name);
     if (!frame) {

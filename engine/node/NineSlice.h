@@ -16,6 +16,8 @@ public:
     // frame's top-left corner (y down, like sheet rectangles). An empty rectangle takes the
     // middle third both ways.
     static NineSlice* create(const std::string& file, const Rect& capInsets = Rect());
+    // Only `rect` of the picture (pixels, y down), as if it were the whole frame.
+    static NineSlice* create(const std::string& file, const Rect& rect, const Rect& capInsets);
     static NineSlice* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect());
     static NineSlice* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect());
 

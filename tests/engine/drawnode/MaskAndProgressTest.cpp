@@ -137,6 +137,15 @@ TEST_F(MaskAndProgressTest, NineSliceKeepsCapsAndStretchesTheCentre) {
     warnings.clear();
     slice->setCapInsets(Rect(25.f, 0.f, 10.f, 10.f));
     EXPECT_EQ(warnings.size(), 1u);
+
+    // Part of a picture as the frame: the grid's texture coordinates stay inside that part.
+    NineSlice* part = NineSlice::create("panel.png", Rect(0.f, 0.f, 20.f, 20.f), Rect(5.f, 5.f, 10.f, 10.f));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->getContentSize(), Size(20.f, 20.f));
+    EXPECT_FLOAT_EQ(part->getVertices()[3].u, 20.f / 30.f);
+    EXPECT_FLOAT_EQ(part->getVertices()[15].v, 0.f);
+    EXPECT_FLOAT_EQ(part->getVertices()[0].v, 20.f / 30.f);
+    EXPECT_EQ(NineSlice::create("panel.png", Rect(40.f, 0.f, 20.f, 20.f), Rect()), nullptr);
 }
 
 } // namespace
