@@ -1,6 +1,7 @@
 #include "AssetBuilder.h"
 
 #include "BuildCache.h"
+#include "FileText.h"
 #include "Fields.h"
 #include "PackWriter.h"
 #include "Plist.h"
@@ -22,18 +23,6 @@ namespace fs = std::filesystem;
 namespace assetgen {
 
 namespace {
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // Editor leftovers and hidden files are not assets.
 bool isIgnored(const fs::path& path) {
@@ -102,7 +91,7 @@ bool AssetBuilder::run(const std::string& sourceDir, const std::string& outDir, 
     // Fonts first: the sheets draw their captions with them.
     std::string fontsText;
     fs::path fontsFile = source / "fonts.json";
-    if (auto content = readFile(fontsFile)) {
+    if (auto content = readWholeFile(fontsFile)) {
         fontsText = *content;
         if (auto manifest = parseJsonText(fontsText, "fonts.json", m_report)) {
             Fields root(*manifest, "fonts.json", "", m_report);
@@ -130,7 +119,7 @@ bool AssetBuilder::run(const std::string& sourceDir, const std::string& outDir, 
             }
             jobs.push_back({"fonts.json", BuildCache::hash(stamps, BuildCache::hash(fontsText, tool)), [this, copies, &out]() {
                 for (const Copy& copy : copies) {
-                    auto bytes = readFile(copy.from);
+                    auto bytes = readWholeFile(copy.from);
                     if (!bytes) {
                         m_report.error("fonts.json", "cannot read " + copy.from);
                         continue;
@@ -150,7 +139,7 @@ bool AssetBuilder::run(const std::string& sourceDir, const std::string& outDir, 
     for (const fs::path& file : filesUnder(source / "files", "")) {
         std::string rel = fs::relative(file, source).generic_string();
         std::string packPath = fs::relative(file, source / "files").generic_string();
-        auto content = readFile(file);
+        auto content = readWholeFile(file);
         if (!content) {
             m_report.error(rel, "cannot read the file");
             continue;
@@ -164,7 +153,7 @@ bool AssetBuilder::run(const std::string& sourceDir, const std::string& outDir, 
         bool bSheets = std::string(kind) == "sheets";
         for (const fs::path& file : filesUnder(source / kind, ".json")) {
             std::string rel = fs::relative(file, source).generic_string();
-            auto content = readFile(file);
+            auto content = readWholeFile(file);
             if (!content) {
                 m_report.error(rel, "cannot read the file");
                 continue;

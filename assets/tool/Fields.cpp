@@ -1,5 +1,7 @@
 #include "Fields.h"
 
+#include "FileText.h"
+
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -47,14 +49,12 @@ std::optional<nlohmann::json> parseJsonText(const std::string& text, const std::
 }
 
 std::optional<nlohmann::json> readJsonFile(const std::string& path, const std::string& where, Report& report) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto text = readWholeFile(path);
+    if (!text) {
         report.error(where, "cannot read the file");
         return std::nullopt;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return parseJsonText(buffer.str(), where, report);
+    return parseJsonText(*text, where, report);
 }
 
 Fields::Fields(const nlohmann::json& object, std::string where, std::string context, Report& report)

@@ -1,6 +1,7 @@
 #include "PackChecker.h"
 
 #include "Fields.h"
+#include "FileText.h"
 #include "ImageWriter.h"
 #include "Plist.h"
 
@@ -16,17 +17,9 @@ namespace assetgen {
 namespace {
 
 std::optional<std::vector<uint8_t>> readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) return std::nullopt;
-    return bytes;
-}
-
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+    auto text = readWholeFile(path);
+    if (!text) return std::nullopt;
+    return std::vector<uint8_t>(text->begin(), text->end());
 }
 
 struct SheetContext {

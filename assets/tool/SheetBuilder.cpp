@@ -1,6 +1,7 @@
 #include "SheetBuilder.h"
 
 #include "Canvas.h"
+#include "FileText.h"
 #include "ImageWriter.h"
 #include "Painter.h"
 #include "Plist.h"
@@ -16,10 +17,6 @@
 namespace assetgen {
 
 namespace {
-
-bool endsWith(const std::string& s, const std::string& suffix) {
-    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 std::string withExtension(const std::string& path, const std::string& extension) {
     std::size_t dot = path.rfind('.');
@@ -69,6 +66,15 @@ void drawGlyphInto(Canvas& canvas, const CoverageMask& fill, const CoverageMask*
 }
 
 } // namespace
+
+bool SheetBuilder::writePng(const Fields& entry, const std::string& path, const Canvas& canvas) {
+    auto png = ImageWriter::encodePng(canvas);
+    if (!png) {
+        entry.error("cannot encode " + path);
+        return false;
+    }
+    return m_out.write(path, *png, m_where);
+}
 
 std::optional<std::string> SheetBuilder::formatIndexedName(const std::string& pattern, int index) {
     std::string out;
@@ -221,12 +227,7 @@ void SheetBuilder::buildSheet(const Fields& sheet) {
     root.set("frames", std::move(framesDict));
     root.set("metadata", std::move(metadata));
 
-    auto png = ImageWriter::encodePng(texture);
-    if (!png) {
-        sheet.error("cannot encode the texture");
-        return;
-    }
-    m_out.write(texturePath, *png, m_where);
+    if (!writePng(sheet, texturePath, texture)) return;
     m_out.write(plistPath, Plist::write(root), m_where);
 }
 
@@ -294,12 +295,7 @@ void SheetBuilder::buildDigits(const Fields& digits) {
         painter.drawText(utf8, Vec2f{static_cast<float>(cell->w) / 2.f, static_cast<float>(cell->h) / 2.f}, style);
         canvas.paste(glyph, static_cast<int>(i) * cell->w, 0);
     }
-    auto png = ImageWriter::encodePng(canvas);
-    if (!png) {
-        digits.error("cannot encode the picture");
-        return;
-    }
-    m_out.write(path, *png, m_where);
+    if (!writePng(digits, path, canvas)) return;
 }
 
 void SheetBuilder::buildBitmapFont(const Fields& font) {
@@ -373,12 +369,7 @@ void SheetBuilder::buildBitmapFont(const Fields& font) {
             << " width=" << g.width << " height=" << g.height << " xoffset=" << g.xoffset << " yoffset=" << g.yoffset
             << " xadvance=" << g.advance << " page=0 chnl=15\n";
     }
-    auto png = ImageWriter::encodePng(texture);
-    if (!png) {
-        font.error("cannot encode the texture");
-        return;
-    }
-    m_out.write(texturePath, *png, m_where);
+    if (!writePng(font, texturePath, texture)) return;
     m_out.write(fntPath, fnt.str(), m_where);
 }
 

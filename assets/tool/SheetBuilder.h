@@ -2,6 +2,7 @@
 // character-map digit pictures and text bitmap fonts.
 #pragma once
 
+#include "Canvas.h"
 #include "Fields.h"
 #include "PackWriter.h"
 #include "TextRenderer.h"
@@ -28,6 +29,7 @@ private:
     void buildPicture(const Fields& picture);
     void buildDigits(const Fields& digits);
     void buildBitmapFont(const Fields& font);
+    bool writePng(const Fields& entry, const std::string& path, const Canvas& canvas);
 
     PackWriter& m_out;
     TextRenderer& m_text;
