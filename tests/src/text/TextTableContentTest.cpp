@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,9 +17,25 @@
 namespace gravok::test {
 namespace {
 
+std::filesystem::path sourceRoot() { return (std::filesystem::path(__FILE__).parent_path() / "../../..").lexically_normal(); }
+
 // The tables as written in the source tree, which the pack copies unchanged.
-std::string sourceTables() {
-    return (std::filesystem::path(__FILE__).parent_path() / "../../../assets/files").lexically_normal().string();
+std::string sourceTables() { return (sourceRoot() / "assets/files").string(); }
+
+// Every key the game's code looks up in the main table by a literal: MainMenu::getString("...").
+std::set<std::string> keysNamedInTheGame() {
+    static const std::regex LOOKUP(R"re(getString\(\s*"([^"]+)"\s*\))re");
+    std::set<std::string> keys;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sourceRoot() / "src")) {
+        const auto ext = entry.path().extension();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+        std::ifstream in(entry.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string code = text.str();
+        for (std::sregex_iterator it(code.begin(), code.end(), LOOKUP), end; it != end; ++it) keys.insert((*it)[1]);
+    }
+    return keys;
 }
 
 std::vector<std::string> numbered(const std::string& prefix, int first, int last) {
@@ -155,6 +174,17 @@ TEST_F(TextTableContentTest, BothLanguagesCarryEveryKeyTheGameNames) {
                 EXPECT_NE(cnText, enText);
             }
         }
+    }
+}
+
+TEST_F(TextTableContentTest, EveryKeyTheCodeLooksUpIsInBothMainTables) {
+    auto en = load("MainMenu/MainMenuStrings_en.xml");
+    auto cn = load("MainMenu/MainMenuStrings_cn.xml");
+    ASSERT_NE(en.get(), nullptr);
+    ASSERT_NE(cn.get(), nullptr);
+    for (const std::string& key : keysNamedInTheGame()) {
+        EXPECT_NE(en->objectForKey(key), nullptr) << key << " is looked up in src/ but missing in English";
+        EXPECT_NE(cn->objectForKey(key), nullptr) << key << " is looked up in src/ but missing in Chinese";
     }
 }
 
