@@ -28,27 +28,34 @@ bool SpriteBatch::initWithTexture(Texture* texture, size_t capacity) {
     return true;
 }
 
-bool SpriteBatch::accepts(Node* child) const {
+void SpriteBatch::checkChild(Node* child) {
     auto* sprite = dynamic_cast<Sprite*>(child);
     if (sprite && sprite->getTexture() == m_texture.get()) {
         sprite->setBlendFunc(m_blend);
-        return true;
+        return;
     }
-    logWarning(sprite ? "sprite batch: refused a sprite of another texture" : "sprite batch: refused a child that is not a sprite");
-    return false;
+    if (child && !m_warned) {
+        m_warned = true;
+        logWarning(sprite ? "sprite batch: a child sprite of another texture splits the batch"
+                          : "sprite batch: a child that is not a sprite splits the batch");
+    }
 }
 
 void SpriteBatch::addChild(Node* child) {
-    if (accepts(child)) Node::addChild(child);
+    checkChild(child);
+    Node::addChild(child);
 }
 void SpriteBatch::addChild(Node* child, int localZOrder) {
-    if (accepts(child)) Node::addChild(child, localZOrder);
+    checkChild(child);
+    Node::addChild(child, localZOrder);
 }
 void SpriteBatch::addChild(Node* child, int localZOrder, int tag) {
-    if (accepts(child)) Node::addChild(child, localZOrder, tag);
+    checkChild(child);
+    Node::addChild(child, localZOrder, tag);
 }
 void SpriteBatch::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (accepts(child)) Node::addChild(child, localZOrder, name);
+    checkChild(child);
+    Node::addChild(child, localZOrder, name);
 }
 
 void SpriteBatch::setBlendFunc(const BlendFunc& blend) {

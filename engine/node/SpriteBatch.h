@@ -19,8 +19,9 @@ public:
     bool initWithTexture(Texture* texture, size_t capacity);
     Texture* getTexture() const { return m_texture.get(); }
 
-    // Only sprites of the batch's texture are accepted; anything else is refused with a log line,
-    // because it would break the batch (and the caller's idea of what is drawn).
+    // Children are meant to be sprites of the batch's texture. Anything else still joins (a
+    // wrong frame name must not make a monster's life bar vanish) but splits the batch where it
+    // is drawn, so it gets one log line per batch.
     void addChild(Node* child) override;
     void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
@@ -34,10 +35,11 @@ public:
 
 protected:
     SpriteBatch() = default;
-    bool accepts(Node* child) const;
+    void checkChild(Node* child);
 
     RefPtr<Texture> m_texture;
     BlendFunc m_blend = BlendFunc::ALPHA_PREMULTIPLIED;
+    bool m_warned = false;
 };
 
 } // namespace engine

@@ -58,7 +58,7 @@ TEST_F(RendererTest, MergedBatchIndexesEachQuadsOwnVertices) {
     EXPECT_EQ(batches[0]->indices, expected);
 }
 
-TEST_F(RendererTest, SpriteBatchDrawsItsChildrenInOneCallAndRefusesStrangers) {
+TEST_F(RendererTest, SpriteBatchDrawsItsChildrenInOneCallAndFlagsStrangers) {
     SpriteBatch* batch = SpriteBatch::create("a.png");
     ASSERT_NE(batch, nullptr);
     for (int i = 0; i < 50; ++i) {
@@ -66,12 +66,19 @@ TEST_F(RendererTest, SpriteBatchDrawsItsChildrenInOneCallAndRefusesStrangers) {
         sprite->setPosition(static_cast<float>(i), 0.f);
         batch->addChild(sprite, i % 3);
     }
-    batch->addChild(Sprite::create("b.png"));
-    EXPECT_EQ(batch->getChildrenCount(), 50u);
-    EXPECT_EQ(warnings.size(), 1u);
     drawFrame(batch);
     EXPECT_EQ(lastStats.drawCalls, 1u);
     EXPECT_EQ(lastStats.quads, 50u);
+    EXPECT_TRUE(warnings.empty());
+
+    // A sprite of another texture is still drawn, at the cost of a split, and said once.
+    batch->addChild(Sprite::create("b.png"), 10);
+    batch->addChild(Sprite::create("b.png"), 10);
+    EXPECT_EQ(batch->getChildrenCount(), 52u);
+    EXPECT_EQ(warnings.size(), 1u);
+    drawFrame(batch);
+    EXPECT_EQ(lastStats.drawCalls, 2u);
+    EXPECT_EQ(lastStats.quads, 52u);
 }
 
 TEST_F(RendererTest, StencilSwitchFlushesPendingGeometryFirst) {
