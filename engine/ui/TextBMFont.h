@@ -1,0 +1,35 @@
+// TextBMFont: a text widget drawn with a bitmap font (.fnt) through BitmapLabel.
+#pragma once
+
+#include <string>
+
+#include "engine/ui/Widget.h"
+
+namespace engine {
+
+class BitmapLabel;
+
+class TextBMFont : public Widget {
+public:
+    static TextBMFont* create();
+    static TextBMFont* create(const std::string& text, const std::string& fntFile);
+    bool init() override;
+
+    // A font that cannot be read logs one line; the text is kept and shown once a font loads.
+    void setFntFile(const std::string& fntFile);
+    const std::string& getFntFile() const { return m_fntFile; }
+    void setText(const std::string& text);
+    const std::string& getText() const { return m_text; }
+    BitmapLabel* getLabel() const { return m_label.get(); }
+
+protected:
+    TextBMFont() = default;
+
+private:
+    void fitToLabel();
+    std::string m_fntFile;
+    std::string m_text;
+    RefPtr<BitmapLabel> m_label;
+};
+
+} // namespace engine
