@@ -57,8 +57,11 @@ bool ArmatureCache::addArmatureFile(const std::string& path) {
     if (m_fileToName.count(path) && m_data.count(m_fileToName[path])) return true;
     std::shared_ptr<ArmatureData> data = readFile(path);
     if (!data) return false;
-    for (const SheetData& sheet : data->sheets)
-        SpriteFrameCache::getInstance().addSpriteFramesWithFile(resolveSheet(path, sheet).plist);
+    // The same image the background load would take, so both ways give the same frames.
+    for (const SheetData& written : data->sheets) {
+        const SheetData sheet = resolveSheet(path, written);
+        SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet.plist, sheet.image);
+    }
     keep(path, std::move(data));
     return true;
 }

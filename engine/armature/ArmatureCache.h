@@ -15,6 +15,7 @@ namespace engine {
 
 class Engine;
 
+// Main thread only; background work happens in the texture cache.
 class ArmatureCache {
 public:
     // Gets the share of the current batch that has arrived; see addArmatureFileAsync.

@@ -165,26 +165,29 @@ TEST(MovementPlayer, PausedHoldsTheFrameAndStepsOfNothingAreHarmless) {
     EXPECT_EQ(r.log, (Log{"Start", "first@0/2"}));
 }
 
-TEST(MovementPlayer, AHugeStepOfAShortLoopIsBounded) {
-    MovementData m;
-    m.duration = 1;
-    m.timelines = {BoneTimeline{0, {}, {{0, "tick"}}}};
-    MovementPlayer player;
-    Recorder r;
-    player.play(m, true);
-    player.advance(1.0e9, r);
-    EXPECT_EQ(r.count("LoopComplete"), static_cast<size_t>(MovementPlayer::MAX_PASSES_PER_STEP));
-    EXPECT_TRUE(player.isPlaying());
-}
-
-TEST(MovementPlayer, ZeroLengthMovementCompletesOnTheFirstStepEvenWhenAskedToLoop) {
-    MovementData m;
-    m.duration = 0;
-    m.timelines = {BoneTimeline{0, {}, {{0, "only"}}}};
-    MovementPlayer player;
-    Recorder r;
-    player.play(m, true);
-    player.advance(0.0, r);
-    player.advance(1.0, r);
-    EXPECT_EQ(r.log, (Log{"Start", "only@0/0", "Complete"}));
+TEST(MovementPlayer, DegenerateLoopsAreBounded) {
+    // A one-frame loop stepped by a huge dt, and a loop of no length at all.
+    struct Case {
+        int duration;
+        double step;
+        size_t loopCompletes;
+        size_t completes;
+        size_t ticks;  // the frame-0 event: once per pass begun
+    };
+    const size_t most = MovementPlayer::MAX_PASSES_PER_STEP;
+    for (const Case c : {Case{1, 1.0e9, most, 0, most + 1}, Case{0, 1.0, 0, 1, 1}}) {
+        SCOPED_TRACE(c.duration);
+        MovementData m;
+        m.duration = c.duration;
+        m.timelines = {BoneTimeline{0, {}, {{0, "tick"}}}};
+        MovementPlayer player;
+        Recorder r;
+        player.play(m, true);
+        player.advance(c.step, r);
+        player.advance(0.0, r);
+        EXPECT_EQ(r.count("LoopComplete"), c.loopCompletes);
+        EXPECT_EQ(r.count("Complete"), c.completes);
+        EXPECT_EQ(r.count("tick@0/"), c.ticks);
+        EXPECT_EQ(player.isPlaying(), c.completes == 0);
+    }
 }
