@@ -81,7 +81,9 @@ bool GlRenderDevice::init(std::string& error) {
         return false;
     }
     const auto* renderer = reinterpret_cast<const char*>(m_gl.GetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(m_gl.GetString(GL_VERSION));
     m_rendererName = renderer ? renderer : "unknown";
+    m_bgraUpload = !(version && std::strstr(version, "OpenGL ES"));
 
     GLint stencilBits = 0;
     m_gl.GetIntegerv(GL_STENCIL_BITS, &stencilBits);
@@ -176,12 +178,15 @@ void GlRenderDevice::shutdown() {
 TextureHandle GlRenderDevice::createTexture(const Image& image) {
     if (!m_ready || !image.valid() || !image.hasPixels()) return 0;
     // Premultiplied on upload so that linear filtering never bleeds dark fringes into edges.
+    // Desktop drivers keep BGRA textures in their native order, which software rasterisers
+    // sample on a much faster path; GLES 2 only promises RGBA.
     std::vector<uint8_t> pixels(image.rgba.size());
+    const size_t red = m_bgraUpload ? 2 : 0, blue = m_bgraUpload ? 0 : 2;
     for (size_t i = 0; i < pixels.size(); i += 4) {
         const unsigned a = image.rgba[i + 3];
-        pixels[i] = static_cast<uint8_t>((image.rgba[i] * a + 127) / 255);
+        pixels[i + red] = static_cast<uint8_t>((image.rgba[i] * a + 127) / 255);
         pixels[i + 1] = static_cast<uint8_t>((image.rgba[i + 1] * a + 127) / 255);
-        pixels[i + 2] = static_cast<uint8_t>((image.rgba[i + 2] * a + 127) / 255);
+        pixels[i + blue] = static_cast<uint8_t>((image.rgba[i + 2] * a + 127) / 255);
         pixels[i + 3] = static_cast<uint8_t>(a);
     }
     GLuint id = 0;
@@ -193,8 +198,8 @@ TextureHandle GlRenderDevice::createTexture(const Image& image) {
     m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    m_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                    pixels.data());
+    m_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, m_bgraUpload ? GL_BGRA : GL_RGBA,
+                    GL_UNSIGNED_BYTE, pixels.data());
     if (GLenum err = m_gl.GetError(); err != GL_NO_ERROR) {
         logWarning("opengl: texture upload of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                    " failed with error " + std::to_string(err));

@@ -53,6 +53,7 @@ private:
 
     GlFunctions m_gl;
     bool m_ready = false;
+    bool m_bgraUpload = false;
     std::string m_rendererName;
     Program m_drawProgram;
     Program m_maskProgram;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sprites per 60 fps frame: the engine's scene on the OpenGL device beside a plain SDL_Renderer
+# loop, in one run under Xvfb (Mesa's software rasteriser), then the cold start of the gallery.
+#   bash bench/bench_sdl_sprites.sh build/release
+set -euo pipefail
+build=${1:-build/release}
+bench="$build/backends/sdl/sdl_sprite_bench"
+gravok="$build/apps/gravok"
+if [ ! -x "$bench" ]; then
+  echo "bench_sdl_sprites: $bench not built (configure with -DGRAVOK_BUILD_BENCH=ON)"; exit 0
+fi
+if ! command -v xvfb-run >/dev/null; then
+  echo "bench_sdl_sprites: xvfb-run missing"; exit 0
+fi
+export SDL_AUDIODRIVER=dummy
+xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "${@:2}"
+
+if [ -x "$gravok" ]; then
+  echo "cold start of gravok --gallery to its first frame (5 runs):"
+  scratch=$(mktemp -d)
+  for i in 1 2 3 4 5; do
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$gravok" --gallery --frames 1 --timing --writable "$scratch/" 2>/dev/null |
+      grep "first frame"
+  done
+  rm -rf "$scratch"
+fi
