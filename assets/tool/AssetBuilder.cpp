@@ -2,6 +2,7 @@
 
 #include "BuildCache.h"
 #include "FileText.h"
+#include "PackChecker.h"
 #include "Fields.h"
 #include "PackWriter.h"
 #include "Plist.h"
@@ -209,7 +210,13 @@ bool AssetBuilder::run(const std::string& sourceDir, const std::string& outDir, 
     }
     nextCache.save(cacheFile);
     m_report.note("built " + std::to_string(pending.size()) + " of " + std::to_string(jobs.size()) + " sources into " + outDir);
-    return !m_report.failed();
+    if (m_report.failed()) {
+        return false;
+    }
+    // What no single source can see (a frame name two sheets share, a sheet in files/ whose
+    // texture is missing) is caught by sweeping the finished pack, so the build fails at once
+    // rather than at the next test run.
+    return PackChecker(m_report).check(outDir);
 }
 
 } // namespace assetgen

@@ -19,15 +19,15 @@ void Report::error(std::string_view where, std::string_view message) {
 
 void Report::note(std::string_view line) {
     std::lock_guard lock(m_mutex);
-    m_lastNote = line;
+    m_notes.emplace_back(line);
     if (!m_bQuiet) {
         std::printf("assetgen: %.*s\n", static_cast<int>(line.size()), line.data());
     }
 }
 
-std::string Report::lastNote() const {
+std::vector<std::string> Report::notes() const {
     std::lock_guard lock(m_mutex);
-    return m_lastNote;
+    return m_notes;
 }
 
 bool Report::failed() const {

@@ -18,7 +18,7 @@ public:
     // Whether any error was reported against `where`.
     bool failedFor(std::string_view where) const;
     std::vector<std::string> errors() const;
-    std::string lastNote() const;
+    std::vector<std::string> notes() const;
     // When quiet, notes are kept out of stdout (tests read errors() instead).
     void setQuiet(bool bQuiet) { m_bQuiet = bQuiet; }
 
@@ -26,7 +26,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_errors;
     std::vector<std::string> m_failedWheres;
-    std::string m_lastNote;
+    std::vector<std::string> m_notes;
     bool m_bQuiet = false;
 };
 

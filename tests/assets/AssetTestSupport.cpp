@@ -52,7 +52,10 @@ bool ScratchAssets::build() {
     report.setQuiet(true);
     bool ok = AssetBuilder(report).run(m_source.string(), m_pack.string(), 2);
     m_errors = report.errors();
-    m_note = report.lastNote();
+    m_note.clear();
+    for (const std::string& note : report.notes()) {
+        if (note.rfind("built ", 0) == 0) m_note = note;
+    }
     return ok;
 }
 

@@ -29,7 +29,8 @@ public:
     bool build();
     const std::vector<std::string>& errors() const { return m_errors; }
     std::string errorText() const;
-    const std::string& lastNote() const { return m_note; }
+    // The build's own summary, "built N of M sources into ...".
+    const std::string& buildNote() const { return m_note; }
 
     std::string packPath(const std::string& relative) const { return (m_pack / relative).string(); }
     bool packHas(const std::string& relative) const { return std::filesystem::exists(m_pack / relative); }

@@ -14,12 +14,12 @@ TEST(IncrementalBuild, UnchangedSourcesAreNotRebuilt) {
     assets.write("sheets/a.json", PICTURE_A);
     assets.write("files/t.json", "{}");
     ASSERT_TRUE(assets.build()) << assets.errorText();
-    EXPECT_NE(assets.lastNote().find("built 3 of 3"), std::string::npos) << assets.lastNote();
+    EXPECT_NE(assets.buildNote().find("built 3 of 3"), std::string::npos) << assets.buildNote();
     ASSERT_TRUE(assets.build());
-    EXPECT_NE(assets.lastNote().find("built 0 of 3"), std::string::npos) << assets.lastNote();
+    EXPECT_NE(assets.buildNote().find("built 0 of 3"), std::string::npos) << assets.buildNote();
     assets.write("files/t.json", "{ \"changed\": true }");
     ASSERT_TRUE(assets.build());
-    EXPECT_NE(assets.lastNote().find("built 1 of 3"), std::string::npos) << assets.lastNote();
+    EXPECT_NE(assets.buildNote().find("built 1 of 3"), std::string::npos) << assets.buildNote();
     EXPECT_EQ(assets.packFile("t.json"), std::make_optional(std::string("{ \"changed\": true }")));
 }
 

@@ -127,3 +127,17 @@ TEST(ManifestFaults, EveryFaultOfOneManifestIsReportedInOneRun) {
 
 } // namespace
 } // namespace assetgen::test
+
+namespace assetgen::test {
+namespace {
+
+TEST(ManifestFaults, AFrameNameTwoSheetsShareFailsTheBuild) {
+    ScratchAssets assets;
+    assets.write("sheets/a.json", R"({ "sheets": [ { "plist": "A/a.plist", "frames": [ { "name": "coin.png", "size": [8, 8] } ] } ] })");
+    assets.write("sheets/b.json", R"({ "sheets": [ { "plist": "B/b.plist", "frames": [ { "name": "coin.png", "size": [8, 8] } ] } ] })");
+    EXPECT_FALSE(assets.build());
+    EXPECT_NE(assets.errorText().find("frame \"coin.png\": the name is also a frame of A/a.plist"), std::string::npos) << assets.errorText();
+}
+
+} // namespace
+} // namespace assetgen::test
