@@ -1,9 +1,9 @@
 #include "AssetBuilder.h"
 
 #include "BuildCache.h"
+#include "Fields.h"
 #include "FileText.h"
 #include "PackChecker.h"
-#include "Fields.h"
 #include "PackWriter.h"
 #include "Plist.h"
 #include "SheetBuilder.h"
@@ -13,10 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;

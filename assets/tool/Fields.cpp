@@ -3,8 +3,6 @@
 #include "FileText.h"
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace assetgen {
 

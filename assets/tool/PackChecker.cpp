@@ -6,7 +6,6 @@
 #include "Plist.h"
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 
