@@ -59,6 +59,11 @@ void MaskNode::onExit() {
     Node::onExit();
 }
 
+void MaskNode::cleanup() {
+    if (m_stencil) m_stencil->cleanup();
+    Node::cleanup();
+}
+
 void MaskNode::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!isVisible()) return;
     if (!m_stencil) {

@@ -27,6 +27,8 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onExit() override;
+    // The stencil's actions and timers stop with the mask's.
+    void cleanup() override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
 protected:

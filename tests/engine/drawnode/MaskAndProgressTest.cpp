@@ -1,6 +1,7 @@
 // Masks (stencil phase order, nesting), radial and bar progress geometry, nine-slice grids.
 #include <gtest/gtest.h>
 
+#include "engine/action/MoveBy.h"
 #include "engine/node/ColorLayer.h"
 #include "engine/node/MaskNode.h"
 #include "engine/node/NineSlice.h"
@@ -50,6 +51,13 @@ TEST_F(MaskAndProgressTest, MaskWritesStencilThenDrawsContentThenPopsAndNests) {
     // Drawing again starts from level 1: the nesting count came back down.
     drawFrame(outer);
     EXPECT_EQ(device.events.front().stencil.level, 1);
+
+    // The stencil's actions stop when the mask is cleaned up.
+    Node* stencil = outer->getStencil();
+    stencil->runAction(MoveBy::create(1.f, Vec2(10.f, 0.f)));
+    EXPECT_EQ(stencil->getNumberOfRunningActions(), 1u);
+    outer->cleanup();
+    EXPECT_EQ(stencil->getNumberOfRunningActions(), 0u);
 
     MaskNode* open = MaskNode::create();
     open->addChild(Sprite::create("square.png"));
