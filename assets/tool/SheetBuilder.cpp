@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -66,6 +67,40 @@ void drawGlyphInto(Canvas& canvas, const CoverageMask& fill, const CoverageMask*
 }
 
 } // namespace
+
+std::optional<nlohmann::json> SheetBuilder::expandVars(const Fields& frame, int position) {
+    const nlohmann::json* vars = frame.find("vars");
+    if (!vars->is_object()) {
+        frame.error("\"vars\" must map names to lists of texts, one per sequence frame");
+        return std::nullopt;
+    }
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto& [key, list] : vars->items()) {
+        if (!list.is_array() || static_cast<int>(list.size()) <= position || !list[static_cast<std::size_t>(position)].is_string()) {
+            frame.error("\"vars\"." + key + " needs a text for every frame of the sequence");
+            return std::nullopt;
+        }
+        values.emplace_back("{" + key + "}", list[static_cast<std::size_t>(position)].get<std::string>());
+    }
+    // Substitutes in every string of the frame's description, keys untouched.
+    std::function<void(nlohmann::json&)> substitute = [&](nlohmann::json& node) {
+        if (node.is_string()) {
+            std::string text = node.get<std::string>();
+            for (const auto& [token, value] : values) {
+                for (std::size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size())) {
+                    text.replace(at, token.size(), value);
+                }
+            }
+            node = text;
+        } else if (node.is_structured()) {
+            for (auto& child : node) substitute(child);
+        }
+    };
+    nlohmann::json copy = frame.json();
+    copy.erase("vars");
+    substitute(copy);
+    return copy;
+}
 
 bool SheetBuilder::writePng(const Fields& entry, const std::string& path, const Canvas& canvas) {
     auto png = ImageWriter::encodePng(canvas);
@@ -191,7 +226,13 @@ void SheetBuilder::buildSheet(const Fields& sheet) {
             }
             Frame frame{name, *size, source, offset, Canvas(size->w, size->h)};
             Painter painter(frame.picture, m_text);
-            painter.drawPicture(entry, name, bSequence ? index : 0);
+            if (bSequence && entry.has("vars")) {
+                auto expanded = expandVars(entry, index - indices.front());
+                if (!expanded) break;
+                painter.drawPicture(Fields(*expanded, entry.where(), entry.context(), entry.report()), name, index);
+            } else {
+                painter.drawPicture(entry, name, bSequence ? index : 0);
+            }
             frames.push_back(std::move(frame));
         }
     }

@@ -30,6 +30,9 @@ private:
     void buildDigits(const Fields& digits);
     void buildBitmapFont(const Fields& font);
     bool writePng(const Fields& entry, const std::string& path, const Canvas& canvas);
+    // The frame's description with every "{name}" of its "vars" replaced by the value for the
+    // sequence frame at `position` (0 for the first).
+    std::optional<nlohmann::json> expandVars(const Fields& frame, int position);
 
     PackWriter& m_out;
     TextRenderer& m_text;

@@ -62,6 +62,25 @@ TEST(SheetBuild, FramesLandWhereTheirRectsSay) {
     EXPECT_EQ(blue[0], 0);
 }
 
+TEST(SheetBuild, SequenceVarsGiveEachFrameItsOwnValues) {
+    ScratchAssets assets;
+    assets.write("sheets/j.json", R"({ "sheets": [ { "plist": "J/j.plist", "frames": [
+        { "name": "jewel_%d.png", "sequence": [1, 3], "size": [12, 12],
+          "vars": { "c": ["#ff0000", "#00ff00", "#0000ff"] }, "draw": [ { "shape": "rect", "fill": "{c}" } ] } ] } ] })");
+    ASSERT_TRUE(assets.build()) << assets.errorText();
+    engine::SpriteFrameCache::Sheet sheet;
+    ASSERT_TRUE(engine::SpriteFrameCache::parseSheet(assets.packFile("J/j.plist").value_or(""), "j", sheet));
+    auto png = decodePng(assets.packPath("J/j.png"));
+    ASSERT_TRUE(png);
+    const std::map<std::string, int> channel = {{"jewel_1.png", 0}, {"jewel_2.png", 1}, {"jewel_3.png", 2}};
+    ASSERT_EQ(sheet.frames.size(), 3u);
+    for (const auto& frame : sheet.frames) {
+        const uint8_t* centre = png->at(static_cast<int>(frame.rect.origin.x) + 6, static_cast<int>(frame.rect.origin.y) + 6);
+        EXPECT_EQ(centre[channel.at(frame.name)], 255) << frame.name;
+        EXPECT_EQ(centre[(channel.at(frame.name) + 1) % 3], 0) << frame.name;
+    }
+}
+
 TEST(SheetBuild, DigitCellsHoldTheirGlyphsInOrder) {
     ScratchAssets assets;
     assets.write("sheets/d.json", R"({ "digits": [ { "path": "d.png", "cell": [20, 24], "chars": "0123" } ] })");
