@@ -10,8 +10,11 @@
 #include "engine/animation/Animate.h"
 #include "engine/animation/Animation.h"
 #include "engine/app/Engine.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureCache.h"
 #include "engine/backend/FontRasterizer.h"
 #include "engine/director/Director.h"
+#include "engine/node/BitmapLabel.h"
 #include "engine/node/ColorLayer.h"
 #include "engine/node/DigitLabel.h"
 #include "engine/node/Label.h"
@@ -23,7 +26,10 @@
 #include "engine/node/Sprite.h"
 #include "engine/node/SpriteBatch.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
+#include "engine/event/TouchListener.h"  // Widget.h holds a RefPtr to it without the definition
+#include "engine/ui/Button.h"
 
 using namespace engine;
 
@@ -42,7 +48,20 @@ const char* const CAPTIONS[Gallery::CELL_COUNT] = {
     "Mask", "Mask inverted", "Mask nested", "Radial 70%", "Radial sweep", "Bar", "Label", "中文标签",
     "DigitLabel", "Wrapped text", "MoveBy", "RotateBy", "ScaleTo", "FadeOut/In", "TintTo", "Blink",
     "JumpBy", "BezierBy", "Sequence", "Spawn", "EaseIn/Out", "Speed x3", "Show/Hide", "RemoveSelf",
+    "Armature", "Speed 0.5, flip", "Frame event", "Bone display", "Sheet frames", "Trimmed frame", "BitmapLabel",
+    "Button",
 };
+
+const char* const MONSTER_FRAMES[] = {"gallery_zombie.png", "gallery_goblin.png", "gallery_ghost.png",
+                                      "gallery_vampire.png", "gallery_naga.png", "gallery_laser.png",
+                                      "gallery_demon.png", "gallery_fire_dragon.png", "gallery_ice_dragon.png"};
+
+// Scales `node` down so that its content fits a box of `side` units.
+void fitInto(Node* node, float side) {
+    const Size size = node->getContentSize();
+    const float largest = std::max(size.width, size.height);
+    if (largest > side) node->setScale(side / largest);
+}
 
 // --- pictures drawn at start-up, so the gallery needs nothing from the asset pack but fonts ----
 
@@ -198,7 +217,7 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
         add(sprite(art.ball, c));
         break;
     case Gallery::TINTED: {
-        Sprite* s = sprite(art.white, c, 1.3f);
+        Sprite* s = sprite(art.white, c, 1.1f);
         s->setColor(Gallery::TINT_COLOUR);
         add(s);
         break;
@@ -244,7 +263,7 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
     }
     case Gallery::NINE_SLICE: {
         NineSlice* n = NineSlice::createWithSpriteFrame(SpriteFrame::createWithTexture(art.panel), Rect(12, 12, 24, 24));
-        n->setPreferredSize({104.f, 70.f});
+        n->setPreferredSize({104.f, 62.f});
         n->setAnchorPoint({0.5f, 0.5f});
         n->setPosition(c);
         add(n);
@@ -323,7 +342,7 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
         break;
     }
     case Gallery::WRAPPED_TEXT: {
-        Label* l = Label::create("Wrapped and centred, 自动换行居中", CJK_FONT, 14.f, {112.f, 76.f},
+        Label* l = Label::create("Wrapped and centred, 自动换行居中", CJK_FONT, 14.f, {112.f, 70.f},
                                  TextHAlignment::Center, TextVAlignment::Center);
         if (l) {
             l->setPosition(c);
@@ -367,7 +386,7 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
     case Gallery::SEQUENCE: {
         Label* step = label("1", CJK_FONT, 14.f, CAPTION_COLOUR);
         if (step) {
-            step->setPosition(c.x, c.y + 40.f);
+            step->setPosition(c.x + 40.f, c.y + 26.f);
             add(step);
         }
         auto show = [step](const char* text) {
@@ -403,6 +422,103 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
         forever(add(sprite(art.ball, c)),
                 Sequence::create(DelayTime::create(0.5f), Hide::create(), DelayTime::create(0.5f), Show::create()));
         break;
+    case Gallery::ARMATURE:
+    case Gallery::ARMATURE_SPEED:
+    case Gallery::FRAME_EVENT:
+    case Gallery::BONE_DISPLAY: {
+        Armature* hero = Armature::create(Gallery::ARMATURE_NAME);
+        hero->setPosition(c.x, c.y - 34.f);
+        fitInto(hero, 76.f);
+        add(hero);
+        if (cell == Gallery::ARMATURE) hero->play("stand");
+        if (cell == Gallery::ARMATURE_SPEED) {
+            hero->play("walk");
+            hero->setSpeedScale(0.5f);
+            hero->setScaleX(-hero->getScaleX());
+        }
+        if (cell == Gallery::FRAME_EVENT) {
+            // Every "fire" key frame bumps the counter; the movement replays when it completes.
+            Label* shots = label("0", CJK_FONT, 14.f, {255, 220, 90});
+            if (shots) {
+                shots->setPosition(c.x + 36.f, c.y + 30.f);
+                add(shots);
+            }
+            hero->setFrameEventCallback([shots, count = 0](Bone*, const std::string& name, int, int) mutable {
+                if (name == "fire" && shots) shots->setString(std::to_string(++count));
+            });
+            hero->setMovementEventCallback([](Armature* a, MovementEventType type, const std::string&) {
+                if (type == MovementEventType::Complete) a->play("shoot");
+            });
+            hero->play("shoot");
+        }
+        if (cell == Gallery::BONE_DISPLAY) {
+            // Pistol and rifle take turns on the gun bone; the head hides every other second.
+            hero->play("stand");
+            hero->schedule(
+                [hero, turn = 0](float) mutable {
+                    ++turn;
+                    hero->changeBoneDisplayIndex("gun", turn % 2);
+                    hero->setBoneDisplayVisible("head", turn % 4 != 3);
+                },
+                1.f, "swap");
+        }
+        break;
+    }
+    case Gallery::SHEET_FRAMES: {
+        Sprite* s = Sprite::createWithSpriteFrameName(MONSTER_FRAMES[0]);
+        if (!s) break;
+        s->setPosition(c);
+        fitInto(s, 76.f);
+        add(s);
+        s->schedule(
+            [s, next = 0](float) mutable {
+                next = (next + 1) % 9;
+                if (SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(MONSTER_FRAMES[next])) {
+                    s->setSpriteFrame(f);
+                    s->setScale(1.f);
+                    fitInto(s, 76.f);
+                }
+            },
+            0.8f, "monsters");
+        break;
+    }
+    case Gallery::TRIMMED_FRAME: {
+        // The trimmed frame keeps its untrimmed size: its box (drawn behind) is the original picture's.
+        Sprite* s = Sprite::createWithSpriteFrameName("gallery_trimmed.png");
+        if (!s) break;
+        s->setPosition(c);
+        fitInto(s, 76.f);
+        ColorLayer* box = ColorLayer::create(Color4B{90, 90, 110, 255}, s->getContentSize().width * s->getScaleX(),
+                                             s->getContentSize().height * s->getScaleY());
+        box->setPosition(c.x - box->getContentSize().width / 2.f, c.y - box->getContentSize().height / 2.f);
+        add(box);
+        add(s);
+        break;
+    }
+    case Gallery::BITMAP_LABEL:
+        if (BitmapLabel* b = BitmapLabel::create("Wave 12", Gallery::BITMAP_FONT)) {
+            b->setAnchorPoint({0.5f, 0.5f});
+            b->setPosition(c);
+            fitInto(b, 96.f);
+            add(b);
+        }
+        break;
+    case Gallery::BUTTON: {
+        Button* button = Button::create("gallery_button_start_normal.png", "gallery_button_start_pressed.png",
+                                        "gallery_button_start_disabled.png", Widget::ImageSource::Frame);
+        button->setPosition(c.x, c.y - 6.f);
+        fitInto(button, 96.f);
+        Label* taps = label("tap me", CJK_FONT, 12.f, CAPTION_COLOUR);
+        if (taps) {
+            taps->setPosition(c.x, c.y + 30.f);
+            add(taps);
+        }
+        button->addTouchEventListener([taps, count = 0](Ref*, Widget::TouchEventType event) mutable {
+            if (event == Widget::TOUCH_ENDED && taps) taps->setString(std::to_string(++count) + " taps");
+        });
+        add(button);
+        break;
+    }
     case Gallery::REMOVE_SELF: {
         // Every half second a bubble rises, fades and takes itself out of the scene.
         Texture* bubble = art.ballBlue;
@@ -450,6 +566,9 @@ Scene* Gallery::createScene(const Size& visible) {
     art.disc = disc(static_cast<int>(MASK_DISC_DIAMETER));
     const Color3B frameColours[4] = {{255, 90, 90}, {255, 210, 60}, {90, 220, 120}, {90, 150, 255}};
     for (int i = 0; i < 4; ++i) art.frames.push_back(ball("frame" + std::to_string(i), frameColours[i]));
+
+    SpriteFrameCache::getInstance().addSpriteFramesWithFile(SHEET);
+    ArmatureCache::getInstance().addArmatureFile(ARMATURE_FILE);
 
     Scene* scene = Scene::create();
     Layer* layer = Layer::create();

@@ -19,15 +19,16 @@ public:
         MASK, MASK_INVERTED, MASK_NESTED, RADIAL, RADIAL_SWEEPING, BAR, LABEL_LATIN, LABEL_CHINESE,
         DIGITS, WRAPPED_TEXT, MOVE, ROTATE, SCALE, FADE, TINT, BLINK,
         JUMP, BEZIER, SEQUENCE, SPAWN, EASE, SPEED, SHOW_HIDE, REMOVE_SELF,
+        ARMATURE, ARMATURE_SPEED, FRAME_EVENT, BONE_DISPLAY, SHEET_FRAMES, TRIMMED_FRAME, BITMAP_LABEL, BUTTON,
         CELL_COUNT
     };
 
     static constexpr float DESIGN_WIDTH = 1024.f;
     static constexpr float DESIGN_HEIGHT = 614.f;
     static constexpr int COLUMNS = 8;
-    static constexpr int ROWS = 4;
+    static constexpr int ROWS = 5;
     static constexpr float CELL_WIDTH = DESIGN_WIDTH / COLUMNS;
-    static constexpr float CELL_HEIGHT = 128.f;
+    static constexpr float CELL_HEIGHT = 104.f;
     static constexpr float TITLE_HEIGHT = 48.f;
     static constexpr float CAPTION_HEIGHT = 22.f;
 
@@ -38,8 +39,14 @@ public:
     static constexpr engine::Color3B MASK_CONTENT{250, 210, 40};
     static constexpr engine::Color3B RADIAL_COLOUR{40, 120, 255};
     static constexpr float RADIAL_PERCENT = 70.f;
-    static constexpr float MASK_CONTENT_SIDE = 84.f;
-    static constexpr float MASK_DISC_DIAMETER = 84.f;
+    static constexpr float MASK_CONTENT_SIDE = 72.f;
+    static constexpr float MASK_DISC_DIAMETER = 72.f;
+
+    // Pictures, armature and fonts of the asset pack the last row shows.
+    static constexpr const char* SHEET = "Gallery/gallery.plist";
+    static constexpr const char* ARMATURE_FILE = "Gallery/GalleryHero/GalleryHero.ExportJson";
+    static constexpr const char* ARMATURE_NAME = "GalleryHero";
+    static constexpr const char* BITMAP_FONT = "Gallery/gallery_font.fnt";
 
     // The scene, for a screen whose visible size under the gallery's design resolution
     // (DESIGN_WIDTH wide, fixed width) is `visible`.
