@@ -192,10 +192,28 @@ bool AssetBuilder::run(const std::string& sourceDir, const std::string& outDir, 
     work();
     for (std::thread& t : pool) t.join();
 
-    // A source that failed is left out of the cache so that the next run tries it again.
+    // A source that failed gets hash 0 so that the next run tries it again; it keeps the files
+    // it wrote before, so they are still cleaned up once it writes others.
     BuildCache nextCache;
     for (const Job& job : jobs) {
-        if (!m_report.failedFor(job.where)) nextCache.set(job.where, {job.hash, out.claimedBy(job.where)});
+        std::vector<std::string> outputs = out.claimedBy(job.where);
+        if (!m_report.failedFor(job.where)) {
+            nextCache.set(job.where, {job.hash, outputs});
+            continue;
+        }
+        if (const BuildCache::Entry* old = cache.find(job.where)) {
+            for (const std::string& path : old->outputs) {
+                if (std::find(outputs.begin(), outputs.end(), path) == outputs.end()) outputs.push_back(path);
+            }
+        }
+        nextCache.set(job.where, {0, outputs});
+    }
+    if (m_report.failed()) {
+        // Nothing is cleaned up after a failed run, so the files of sources removed meanwhile
+        // stay on record for the next one to delete.
+        for (const auto& [where, entry] : cache.entries()) {
+            if (!nextCache.find(where)) nextCache.set(where, entry);
+        }
     }
     if (!m_report.failed()) {
         // Files that no source writes any more would otherwise linger in the pack for ever.

@@ -45,6 +45,23 @@ TEST(IncrementalBuild, FilesNoSourceWritesAnyMoreAreRemoved) {
     EXPECT_TRUE(assets.packHas("A/b.png"));
 }
 
+TEST(IncrementalBuild, FilesOfSourcesChangedDuringAFailedRunAreStillRemovedLater) {
+    ScratchAssets assets;
+    assets.write("sheets/a.json", PICTURE_A);
+    assets.write("sheets/gone.json", R"({ "pictures": [ { "path": "G/g.png", "size": [8, 8] } ] })");
+    ASSERT_TRUE(assets.build());
+    // One run both removes a source and breaks another ...
+    assets.remove("sheets/gone.json");
+    assets.write("sheets/a.json", R"({ "pictures": [ { "path": "A/b.png" } ] })");
+    EXPECT_FALSE(assets.build());
+    // ... and once the broken one is mended, neither leaves a file behind.
+    assets.write("sheets/a.json", PICTURE_B);
+    ASSERT_TRUE(assets.build()) << assets.errorText();
+    EXPECT_FALSE(assets.packHas("G/g.png"));
+    EXPECT_FALSE(assets.packHas("A/a.png"));
+    EXPECT_TRUE(assets.packHas("A/b.png"));
+}
+
 TEST(IncrementalBuild, AFailedSourceIsTriedAgainAndItsOldFileStays) {
     ScratchAssets assets;
     assets.write("files/t.xml", "<plist><dict/></plist>");
