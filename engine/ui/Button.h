@@ -5,12 +5,11 @@
 #include <string>
 
 #include "engine/backend/FontRasterizer.h"
+#include "engine/node/Label.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/WidgetImage.h"
 
 namespace engine {
-
-class Label;
 
 class Button : public Widget {
 public:
@@ -51,6 +50,8 @@ public:
     void showPressedLook(bool pressed);
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     Button() = default;
     void onSizeChanged() override;
     void onLookChanged() override;

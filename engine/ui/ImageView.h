@@ -24,6 +24,8 @@ public:
     Sprite* getSprite() const { return m_image.sprite(); }
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     ImageView() = default;
     void onSizeChanged() override;
 

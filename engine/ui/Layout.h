@@ -2,12 +2,11 @@
 // and optional clipping of its children to its rectangle.
 #pragma once
 
+#include "engine/node/MaskNode.h"
 #include "engine/ui/Widget.h"
 #include "engine/ui/WidgetImage.h"
 
 namespace engine {
-
-class MaskNode;
 
 class Layout : public Widget {
 public:
@@ -37,6 +36,8 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     Layout() = default;
     void onSizeChanged() override;
     void refreshRenderers();

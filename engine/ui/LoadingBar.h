@@ -29,6 +29,8 @@ public:
     const WidgetImage& getImage() const { return m_image; }
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     LoadingBar() = default;
 
 private:

@@ -21,12 +21,9 @@ public:
     bool init() override;
 
     // Children added to the panel go into the inner container, which is what moves.
-    void addChild(Node* child) override;
+    using Layout::addChild;
     void addChild(Node* child, int localZOrder) override;
-    void addChild(Node* child, int localZOrder, int tag) override;
-    void addChild(Node* child, int localZOrder, const std::string& name) override;
     // Empties the inner container (the container itself stays).
-    void removeAllChildren() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void removeChild(Node* child, bool cleanup = true) override;
     Layout* getInnerContainer() const { return m_inner.get(); }
@@ -58,6 +55,8 @@ public:
     void onEnter() override;
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     ScrollPanel() = default;
     void onSizeChanged() override;
 
@@ -79,7 +78,7 @@ private:
     bool m_gliding = false;
     Vec2 m_velocity;
     Vec2 m_pendingDelta;  // travel since the last update, for the release speed
-    bool m_hadUpdate = false;
+    float m_lastDt = 1.f / 60.f;
 };
 
 } // namespace engine

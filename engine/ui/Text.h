@@ -4,11 +4,10 @@
 #include <string>
 
 #include "engine/backend/FontRasterizer.h"
+#include "engine/node/Label.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
-
-class Label;
 
 class Text : public Widget {
 public:
@@ -33,6 +32,8 @@ public:
     Label* getLabel() const { return m_label.get(); }
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     Text() = default;
 
 private:

@@ -4,11 +4,10 @@
 
 #include <string>
 
+#include "engine/node/DigitLabel.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
-
-class DigitLabel;
 
 class TextAtlas : public Widget {
 public:
@@ -27,6 +26,8 @@ public:
     DigitLabel* getLabel() const { return m_label.get(); }
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     TextAtlas() = default;
 
 private:

@@ -3,11 +3,10 @@
 
 #include <string>
 
+#include "engine/node/BitmapLabel.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
-
-class BitmapLabel;
 
 class TextBMFont : public Widget {
 public:
@@ -23,6 +22,8 @@ public:
     BitmapLabel* getLabel() const { return m_label.get(); }
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     TextBMFont() = default;
 
 private:

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/event/Touch.h"
+#include "engine/event/TouchListener.h"
 #include "engine/node/Node.h"
 
 namespace engine {
 
-class TouchListener;
 
 // Touches reach a widget tree through one listener owned by its root (the top widget whose
 // parent is not a widget). The root picks the front-most widget under the finger that takes
@@ -103,6 +103,8 @@ public:
     void onExit() override;
 
 protected:
+    template <class T, class... Args>
+    friend T* createAutoreleased(Args&&... args);
     Widget() = default;
     // Called after the size changes (subclasses lay out their pictures).
     virtual void onSizeChanged() {}
@@ -112,6 +114,8 @@ protected:
     void setRenderers(std::vector<Node*> renderers);
     const std::vector<RefPtr<Node>>& getRenderers() const { return m_renderers; }
     void fire(TouchEventType event);
+    // Marks a press as held without a callback (a panel taking a touch over from a child).
+    void setPressed(bool pressed) { m_pressed = pressed; }
 
 private:
     bool rootTouchDown(const Touch& touch);

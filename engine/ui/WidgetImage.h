@@ -6,14 +6,13 @@
 
 #include "engine/base/Ref.h"
 #include "engine/math/Rect.h"
+#include "engine/node/Node.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/ui/Widget.h"
 
 namespace engine {
 
-class Node;
 class Sprite;
-class NineSlice;
-class SpriteFrame;
 
 class WidgetImage {
 public:
