@@ -82,6 +82,9 @@ bool Armature::init() { return initWithData(nullptr); }
 bool Armature::initWithData(std::shared_ptr<const ArmatureData> data) {
     if (!Node::init()) return false;
     m_data = data ? std::move(data) : emptyData("");
+    m_player = MovementPlayer();  // it may point into the data being replaced
+    m_movementIndex = -1;
+    m_appliedKeys.clear();
     m_bones.clear();
     m_bones.reserve(m_data->bones.size());
     SpriteFrameCache* frames = m_data->bones.empty() ? nullptr : &SpriteFrameCache::getInstance();

@@ -53,16 +53,25 @@ void ArmatureCache::keep(const std::string& path, std::shared_ptr<const Armature
     m_data[data->name] = std::move(data);
 }
 
+std::shared_ptr<const ArmatureData> ArmatureCache::loadedFrom(const std::string& path) const {
+    const auto known = m_fileToName.find(path);
+    return known == m_fileToName.end() ? nullptr : getArmatureData(known->second);
+}
+
 bool ArmatureCache::addArmatureFile(const std::string& path) {
-    if (m_fileToName.count(path) && m_data.count(m_fileToName[path])) return true;
-    std::shared_ptr<ArmatureData> data = readFile(path);
-    if (!data) return false;
-    // The same image the background load would take, so both ways give the same frames.
+    std::shared_ptr<const ArmatureData> data = loadedFrom(path);
+    if (!data) {
+        data = readFile(path);
+        if (!data) return false;
+        keep(path, data);
+    }
+    // Sheets are added again when someone unloaded them since (the sprite-frame cache skips
+    // the ones it still has), so a file asked for again always comes with its frames. Both
+    // paths take the same image, so they give the same frames.
     for (const SheetData& written : data->sheets) {
         const SheetData sheet = resolveSheet(path, written);
         SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet.plist, sheet.image);
     }
-    keep(path, std::move(data));
     return true;
 }
 
@@ -78,26 +87,28 @@ void ArmatureCache::addArmatureFileAsync(const std::string& path, ProgressCallba
 }
 
 void ArmatureCache::startRequest(const std::shared_ptr<Request>& request) {
-    const auto known = m_fileToName.find(request->path);
-    if (known != m_fileToName.end() && m_data.count(known->second)) {
-        arrive(request);
-        return;
-    }
-    std::shared_ptr<ArmatureData> data = readFile(request->path);
+    std::shared_ptr<const ArmatureData> data = loadedFrom(request->path);
     if (!data) {
-        arrive(request);
-        return;
+        data = readFile(request->path);
+        if (!data) {
+            arrive(request);
+            return;
+        }
+        // The data is usable at once; the request arrives when the last of its sheets has.
+        keep(request->path, data);
     }
-    keep(request->path, data);
-    if (data->sheets.empty()) {
-        arrive(request);
-        return;
-    }
-    // The data is usable at once; the request arrives when the last of its sheets has.
-    request->sheetsPending = static_cast<int>(data->sheets.size());
-    std::weak_ptr<int> alive = m_alive;
+    std::vector<SheetData> missing;
     for (const SheetData& written : data->sheets) {
-        const SheetData sheet = resolveSheet(request->path, written);
+        SheetData sheet = resolveSheet(request->path, written);
+        if (!SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded(sheet.plist)) missing.push_back(std::move(sheet));
+    }
+    if (missing.empty()) {
+        arrive(request);
+        return;
+    }
+    request->sheetsPending = static_cast<int>(missing.size());
+    std::weak_ptr<int> alive = m_alive;
+    for (const SheetData& sheet : missing) {
         TextureCache::getInstance().addImageAsync(sheet.image, [this, alive, request, sheet](Texture* texture) {
             if (!alive.lock()) return;
             if (texture)

@@ -26,8 +26,8 @@ public:
     static ArmatureCache& getInstance();
 
     // Reads the file, loads its sheets into the sprite-frame cache and keeps its data under
-    // the armature's name. A file loaded before is not read again. False when the file is
-    // missing or no armature (logged).
+    // the armature's name. A file loaded before is not read again, but sheets unloaded since
+    // are loaded again. False when the file is missing or no armature (logged).
     bool addArmatureFile(const std::string& path);
 
     // The same in the background. Requests made before the batch completes form one batch:
@@ -62,6 +62,7 @@ private:
     };
 
     std::shared_ptr<ArmatureData> readFile(const std::string& path) const;
+    std::shared_ptr<const ArmatureData> loadedFrom(const std::string& path) const;
     void keep(const std::string& path, std::shared_ptr<const ArmatureData> data);
     void startRequest(const std::shared_ptr<Request>& request);
     void arrive(const std::shared_ptr<Request>& request);

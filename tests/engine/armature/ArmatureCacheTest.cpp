@@ -128,8 +128,13 @@ TEST_F(ArmatureCacheTest, AMissingFileStillArrivesAndTheNextBatchCountsAfresh) {
     EXPECT_EQ(first, (std::vector<float>{0.5f, 1.f}));
     EXPECT_EQ(m_harness.countLog("Hero/none.ExportJson is missing"), 1u);
 
-    // A file already loaded still arrives later, not inside the call, and makes its own batch.
-    cache.addArmatureFileAsync("Hero/daiji.ExportJson", [&](float p) { second.push_back(p); });
+    // A file already loaded still arrives later, not inside the call, and makes its own batch;
+    // its sheet, unloaded meanwhile, is back by then.
+    SpriteFrameCache::getInstance().removeSpriteFramesFromFile("Hero/daiji.plist");
+    cache.addArmatureFileAsync("Hero/daiji.ExportJson", [&](float p) {
+        second.push_back(p);
+        EXPECT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName("daiji_body.png"), nullptr);
+    });
     EXPECT_TRUE(second.empty());
     ASSERT_TRUE(stepUntil([&] { return !second.empty(); }));
     EXPECT_EQ(second, (std::vector<float>{1.f}));
@@ -148,6 +153,11 @@ TEST_F(ArmatureCacheTest, SynchronousLoadingRemovalAndDestroyingTheCache) {
     EXPECT_FALSE(cache.hasArmatureData("beiji"));
     EXPECT_TRUE(cache.hasArmatureData("daiji"));
     EXPECT_TRUE(cache.addArmatureFile("Hero/beiji.ExportJson"));  // loads again after removal
+    // Sheets unloaded by someone else come back when the file is asked for again.
+    SpriteFrameCache::getInstance().removeSpriteFramesFromFile("Hero/daiji.plist");
+    EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("daiji_body.png"), nullptr);
+    EXPECT_TRUE(cache.addArmatureFile("Hero/daiji.ExportJson"));
+    EXPECT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName("daiji_body.png"), nullptr);
     cache.removeArmatureData("daiji");
     EXPECT_FALSE(cache.hasArmatureData("daiji"));
     cache.removeAll();
