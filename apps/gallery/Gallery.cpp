@@ -12,6 +12,7 @@
 #include "engine/app/Engine.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureCache.h"
+#include "engine/audio/Audio.h"
 #include "engine/backend/FontRasterizer.h"
 #include "engine/director/Director.h"
 #include "engine/node/BitmapLabel.h"
@@ -514,7 +515,9 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
             add(taps);
         }
         button->addTouchEventListener([taps, count = 0](Ref*, Widget::TouchEventType event) mutable {
-            if (event == Widget::TOUCH_ENDED && taps) taps->setString(std::to_string(++count) + " taps");
+            if (event != Widget::TOUCH_ENDED) return;
+            Audio::getInstance().playEffect("Audio/ui/button.ogg", false);
+            if (taps) taps->setString(std::to_string(++count) + " taps");
         });
         add(button);
         break;

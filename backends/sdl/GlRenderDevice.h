@@ -35,6 +35,7 @@ public:
     bool readPixels(Image& out);
     uint32_t drawCallsThisFrame() const { return m_drawCalls; }
     const std::string& rendererName() const { return m_rendererName; }
+    bool isGles() const { return !m_bgraUpload; }
 
     // Stencil bits give one plane per mask level, so nested and inverted masks combine freely.
     static constexpr int MAX_MASK_LEVELS = 8;

@@ -17,6 +17,8 @@ struct WindowOptions {
     bool resizable = true;
     bool hidden = false;  // tests and benchmarks draw without showing anything
     bool vsync = true;
+    // An OpenGL ES 2 context instead of desktop GL (what phones have; the shaders are the same).
+    bool gles = false;
 };
 
 class SdlWindow {

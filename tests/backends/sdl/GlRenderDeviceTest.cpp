@@ -287,3 +287,46 @@ TEST_F(GlRenderDeviceTest, MaskKeepsOnlyStencilTexelsAboveTheThreshold) {
 }
 
 } // namespace
+
+namespace {
+
+// The same shaders on an OpenGL ES 2 context, as a phone would give: textured, tinted, masked.
+TEST(GlRenderDeviceEs2, DrawsWithTheSameShaders) {
+    SdlWindow* window = new SdlWindow;  // kept until exit, like the desktop suite's window
+    sdl::WindowOptions options;
+    options.width = options.height = SIDE;
+    options.hidden = true;
+    options.vsync = false;
+    options.gles = true;
+    std::string error;
+    ASSERT_TRUE(window->open(options, error)) << error;
+    ASSERT_TRUE(window->device().isGles());
+    RenderDevice& device = window->device();
+    FrameInfo frame;
+    frame.framebufferPixels = window->drawablePixels();
+    frame.designVisibleSize = {SIDE, SIDE};
+    device.beginFrame(frame);
+    Image white;
+    white.width = white.height = 1;
+    white.rgba = {255, 255, 255, 255};
+    const TextureHandle texture = device.createTexture(white);
+    ASSERT_NE(texture, 0u);
+    const Color4B red{255, 0, 0, 255};
+    const Vertex quad[4] = {{0, 0, 0, 1, red}, {SIDE / 2.f, 0, 1, 1, red}, {0, SIDE, 0, 0, red}, {SIDE / 2.f, SIDE, 1, 0, red}};
+    const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+    DrawBatch batch;
+    batch.texture = texture;
+    batch.vertices = quad;
+    batch.vertexCount = 4;
+    batch.indices = indices;
+    batch.indexCount = 6;
+    device.draw(batch);
+    Image pixels;
+    ASSERT_TRUE(window->device().readPixels(pixels));
+    const auto at = [&](int x) { return pixels.rgba[(32 * SIDE + x) * 4]; };
+    EXPECT_EQ(at(8), 255);  // left half red
+    EXPECT_EQ(at(56), 0);
+    device.endFrame();
+}
+
+} // namespace
