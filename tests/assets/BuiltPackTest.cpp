@@ -1,9 +1,12 @@
 // The pack the build made: what the engine and the game expect is there and reads back.
 #include "AssetTestSupport.h"
 
+#include "tests/support/Harness.h"
+
 #include "engine/armature/ArmatureReader.h"
 #include "engine/base/Log.h"
 #include "engine/node/BitmapLabel.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +103,27 @@ TEST(BuiltPack, ArmaturesReadCleanlyAndFindTheirFrames) {
     engine::Log::setSink(previous);
     EXPECT_GE(armatures, 1);
     for (const std::string& line : warnings) ADD_FAILURE() << line;
+}
+
+// The engine finds every sheet's texture by the name the sheet gives, from the pack as the game
+// sees it, without a warning.
+TEST(BuiltPack, EverySheetLoadsIntoAHeadlessEngine) {
+    gravok::test::Harness harness;
+    int sheets = 0;
+    for (const fs::path& file : packFiles(".plist")) {
+        std::string text = readText(file).value_or("");
+        if (text.find("<key>frames</key>") == std::string::npos) continue;
+        ++sheets;
+        std::string rel = fs::relative(file, PACK).generic_string();
+        EXPECT_TRUE(engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(rel)) << rel;
+        engine::SpriteFrameCache::Sheet sheet;
+        engine::SpriteFrameCache::parseSheet(text, rel, sheet);
+        for (const auto& frame : sheet.frames) {
+            EXPECT_TRUE(engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frame.name)) << rel << " " << frame.name;
+        }
+    }
+    EXPECT_GE(sheets, 1);
+    EXPECT_EQ(harness.countLog("", engine::LogLevel::Warning), 0u);
 }
 
 TEST(BuiltPack, HoldsWhatTheGalleryAndTheGameName) {
