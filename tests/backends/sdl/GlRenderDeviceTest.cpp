@@ -292,7 +292,7 @@ namespace {
 
 // The same shaders on an OpenGL ES 2 context, as a phone would give: textured, tinted, masked.
 TEST(GlRenderDeviceEs2, DrawsWithTheSameShaders) {
-    SdlWindow* window = new SdlWindow;  // kept until exit, like the desktop suite's window
+    static SdlWindow* const window = new SdlWindow;  // kept until exit, like the desktop suite's window
     sdl::WindowOptions options;
     options.width = options.height = SIDE;
     options.hidden = true;
