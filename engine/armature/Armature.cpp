@@ -332,7 +332,7 @@ void Armature::draw(Renderer& renderer, const AffineTransform& transform) {
         if (!bone->m_displayVisible) continue;
         const Bone::Display* display = bone->getDisplay(bone->m_displayIndex);
         if (!display || !display->frame) continue;
-        const uint8_t alpha = static_cast<uint8_t>(opacity * bone->m_opacity / 255u);
+        const uint8_t alpha = static_cast<uint8_t>(opacity * bone->m_opacity * bone->m_displayOpacity / (255u * 255u));
         if (alpha == 0) continue;
         frameQuad(*display->frame, transform * bone->m_armatureTransform * display->transform, Color4B(color, alpha), quad);
         renderer.drawQuad(display->frame->getTexture(), display->blend, quad);

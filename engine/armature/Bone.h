@@ -34,6 +34,10 @@ public:
     // Hides or shows whatever display the bone has; movements never change this.
     void setDisplayVisible(bool visible) { m_displayVisible = visible; }
     bool isDisplayVisible() const { return m_displayVisible; }
+    // The game's own opacity for this bone's display (255 by default); it multiplies what the
+    // movements key and what the armature shows, and movements never change it.
+    void setDisplayOpacity(uint8_t opacity) { m_displayOpacity = opacity; }
+    uint8_t getDisplayOpacity() const { return m_displayOpacity; }
     // -1 shows nothing. An index outside the list is logged and ignored.
     void changeDisplayIndex(int index);
     int getDisplayIndex() const { return m_displayIndex; }
@@ -69,6 +73,7 @@ private:
     std::vector<Display> m_displays;
     int m_displayIndex = 0;
     bool m_displayVisible = true;
+    uint8_t m_displayOpacity = 255;
 
     // Rest pose, then the pose of the current frame (rest combined with the key frames).
     Vec2 m_restPosition;

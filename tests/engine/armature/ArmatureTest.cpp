@@ -296,6 +296,12 @@ TEST_F(ArmatureTest, TintAndFadeOfTheArmatureReachEveryBone) {
     ASSERT_EQ(drawn.device.vertices.size(), 12u);
     for (const auto& v : drawn.device.vertices) EXPECT_EQ(v.color, engine::Color4B(255, 0, 0, 128));
 
+    // A bone's own opacity multiplies the armature's.
+    armature->getBone("gun")->setDisplayOpacity(216);
+    drawn = draw(armature);
+    EXPECT_EQ(drawn.device.vertices.back().color.a, 128 * 216 / 255);
+    EXPECT_EQ(drawn.device.vertices.front().color.a, 128);
+
     // Position and anchor place the content box: anchor (0.5, 0.5) of 100 x 100 at (200, 100).
     armature->setPosition(200.f, 100.f);
     drawn = draw(armature);
