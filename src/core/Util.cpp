@@ -16,6 +16,7 @@
 #include "engine/animation/Animate.h"
 #include "engine/animation/Animation.h"
 #include "engine/resource/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
 
 int Util::s_nSoundPlayingCount = 0;
 
@@ -142,8 +143,11 @@ uint32_t Util::getTickCount() {
 }
 
 void Util::setPressButtonRender(engine::Button* button, SetOrReset mode) {
-    (void)button;
-    (void)mode;
+    if (!button) return;
+    if (mode == SET)
+        button->showPressedLook(true);
+    else if (mode == RESET)
+        button->showPressedLook(false);
 }
 
 // ---- Analytics -------------------------------------------------------------------------------

@@ -14,7 +14,7 @@ class Button;
 
 class Util {
 public:
-    enum SetOrReset { SET = 0, RESET = 1 };
+    enum SetOrReset : int { SET = 0, RESET = 1 };
 
     // Limited sound effects started since the battle's one-second timer last set it to 0.
     static int s_nSoundPlayingCount;

@@ -8,6 +8,7 @@
 #include "engine/animation/Animate.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
 
 namespace gravok::test {
 namespace {
@@ -137,6 +138,33 @@ TEST_F(UtilTest, AnAnimationHoldsTheNumberedFramesTheCacheHasInOrder) {
     auto* none = dynamic_cast<engine::Animate*>(Util::CreateAnimationAction(5, "dragon_fly", 0.1f, false));
     ASSERT_NE(none, nullptr) << "an animation without frames is still an action the caller can run";
     EXPECT_TRUE(none->getAnimation()->getFrames().empty());
+}
+
+TEST_F(UtilTest, APressedLookIsForcedAndRemovedOnlyByTheTwoModes) {
+    auto& cache = engine::SpriteFrameCache::getInstance();
+    for (const char* name : {"tab_normal.png", "tab_pressed.png"})
+        cache.addSpriteFrame(engine::SpriteFrame::create(nullptr, engine::Rect(0.f, 0.f, 8.f, 8.f), false, {},
+                                                         engine::Size(8.f, 8.f)),
+                             name);
+    engine::Button* button =
+        engine::Button::create("tab_normal.png", "tab_pressed.png", "", engine::Widget::ImageSource::Frame);
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->getNormalImage(), nullptr);
+    ASSERT_NE(button->getPressedImage(), nullptr);
+    auto pressedShown = [&] {
+        return button->getPressedImage()->isVisible() && !button->getNormalImage()->isVisible();
+    };
+    auto normalShown = [&] {
+        return !button->getPressedImage()->isVisible() && button->getNormalImage()->isVisible();
+    };
+    EXPECT_TRUE(normalShown());
+    Util::setPressButtonRender(button, Util::SET);
+    EXPECT_TRUE(pressedShown());
+    Util::setPressButtonRender(button, static_cast<Util::SetOrReset>(7));
+    EXPECT_TRUE(pressedShown()) << "an unknown mode changes nothing";
+    Util::setPressButtonRender(button, Util::RESET);
+    EXPECT_TRUE(normalShown());
+    Util::setPressButtonRender(nullptr, Util::SET);
 }
 
 TEST_F(UtilTest, TickDifferencesStayRightAcrossTheThirtyTwoBitWrap) {
