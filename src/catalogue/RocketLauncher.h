@@ -1,0 +1,46 @@
+// RocketLauncher: the ten rocket launchers: crystal-priced rockets that explode on arrival.
+#pragma once
+
+#include "catalogue/Weapon.h"
+#include "catalogue/WeaponInterface.h"
+
+class RocketLauncher : public Weapon, public WeaponInterface {
+public:
+    static constexpr CatalogueColumn UNLOCK_STAGE = {11, 26, 41, 56, 71, 86, 101, 116, 131, 0};
+    static constexpr CatalogueColumn LIST_PRICE = {16, 28, 42, 56, 70, 85, 100, 120, 150, 200};
+    static constexpr int PRICE_CAP = 200;
+    static constexpr Currency CURRENCY = Currency::Crystal;
+    static constexpr int SPECIAL_ATTACK_OFFSET = 120;
+    static constexpr float COOL_DOWN = 0.25f;
+    // Skill::SkillType values: Anti_Tank, Laser_Cannon, Power_Cannon.
+    static constexpr std::array<int, 3> BONUS_SKILLS = {9, 10, 11};
+    static constexpr BonusRows SKILL_BONUS = {{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {2, 2, 1}, {2, 2, 2},
+                                               {3, 2, 2}, {3, 3, 2}, {3, 3, 3}, {4, 3, 3}, {4, 4, 3}}};
+    static constexpr int BULLET_SHARE_PERCENT = 70;
+    static constexpr float BULLET_FACTOR = 1.1f;
+    static constexpr int EXPLOSION_SHARE_PERCENT = 30;
+    // Rocket skins on the shared gun bone sit after the shot guns' ten slots.
+    static constexpr int DISPLAY_SLOT_SHIFT = 10;
+
+    static void DeserializeRocketLauncher() { DeserializeOneTypeWeapons(Rocket_Launcher); }
+    static RocketLauncher* create();
+    bool init() override;
+
+    int getBulletDamage() override;
+    int getUnlockGameStage() override { return catalogueEntry(UNLOCK_STAGE); }
+    int getBaseAttackPower() override;
+    int getExplodeDamage() override;
+    // Where a rocket from `from` aims: the first target the battle reports for that point, or
+    // the zero point (no target; always so in the main menu). Needs the battle layer.
+    engine::Vec2 getTargetPosition(const engine::Vec2& from);
+    // Fires from the hero's frame event: needs the bullets and the battle layer, which come
+    // with the battle; until then a shot does nothing.
+    void fire(const char* frameEvent) override;
+
+    WeaponCost getCost() override { return costFrom(LIST_PRICE, PRICE_CAP, CURRENCY); }
+    std::map<int, int> additionSkill() override;
+    void setWeaponArmatureInUI(Hero* hero, bool change) override;
+    void setWeaponArmatureInBattle(Hero* hero, bool change) override;
+    void changeWeaponBoneInUI(Hero* hero) override { setWeaponArmatureInUI(hero, true); }
+    void changeWeaponBoneInBattle(Hero* hero) override { setWeaponArmatureInBattle(hero, true); }
+};
