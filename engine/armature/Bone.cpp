@@ -76,6 +76,8 @@ void Bone::setPosition(const Vec2& position) {
     m_owner.m_poseDirty = true;
 }
 
+Vec2 Bone::getWorldPosition() const { return m_owner.convertToWorldSpace(getPositionInArmature()); }
+
 const AffineTransform& Bone::getArmatureTransform() const {
     m_owner.refreshPose();
     return m_armatureTransform;

@@ -61,6 +61,8 @@ public:
     // Bone space -> armature (node content) space, at the current frame.
     const AffineTransform& getArmatureTransform() const;
     Vec2 getPositionInArmature() const { return getArmatureTransform().apply(Vec2{}); }
+    // The bone's origin in world space, through the armature's node transform.
+    Vec2 getWorldPosition() const;
     uint8_t getAnimatedOpacity() const { return m_opacity; }
     int getZ() const { return m_z; }
 

@@ -281,6 +281,10 @@ TEST_F(ArmatureTest, BonesFollowKeyFramesThroughTheirParents) {
     EXPECT_NEAR(box.origin.x, 42.f, 1e-3f);
     EXPECT_NEAR(box.origin.y, 22.f, 1e-3f);
     EXPECT_EQ(gun->getDisplaySize(), engine::Size(16.f, 16.f));
+    // In the world: the armature's anchor (0.5, 0.5) of 100 x 100 sits at its position.
+    armature->setPosition(300.f, 200.f);
+    EXPECT_NEAR(gun->getWorldPosition().x, 300.f, 1e-3f);
+    EXPECT_NEAR(gun->getWorldPosition().y, 180.f, 1e-3f);
 
     // The game may move a bone's rest position; the movement's offsets add to it.
     armature->stop();
