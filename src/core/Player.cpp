@@ -8,31 +8,17 @@
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
-// The catalogue loaders are called as their classes land; each block below compiles in once the
-// class's header exists, so the chain never names a loader that is not there.
-#if __has_include("catalogue/Weapon.h")
-#include "catalogue/Weapon.h"
-#define GRAVOK_HAS_WEAPON 1
-#endif
-#if __has_include("catalogue/HandGun.h")
 #include "catalogue/HandGun.h"
-#define GRAVOK_HAS_HAND_GUN 1
-#endif
-#if __has_include("catalogue/ShotGun.h")
-#include "catalogue/ShotGun.h"
-#define GRAVOK_HAS_SHOT_GUN 1
-#endif
-#if __has_include("catalogue/RocketLauncher.h")
+#include "catalogue/Jewel.h"
 #include "catalogue/RocketLauncher.h"
-#define GRAVOK_HAS_ROCKET_LAUNCHER 1
-#endif
+#include "catalogue/ShotGun.h"
+#include "catalogue/Weapon.h"
+
+// Skills and achievements join the chain as their classes land; until then their steps are
+// left out. (Only this file depends on them, never the profile's layout.)
 #if __has_include("catalogue/Skill.h")
 #include "catalogue/Skill.h"
 #define GRAVOK_HAS_SKILL 1
-#endif
-#if __has_include("catalogue/Jewel.h")
-#include "catalogue/Jewel.h"
-#define GRAVOK_HAS_JEWEL 1
 #endif
 #if __has_include("catalogue/Achievement.h")
 #include "catalogue/Achievement.h"
@@ -89,12 +75,8 @@ void Player::releaseCatalogues() {
 #ifdef GRAVOK_HAS_SKILL
     releaseAll(m_vSkills);
 #endif
-#ifdef GRAVOK_HAS_WEAPON
     releaseAll(m_vWeapons);
-#endif
-#ifdef GRAVOK_HAS_JEWEL
     releaseAll(m_vJewels);
-#endif
 #ifdef GRAVOK_HAS_ACHIEVEMENT
     releaseAll(m_vAchievements);
 #endif
@@ -109,12 +91,10 @@ void Player::Deserialize() {
     m_bDeserialized = true;
     auto& kv = store();
 
-#if GRAVOK_HAS_HERO_PROPERTY
     m_strength.Deserialize();
     m_critical.Deserialize();
     m_hp.Deserialize();
     m_mp.Deserialize();
-#endif
 
     m_nGrenade = kv.getIntegerForKey(GRENADE, DEFAULT_GRENADE);
     m_nCoin = kv.getIntegerForKey(COIN, DEFAULT_COIN);
@@ -147,21 +127,13 @@ void Player::Deserialize() {
 // Order matters: every tab and the battle address the objects by list position, and later
 // catalogues (skills, achievements) read the guns and jewels loaded before them.
 void Player::loadCatalogues() {
-#ifdef GRAVOK_HAS_HAND_GUN
     HandGun::DeserializeHandGun();
-#endif
-#ifdef GRAVOK_HAS_SHOT_GUN
     ShotGun::DeserializeShotGun();
-#endif
-#ifdef GRAVOK_HAS_ROCKET_LAUNCHER
     RocketLauncher::DeserializeRocketLauncher();
-#endif
 #ifdef GRAVOK_HAS_SKILL
     Skill::DeserializeSkills();
 #endif
-#ifdef GRAVOK_HAS_JEWEL
     Jewel::DeserializeJewels();
-#endif
 #ifdef GRAVOK_HAS_ACHIEVEMENT
     Achievement::DeserializeAchievements();
 #endif

@@ -4,12 +4,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("catalogue/HeroProperty.h")
 #include "catalogue/HeroProperty.h"
-#define GRAVOK_HAS_HERO_PROPERTY 1
-#else
-#define GRAVOK_HAS_HERO_PROPERTY 0
-#endif
 
 class Hero;
 class Skill;
@@ -98,12 +93,10 @@ public:
     void paymentDone();
 
     // --- catalogue state, filled by the catalogue loaders during Deserialize ---
-#if GRAVOK_HAS_HERO_PROPERTY
     HeroProperty m_strength{HeroProperty::Strength};
     HeroProperty m_hp{HeroProperty::HP};
     HeroProperty m_mp{HeroProperty::MP};
     HeroProperty m_critical{HeroProperty::Critical};
-#endif
     // Owned by the menu and the battle scene, not by the profile; null between them.
     Hero* m_ptrHero = nullptr;
     // Each list holds one reference to each of its objects (taken by the loader that appends
