@@ -8,6 +8,8 @@
 #include "engine/node/BitmapLabel.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/Widget.h"
 
 #include <gtest/gtest.h>
 #include <vorbis/vorbisfile.h>
@@ -126,8 +128,27 @@ TEST(BuiltPack, EverySheetLoadsIntoAHeadlessEngine) {
     EXPECT_EQ(harness.countLog("", engine::LogLevel::Warning), 0u);
 }
 
+// Layouts in the pack build without a warning: every picture, sheet, font and digit map they
+// name is there.
+TEST(BuiltPack, LayoutsBuildWithEveryPictureTheyName) {
+    gravok::test::Harness harness;
+    int layouts = 0;
+    for (const fs::path& file : packFiles(".ExportJson")) {
+        std::string text = readText(file).value_or("");
+        if (text.find("\"root\"") == std::string::npos) continue;
+        ++layouts;
+        std::string rel = fs::relative(file, PACK).generic_string();
+        engine::RefPtr<engine::Widget> root(engine::LayoutReader::createFromFile(rel));
+        EXPECT_TRUE(root) << rel;
+    }
+    EXPECT_GE(layouts, 1);
+    for (const auto& line : harness.logLines()) {
+        if (line.level >= engine::LogLevel::Warning) ADD_FAILURE() << line.text;
+    }
+}
+
 TEST(BuiltPack, HoldsWhatTheGalleryAndTheGameName) {
-    for (const char* file : {"Fonts/CooperBlkBT.ttf", "Fonts/wqy-microhei.ttc", "Audio/ui/button.ogg", "Audio/title.ogg",
+    for (const char* file : {"Gallery/GalleryWidgets.ExportJson", "Gallery/GalleryHero/GalleryHero.ExportJson", "Fonts/CooperBlkBT.ttf", "Fonts/wqy-microhei.ttc", "Audio/ui/button.ogg", "Audio/title.ogg",
                              "Gallery/gallery.plist", "Gallery/gallery.png", "Gallery/gallery_font.fnt", "Gallery/digits.png",
                              "Battle/dmg_num.png", "StageBeginLayer_1/stagebeginnumber.png", "MainMenu/HeroTab/ui_09.png"}) {
         EXPECT_TRUE(fs::exists(PACK / file)) << file;
