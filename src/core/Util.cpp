@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/JniUtil.h"
+#include "battle/Hero.h"
+#include "catalogue/Weapon.h"
 #include "core/Player.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
@@ -168,6 +170,12 @@ void Util::logEquippedWeapon(int weaponType, int numberInKind) {
     static constexpr const char* KIND_NAMES[] = {"HandGun", "ShotGun", "RocketLauncher"};
     const char* key = weaponType >= 0 && weaponType < 3 ? KIND_NAMES[weaponType] : "";
     JniUtil::flurryLogEvent("Weapon", key, TtoS(numberInKind));
+}
+
+void Util::logEquippedWeapon() {
+    const Hero* hero = Player::getInstance()->m_ptrHero;
+    if (!hero || !hero->m_ptrWeapon) return;
+    logEquippedWeapon(hero->m_ptrWeapon->getWeaponType(), hero->m_ptrWeapon->getIndex());
 }
 
 void Util::logHpMpRecover(bool hp) {

@@ -79,6 +79,8 @@ public:
     // weaponType is the kind of the current gun (0 hand gun, 1 shot gun, 2 rocket launcher),
     // numberInKind 1 to 10.
     static void logEquippedWeapon(int weaponType, int numberInKind);
+    // The same for the profile's hero and its current gun; nothing without either.
+    static void logEquippedWeapon();
     static void logHpMpRecover(bool hp);
     // Sent for stages 1 to 20 and every multiple of 10. The caller passes the stage it played:
     // by the time the result panel reports, the profile has already advanced to the next one.

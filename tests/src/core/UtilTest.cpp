@@ -2,6 +2,8 @@
 #include <set>
 
 #include "CoreFixture.h"
+#include "battle/Hero.h"
+#include "catalogue/Weapon.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/action/RepeatForever.h"
@@ -236,6 +238,19 @@ TEST_F(UtilTest, AnalyticsEventsReachTheHostWithTheirTexts) {
                                 "flurryLogEvent" + sig + "Weapon  2",
                                 "rate ()V",
                             }));
+}
+
+TEST_F(UtilTest, TheEquippedWeaponEventNamesTheHerosCurrentGun) {
+    Util::logEquippedWeapon();  // no hero yet: nothing to report
+    engine::RefPtr<Hero> hero(Hero::create());
+    Player::getInstance()->m_ptrHero = hero.get();
+    Util::logEquippedWeapon();  // a hero without a gun
+    engine::RefPtr<Weapon> gun(Weapon::CreateWeapon(Weapon::Rocket_Launcher, 4));
+    hero->m_ptrWeapon = gun.get();
+    Util::logEquippedWeapon();
+    Player::getInstance()->m_ptrHero = nullptr;
+    EXPECT_EQ(m_host.calls, std::vector<std::string>{
+                                "flurryLogEvent (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V Weapon RocketLauncher 4"});
 }
 
 TEST_F(UtilTest, WinStageIsSentForTheFirstTwentyStagesAndEveryTenth) {
