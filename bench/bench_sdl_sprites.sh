@@ -16,11 +16,15 @@ export SDL_AUDIODRIVER=dummy
 xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "${@:2}"
 
 if [ -x "$gravok" ]; then
+  # "first frame" is timed from main(); the whole run adds loading the libraries and tearing down.
   echo "cold start of gravok --gallery to its first frame (5 runs):"
   scratch=$(mktemp -d)
   for i in 1 2 3 4 5; do
-    xvfb-run -a -s "-screen 0 1280x1024x24" "$gravok" --gallery --frames 1 --timing --writable "$scratch/" 2>/dev/null |
-      grep "first frame"
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+      start=$(date +%s%N)
+      first=$("$1" --gallery --frames 1 --timing --writable "$2/" 2>/dev/null | grep "first frame")
+      end=$(date +%s%N)
+      echo "  $first; whole process $(( (end - start) / 1000000 )) ms"' _ "$gravok" "$scratch"
   done
   rm -rf "$scratch"
 fi
