@@ -47,8 +47,8 @@ constexpr Color3B MASK_STRIPE{200, 90, 30};
 const char* const CAPTIONS[Gallery::CELL_COUNT] = {
     "Sprite", "Tint", "Flip X", "Additive", "ColorLayer", "SpriteBatch", "NineSlice", "Animate",
     "Mask", "Mask inverted", "Mask nested", "Radial 70%", "Radial sweep", "Bar", "Label", "中文标签",
-    "DigitLabel", "Wrapped text", "MoveBy", "RotateBy", "ScaleTo", "FadeOut/In", "TintTo", "Blink",
-    "JumpBy", "BezierBy", "Sequence", "Spawn", "EaseIn/Out", "Speed x3", "Show/Hide", "RemoveSelf",
+    "DigitLabel", "Wrapped text", "MoveTo/By", "RotateBy/To", "ScaleTo/By", "FadeOut/In", "TintTo/By", "Blink, Repeat",
+    "JumpBy/To", "BezierBy/To", "Sequence", "Spawn", "EaseIn/Out", "Speed x3", "Show/Hide", "RemoveSelf",
     "Armature", "Speed 0.5, flip", "Frame event", "Bone display", "Sheet frames", "Trimmed frame", "BitmapLabel",
     "Button",
 };
@@ -353,35 +353,37 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
     }
     case Gallery::MOVE: {
         Node* s = add(sprite(art.ball, {c.x - 26.f, c.y}, 0.6f));
-        forever(s, Sequence::create(MoveBy::create(1.f, {52.f, 0.f}), MoveBy::create(1.f, {-52.f, 0.f})));
+        forever(s, Sequence::create(MoveTo::create(1.f, {c.x + 26.f, c.y}), MoveBy::create(1.f, {-52.f, 0.f})));
         break;
     }
     case Gallery::ROTATE:
-        forever(add(sprite(art.arrow, c, 0.9f)), RotateBy::create(2.f, 360.f));
+        forever(add(sprite(art.arrow, c, 0.9f)),
+                Sequence::create(RotateBy::create(1.5f, 270.f), RotateTo::create(0.5f, 0.f), DelayTime::create(0.3f)));
         break;
     case Gallery::SCALE:
-        forever(add(sprite(art.ball, c, 0.7f)), Sequence::create(ScaleTo::create(0.6f, 1.2f), ScaleTo::create(0.6f, 0.6f)));
+        forever(add(sprite(art.ball, c, 0.7f)), Sequence::create(ScaleTo::create(0.6f, 1.2f), ScaleBy::create(0.6f, 0.5f)));
         break;
     case Gallery::FADE:
         forever(add(sprite(art.ball, c)), Sequence::create(FadeOut::create(0.8f), FadeIn::create(0.8f)));
         break;
     case Gallery::TINT:
         forever(add(sprite(art.white, c)),
-                Sequence::create(TintTo::create(0.7f, 255, 60, 60), TintTo::create(0.7f, 60, 255, 60),
+                Sequence::create(TintTo::create(0.7f, 255, 60, 60), TintBy::create(0.7f, -195, 195, 0),
                                  TintTo::create(0.7f, 60, 60, 255)));
         break;
     case Gallery::BLINK:
-        forever(add(sprite(art.ball, c)), Blink::create(2.f, 4));
+        forever(add(sprite(art.ball, c)), Sequence::create(Repeat::create(Blink::create(0.5f, 2), 2), DelayTime::create(1.f)));
         break;
     case Gallery::JUMP:
         forever(add(sprite(art.ball, {c.x - 30.f, c.y - 20.f}, 0.5f)),
-                Sequence::create(JumpBy::create(1.2f, {60.f, 0.f}, 36.f, 2), JumpBy::create(1.2f, {-60.f, 0.f}, 36.f, 2)));
+                Sequence::create(JumpBy::create(1.2f, {60.f, 0.f}, 36.f, 2),
+                                 JumpTo::create(1.2f, {c.x - 30.f, c.y - 20.f}, 36.f, 2)));
         break;
     case Gallery::BEZIER: {
         const BezierConfig there{{10.f, 50.f}, {50.f, -50.f}, {60.f, 0.f}};
-        const BezierConfig back{{-10.f, -50.f}, {-50.f, 50.f}, {-60.f, 0.f}};
+        const BezierConfig back{{c.x + 20.f, c.y - 50.f}, {c.x - 20.f, c.y + 50.f}, {c.x - 30.f, c.y}};
         forever(add(sprite(art.ball, {c.x - 30.f, c.y}, 0.45f)),
-                Sequence::create(BezierBy::create(1.2f, there), BezierBy::create(1.2f, back)));
+                Sequence::create(BezierBy::create(1.2f, there), BezierTo::create(1.2f, back)));
         break;
     }
     case Gallery::SEQUENCE: {
@@ -431,7 +433,7 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
         hero->setPosition(c.x, c.y - 34.f);
         fitInto(hero, 76.f);
         add(hero);
-        if (cell == Gallery::ARMATURE) hero->play("stand");
+        if (cell == Gallery::ARMATURE) hero->playByIndex(0);  // the file's first movement, "stand"
         if (cell == Gallery::ARMATURE_SPEED) {
             hero->play("walk");
             hero->setSpeedScale(0.5f);
@@ -453,12 +455,15 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
             hero->play("shoot");
         }
         if (cell == Gallery::BONE_DISPLAY) {
-            // Pistol and rifle take turns on the gun bone; the head hides every other second.
+            // Pistol, rifle and an added star take turns on the gun bone; the head hides now and then.
             hero->play("stand");
+            int displays = 2;
+            if (SpriteFrame* star = SpriteFrameCache::getInstance().getSpriteFrameByName("gallery_star.png"))
+                displays = hero->addBoneDisplay("gun", star, BlendFunc::ALPHA_PREMULTIPLIED, 2) >= 0 ? 3 : 2;
             hero->schedule(
-                [hero, turn = 0](float) mutable {
+                [hero, displays, turn = 0](float) mutable {
                     ++turn;
-                    hero->changeBoneDisplayIndex("gun", turn % 2);
+                    hero->changeBoneDisplayIndex("gun", turn % displays);
                     hero->setBoneDisplayVisible("head", turn % 4 != 3);
                 },
                 1.f, "swap");
