@@ -149,6 +149,9 @@ std::optional<Paint> readPaint(const Fields& shape) {
     return std::nullopt;
 }
 
+constexpr int MAX_TEXT_SIZE = 512;
+constexpr float MAX_TEXT_OUTLINE = 16.f;
+
 uint64_t hashName(const std::string& name) {
     uint64_t h = 1469598103934665603ull;
     for (unsigned char c : name) {
@@ -281,15 +284,18 @@ void Painter::drawShape(const Fields& shape, Vec2f shift, int index) {
         fill = Paint{{readColor(shape, "color").value_or(Rgba{1.f, 1.f, 1.f, 1.f})}, Paint::Kind::Solid};
     }
     std::optional<Rgba> outline = readColor(shape, "outline");
-    float outlineWidth = outline ? std::max(shape.number("outlineWidth", 2.f), 0.f) : 0.f;
+    float outlineWidth = outline ? std::clamp(shape.number("outlineWidth", 2.f), 0.f, 1000.f) : 0.f;
     if (!fill && !outline) {
         fill = Paint{{Rgba{1.f, 1.f, 1.f, 1.f}}, Paint::Kind::Solid};
     }
 
-    int x0 = std::max(0, static_cast<int>(std::floor(bounds.x0)) - 1);
-    int y0 = std::max(0, static_cast<int>(std::floor(bounds.y0)) - 1);
-    int x1 = std::min(m_canvas.width() - 1, static_cast<int>(std::ceil(bounds.x1)) + 1);
-    int y1 = std::min(m_canvas.height() - 1, static_cast<int>(std::ceil(bounds.y1)) + 1);
+    // Clamp in float first: a shape far off the picture must not overflow the conversion.
+    auto column = [&](float v) { return static_cast<int>(std::clamp(v, -2.f, W + 2.f)); };
+    auto row = [&](float v) { return static_cast<int>(std::clamp(v, -2.f, H + 2.f)); };
+    int x0 = std::max(0, column(std::floor(bounds.x0)) - 1);
+    int y0 = std::max(0, row(std::floor(bounds.y0)) - 1);
+    int x1 = std::min(m_canvas.width() - 1, column(std::ceil(bounds.x1)) + 1);
+    int y1 = std::min(m_canvas.height() - 1, row(std::ceil(bounds.y1)) + 1);
     for (int y = y0; y <= y1; ++y) {
         for (int x = x0; x <= x1; ++x) {
             float px = static_cast<float>(x) + 0.5f;
@@ -320,11 +326,16 @@ void Painter::drawText(const std::string& text, Vec2f centre, const TextStyle& s
         if (at == std::string::npos) break;
         start = at + 1;
     }
-    int size = std::max(style.size, 4);
+    // Text bigger than any picture, or an outline thicker than a glyph, is a typo; keeping them
+    // in range keeps the glyph masks small.
+    int size = std::clamp(style.size, 4, MAX_TEXT_SIZE);
+    TextStyle clamped = style;
+    clamped.outlineWidth = std::clamp(style.outlineWidth, 0.f, MAX_TEXT_OUTLINE);
+    const TextStyle& s = clamped;
     auto renderAll = [&](int px) {
         std::vector<CoverageMask> masks;
         for (const std::string& line : lines) {
-            masks.push_back(m_text.renderLine(line, style.font, px));
+            masks.push_back(m_text.renderLine(line, s.font, px));
         }
         return masks;
     };
@@ -332,15 +343,15 @@ void Painter::drawText(const std::string& text, Vec2f centre, const TextStyle& s
     auto widest = [&]() {
         int w = 0;
         for (const CoverageMask& m : masks) w = std::max(w, m.width);
-        return static_cast<float>(w) + 2.f * style.outlineWidth;
+        return static_cast<float>(w) + 2.f * s.outlineWidth;
     };
     // Hinting keeps glyph widths from scaling exactly with the size, so shrink until it fits.
-    while (style.maxWidth > 0.f && widest() > style.maxWidth && size > 6) {
-        int smaller = static_cast<int>(static_cast<float>(size) * style.maxWidth / widest());
+    while (s.maxWidth > 0.f && widest() > s.maxWidth && size > 6) {
+        int smaller = static_cast<int>(static_cast<float>(size) * s.maxWidth / widest());
         size = std::max(6, std::min(smaller, size - 1));
         masks = renderAll(size);
     }
-    FontMetrics metrics = m_text.metrics(style.font, size);
+    FontMetrics metrics = m_text.metrics(s.font, size);
     int lineHeight = std::max(metrics.lineHeight, size);
     float blockHeight = static_cast<float>(lineHeight * static_cast<int>(lines.size()));
     // Centre on the cap height rather than the line box so one-line captions sit visually
@@ -351,16 +362,16 @@ void Painter::drawText(const std::string& text, Vec2f centre, const TextStyle& s
         float baselineY = centre.y - blockHeight / 2.f + static_cast<float>(lineHeight) * (static_cast<float>(i) + 0.5f) + capCentre;
         int left = static_cast<int>(std::lround(centre.x - static_cast<float>(mask.width) / 2.f));
         int top = static_cast<int>(std::lround(baselineY)) - mask.baseline;
-        if (style.outlineWidth > 0.f) {
-            CoverageMask grown = mask.dilated(style.outlineWidth);
+        if (s.outlineWidth > 0.f) {
+            CoverageMask grown = mask.dilated(s.outlineWidth);
             int r = (grown.width - mask.width) / 2;
             for (int y = 0; y < grown.height; ++y)
                 for (int x = 0; x < grown.width; ++x)
-                    m_canvas.blend(left - r + x, top - r + y, style.outline, grown.at(x, y));
+                    m_canvas.blend(left - r + x, top - r + y, s.outline, grown.at(x, y));
         }
         for (int y = 0; y < mask.height; ++y)
             for (int x = 0; x < mask.width; ++x)
-                m_canvas.blend(left + x, top + y, style.color, mask.at(x, y));
+                m_canvas.blend(left + x, top + y, s.color, mask.at(x, y));
     }
 }
 

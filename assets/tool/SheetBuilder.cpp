@@ -314,6 +314,10 @@ void SheetBuilder::buildDigits(const Fields& digits) {
             return;
         }
     }
+    if (cell->w * static_cast<int>(chars.size()) > 8192) {
+        digits.error("the row of cells is wider than 8192 pixels");
+        return;
+    }
     TextStyle style;
     style.font = digits.string("font", "latin");
     style.size = digits.integer("fontSize", std::max(6, cell->h * 17 / 20));

@@ -47,6 +47,7 @@ std::u32string decodeUtf8(const std::string& text) {
 }
 
 CoverageMask CoverageMask::dilated(float radius) const {
+    radius = std::clamp(radius, 0.f, 16.f);
     int r = static_cast<int>(std::ceil(radius));
     CoverageMask out;
     out.width = width + 2 * r;
