@@ -15,8 +15,10 @@ using namespace engine;
 
 namespace {
 
-constexpr int DOWN = Widget::TOUCH_BEGAN, MOVED = Widget::TOUCH_MOVED, UP = Widget::TOUCH_ENDED,
-              CANCEL = Widget::TOUCH_CANCELLED;
+using ui_test::CANCEL;
+using ui_test::DOWN;
+using ui_test::MOVED;
+using ui_test::UP;
 
 class ButtonTouchTest : public ui_test::UiTest {
 protected:

@@ -17,8 +17,10 @@ using namespace engine;
 
 namespace {
 
-constexpr int DOWN = Widget::TOUCH_BEGAN, MOVED = Widget::TOUCH_MOVED, UP = Widget::TOUCH_ENDED,
-              CANCEL = Widget::TOUCH_CANCELLED;
+using ui_test::CANCEL;
+using ui_test::DOWN;
+using ui_test::MOVED;
+using ui_test::UP;
 
 // A 400 x 200 panel at (100, 300) over a 400 x 600 inner container, which starts at offset
 // y -400 (its top at the panel's top). One button near the top shows; one near the bottom lies

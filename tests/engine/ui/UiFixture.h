@@ -12,9 +12,14 @@
 
 #include "engine/node/Scene.h"
 #include "engine/ui/Widget.h"
+#include "tests/engine/render/DrawingFixture.h"
 #include "tests/support/Harness.h"
 
 namespace ui_test {
+
+// The events as the callbacks see them.
+constexpr int DOWN = engine::Widget::TOUCH_BEGAN, MOVED = engine::Widget::TOUCH_MOVED,
+              UP = engine::Widget::TOUCH_ENDED, CANCEL = engine::Widget::TOUCH_CANCELLED;
 
 // The layout every loader test reads: a screen panel holding a button, images, texts, a bar and
 // a scroll panel with a button inside, one unknown type and one missing picture.
@@ -67,9 +72,9 @@ public:
                                          {"bar.png", "{{0,120},{200,20}}"},
                                          {"panel.png", "{{0,140},{60,60}}"}},
                                         "widgets.png"));
-        write("ui/widgets.png", png(256, 256));
-        write("ui/digits.png", png(140, 20));
-        write("ui/scan.png", png(50, 4));
+        write("ui/widgets.png", engine::test::pngHeader(256, 256));
+        write("ui/digits.png", engine::test::pngHeader(140, 20));
+        write("ui/scan.png", engine::test::pngHeader(50, 4));
         write("ui/Fixture.ExportJson", FIXTURE_LAYOUT);
     }
     ~UiFiles() {
@@ -83,21 +88,6 @@ public:
     void write(const std::string& relative, const std::string& bytes) const {
         std::ofstream out(m_root / relative, std::ios::binary);
         out << bytes;
-    }
-
-    // The 24 header bytes of a PNG: all the headless decoder reads.
-    static std::string png(uint32_t width, uint32_t height) {
-        std::string bytes("\x89PNG\r\n\x1a\n", 8);
-        auto put32 = [&](uint32_t v) {
-            for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<char>((v >> shift) & 0xFF));
-        };
-        put32(13);
-        bytes += "IHDR";
-        put32(width);
-        put32(height);
-        bytes += std::string("\x08\x06\x00\x00\x00", 5);
-        put32(0);
-        return bytes;
     }
 
     struct Frame {
