@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include "battle/Hero.h"
 #include "catalogue/HandGun.h"
@@ -135,10 +136,13 @@ void Weapon::unLock() {
     store().flush();
 }
 
-void Weapon::dropLoadedJewel() {
-    // A jewel made when the gun was loaded is the gun's child; a list jewel belongs to the profile.
-    if (m_ptrJewel && m_ptrJewel->getParent() == this) removeChild(m_ptrJewel);
-    m_ptrJewel = nullptr;
+Weapon::~Weapon() { dropJewel(); }
+
+void Weapon::dropJewel() {
+    if (!m_ptrJewel) return;
+    Jewel* jewel = std::exchange(m_ptrJewel, nullptr);
+    if (jewel->getParent() == this) removeChild(jewel);
+    jewel->release();
 }
 
 void Weapon::inlayJewel(Jewel* jewel) {
@@ -147,7 +151,8 @@ void Weapon::inlayJewel(Jewel* jewel) {
         engine::logWarning("Weapon: " + getWeaponTag() + " refuses a jewel outside the tables");
         return;
     }
-    dropLoadedJewel();
+    if (jewel) jewel->retain();
+    dropJewel();
     m_ptrJewel = jewel;
     std::string text;
     if (jewel)
@@ -167,6 +172,8 @@ void Weapon::Deserialize() {
                             parseJewelNumber(std::string_view(text).substr(comma + 1), level);
         if (parsed && Jewel::isValid(type, level)) {
             Jewel* jewel = Jewel::CreateJewel(static_cast<Jewel::JewelType>(type), static_cast<Jewel::JewelLevel>(level));
+            jewel->retain();
+            dropJewel();
             m_ptrJewel = jewel;
             addChild(jewel);
         } else {

@@ -29,6 +29,8 @@ public:
     static constexpr const char* JEWEL_KEY_SUFFIX = "_Jewel";
     static constexpr char JEWEL_SEPARATOR = ',';
 
+    ~Weapon() override;
+
     // A HandGun, ShotGun, RocketLauncher or SkillWeapon (autoreleased), none for other types.
     static Weapon* CreateWeapon(WeaponType type, int index);
 
@@ -87,6 +89,8 @@ public:
     bool m_bUnlocked = false;
     float m_fCoolDown = 0.0f;  // seconds between two shots
     bool m_bCanFire = true;
+    // The gun holds one reference to it while it is inlaid; a jewel loaded with the gun is
+    // also its child node.
     Jewel* m_ptrJewel = nullptr;
 
 protected:
@@ -109,5 +113,5 @@ protected:
     static int heroStrength();
 
 private:
-    void dropLoadedJewel();
+    void dropJewel();
 };
