@@ -262,7 +262,8 @@ void Reader::applyPerType(Widget* widget, const Json& o) const {
         button->loadTexturePressed(pressed, sp);
         button->loadTextureDisabled(disabled, sd);
         if (auto follows = flag(o, "sizeFollowsImage")) button->setSizeFollowsImage(*follows);
-        if (size && !button->isSizeFollowingImage()) button->setSize({size->x, size->y});
+        // A button whose picture is missing keeps the size of the file, so it can still be hit.
+        if (size && (!button->isSizeFollowingImage() || !button->getNormalImage())) button->setSize({size->x, size->y});
         if (auto font = text(o, "titleFont")) {
             if (leavesPack(*font)) warn(m_current, "'titleFont' names a font outside the pack; ignored");
             else button->setTitleFontName(*font);
@@ -276,6 +277,7 @@ void Reader::applyPerType(Widget* widget, const Json& o) const {
         if (scale9) view->setScale9Enabled(true, caps.value_or(Rect()));
         if (size && scale9) view->setSize({size->x, size->y});
         if (image(o, "image", name, source)) view->loadTexture(name, source);
+        if (size && view->getImage().empty()) view->setSize({size->x, size->y});
         return;
     }
     if (auto* label = dynamic_cast<Text*>(widget)) {

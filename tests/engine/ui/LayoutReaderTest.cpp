@@ -119,6 +119,12 @@ TEST_F(LayoutReaderTest, AMissingPictureAndAnUnknownTypeCostOneLineEach) {
     // Nothing else in the fixture is wrong.
     EXPECT_EQ(m_harness.countLog("", LogLevel::Warning), 2u);
     EXPECT_TRUE(findWidgetAs<ImageView>(m_scene.get(), "MissingPicture")->getImage().empty());
+
+    // Without its picture a button still has the file's size, so a tap on it still works.
+    Widget* lone = LayoutReader::createFromData(
+        R"({"root": {"type": "Button", "name": "Lost", "size": [80, 30], "normal": {"frame": "gone.png"}}})", "lost.json");
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(lone->getSize(), Size(80.f, 30.f));
 }
 
 TEST_F(LayoutReaderTest, FilesThatAreNoLayoutAreRefusedWithOneLine) {
