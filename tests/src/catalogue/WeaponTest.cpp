@@ -10,6 +10,10 @@
 #include "catalogue/ShotGun.h"
 #include "catalogue/Weapon.h"
 #include "catalogue/WeaponInterface.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureData.h"
+#include "engine/armature/Bone.h"
+#include "engine/resource/SpriteFrameCache.h"
 
 namespace gravok::test {
 namespace {
@@ -249,6 +253,50 @@ TEST_F(WeaponTest, InlayReplacesTheJewelAndIsStored) {
     engine::AutoreleasePool::current().clear();
     ASSERT_NE(gun(RL).getJewel(), nullptr);
     EXPECT_EQ(gun(RL).getJewel()->getJewelEffect(), 12);
+}
+
+// The gun pictures hang on the hero's gun bones: every gun adds its own slot, the current gun
+// switches the bones of its kind's poses to it.
+TEST_F(WeaponTest, GunPicturesOnTheHerosArmatures) {
+    load();
+    ASSERT_TRUE(engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("Weapon/Weapon.plist"));
+    auto data = std::make_shared<engine::ArmatureData>();
+    data->name = "pose";
+    for (const char* name : {"gun1", "gun2", "gun3"}) {
+        engine::BoneData bone;
+        bone.name = name;
+        bone.displays.push_back({});
+        data->bones.push_back(bone);
+    }
+    engine::RefPtr<Hero> hero(Hero::create());
+    const int poses[] = {0, 1, 9, 10, 11, 12};
+    for (int state : poses) hero->setArmature(state, engine::Armature::createWithData(data));
+    for (Weapon* w : player().m_vWeapons) {
+        dynamic_cast<WeaponInterface*>(w)->setWeaponArmatureInUI(hero.get(), false);
+        dynamic_cast<WeaponInterface*>(w)->setWeaponArmatureInBattle(hero.get(), false);
+    }
+    auto shown = [&](int state, const char* bone) {
+        return hero->getArmature(state)->getBone(bone)->getShownFrame();
+    };
+    auto frameOf = [](const char* name) { return engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name); };
+    engine::Bone* gun1 = hero->getArmature(10)->getBone("gun1");
+    ASSERT_EQ(gun1->getDisplayCount(), 21);  // shot guns 1..10, rocket launchers 11..20
+    EXPECT_EQ(gun1->getDisplay(3)->frame.get(), frameOf("ShotGun3.png"));
+    EXPECT_EQ(gun1->getDisplay(13)->frame.get(), frameOf("RocketLauncher3.png"));
+    EXPECT_EQ(hero->getArmature(1)->getBone("gun2")->getDisplay(7)->frame.get(), frameOf("HandGun7.png"));
+    // Rocket launchers have no running-shot pose: armature 9 holds only the shot guns.
+    EXPECT_EQ(hero->getArmature(9)->getBone("gun1")->getDisplayCount(), 11);
+
+    dynamic_cast<WeaponInterface*>(&gun(SG + 2))->changeWeaponBoneInBattle(hero.get());
+    dynamic_cast<WeaponInterface*>(&gun(RL + 9))->changeWeaponBoneInBattle(hero.get());
+    dynamic_cast<WeaponInterface*>(&gun(HG + 3))->changeWeaponBoneInUI(hero.get());
+    EXPECT_EQ(shown(9, "gun1"), frameOf("ShotGun3.png"));
+    for (int state : {10, 11, 12}) EXPECT_EQ(shown(state, "gun1"), frameOf("RocketLauncher10.png")) << state;
+    for (int state : {0, 1}) {
+        EXPECT_EQ(shown(state, "gun2"), frameOf("HandGun4.png")) << state;
+        EXPECT_EQ(shown(state, "gun3"), frameOf("HandGun4.png")) << state;
+        EXPECT_EQ(shown(state, "gun1"), nullptr) << state;
+    }
 }
 
 // Everything the catalogue stores comes back in a new process exactly.
