@@ -73,6 +73,27 @@ void Canvas::paste(const Canvas& source, int x, int y) {
     }
 }
 
+void Canvas::extrude(int x, int y, int w, int h, int count) {
+    if (w <= 0 || h <= 0) return;
+    auto at = [&](int px, int py) -> float* {
+        return &m_pixels[(static_cast<std::size_t>(py) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(px)) * 4];
+    };
+    for (int k = 1; k <= count; ++k) {
+        for (int ty = y - k; ty < y + h + k; ++ty) {
+            for (int tx = x - k; tx < x + w + k; ++tx) {
+                if (tx < 0 || ty < 0 || tx >= m_width || ty >= m_height) continue;
+                bool bRing = tx == x - k || tx == x + w + k - 1 || ty == y - k || ty == y + h + k - 1;
+                if (!bRing) continue;
+                int sx = std::clamp(tx, x, x + w - 1);
+                int sy = std::clamp(ty, y, y + h - 1);
+                if (sx < 0 || sy < 0 || sx >= m_width || sy >= m_height) continue;
+                const float* from = at(sx, sy);
+                std::copy(from, from + 4, at(tx, ty));
+            }
+        }
+    }
+}
+
 Rgba Canvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return Rgba{0.f, 0.f, 0.f, 0.f};

@@ -30,6 +30,9 @@ public:
     void blend(int x, int y, const Rgba& colour, float coverage);
     // Copies `source` into this canvas at (x, y), replacing what is there (sheet packing).
     void paste(const Canvas& source, int x, int y);
+    // Repeats the border pixels of the w x h rectangle at (x, y) `count` pixels outwards, so
+    // that filtering at a frame's edge samples the frame rather than the empty gap beside it.
+    void extrude(int x, int y, int w, int h, int count);
     Rgba pixel(int x, int y) const;
 
     // 8-bit straight-alpha RGBA rows, top row first, as PNG stores them.

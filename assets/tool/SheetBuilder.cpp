@@ -176,6 +176,8 @@ void SheetBuilder::buildSheet(const Fields& sheet) {
         return;
     }
     int padding = std::clamp(sheet.integer("padding", 2), 0, 16);
+    // Half the gap at most, so that two neighbours' copies never meet.
+    int extrude = std::clamp(sheet.integer("extrude", 1), 0, padding / 2);
     bool bPowerOfTwo = sheet.flag("powerOfTwo", true);
 
     std::vector<Frame> frames;
@@ -253,6 +255,7 @@ void SheetBuilder::buildSheet(const Fields& sheet) {
         const Frame& f = frames[i];
         const PackedRect& at = packed->places[i];
         texture.paste(f.picture, at.x, at.y);
+        texture.extrude(at.x, at.y, f.size.w, f.size.h, extrude);
         PlistValue entry = PlistValue::dict();
         entry.set("frame", PlistValue::string(formatRect(at.x, at.y, f.size.w, f.size.h)));
         entry.set("offset", PlistValue::string(formatPair(f.offset.x, f.offset.y)));

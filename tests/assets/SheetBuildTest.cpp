@@ -12,7 +12,7 @@ namespace assetgen::test {
 namespace {
 
 const char* SHEET = R"({ "sheets": [ {
-    "plist": "Monster/m.plist", "texture": "Monster/tex/m.png", "padding": 2,
+    "plist": "Monster/m.plist", "texture": "Monster/tex/m.png", "padding": 2, "extrude": 0,
     "frames": [
       { "name": "red.png", "size": [20, 10], "draw": [ { "shape": "rect", "fill": "#ff0000" } ] },
       { "name": "trim.png", "size": [10, 10], "source": [20, 30], "offset": [4, -8],
@@ -60,6 +60,30 @@ TEST(SheetBuild, FramesLandWhereTheirRectsSay) {
     const uint8_t* blue = png->at(static_cast<int>(trim.rect.origin.x) + 5, static_cast<int>(trim.rect.origin.y) + 5);
     EXPECT_EQ(blue[2], 255);
     EXPECT_EQ(blue[0], 0);
+}
+
+TEST(SheetBuild, EdgesAreExtrudedIntoHalfThePadding) {
+    ScratchAssets assets;
+    assets.write("sheets/e.json", R"({ "sheets": [ { "plist": "E/e.plist", "padding": 5, "extrude": 2, "frames": [
+        { "name": "tile.png", "size": [8, 8], "draw": [ { "shape": "rect", "fill": "#ff0000" } ] },
+        { "name": "other.png", "size": [8, 8], "draw": [ { "shape": "rect", "fill": "#0000ff" } ] } ] } ] })");
+    ASSERT_TRUE(assets.build()) << assets.errorText();
+    engine::SpriteFrameCache::Sheet sheet;
+    ASSERT_TRUE(engine::SpriteFrameCache::parseSheet(assets.packFile("E/e.plist").value_or(""), "e", sheet));
+    auto png = decodePng(assets.packPath("E/e.png"));
+    ASSERT_TRUE(png);
+    for (const auto& frame : sheet.frames) {
+        int x = static_cast<int>(frame.rect.origin.x);
+        int y = static_cast<int>(frame.rect.origin.y);
+        int channel = frame.name == "tile.png" ? 0 : 2;
+        // Two pixels out on every side (and at the corners) repeat the edge; the third is the
+        // middle of the five-pixel gap, which neither neighbour reaches.
+        for (auto [px, py] : {std::pair{x - 1, y + 3}, {x - 2, y + 3}, {x + 9, y + 3}, {x + 3, y - 2}, {x + 3, y + 9}, {x - 2, y - 2}}) {
+            EXPECT_EQ(png->at(px, py)[channel], 255) << frame.name << " at " << px << "," << py;
+            EXPECT_EQ(png->at(px, py)[3], 255) << frame.name << " at " << px << "," << py;
+        }
+        EXPECT_EQ(png->at(x - 3, y + 3)[3], 0) << frame.name;
+    }
 }
 
 TEST(SheetBuild, SequenceVarsGiveEachFrameItsOwnValues) {
