@@ -170,6 +170,48 @@ TEST_F(ScrollPanelTest, ADragPastTheThresholdTakesTheTouchFromTheButtonInside) {
     }
 }
 
+TEST_F(ScrollPanelTest, InNestedPanelsTheOneThatScrollsThatWayTakesTheDrag) {
+    // A horizontal strip inside the vertical panel, with a button on the strip.
+    ScrollPanel* strip = ScrollPanel::create();
+    strip->setDirection(ScrollPanel::Direction::Horizontal);
+    strip->setInertiaEnabled(false);
+    strip->setSize({400.f, 60.f});
+    strip->setInnerContainerSize({1200.f, 60.f});
+    strip->setPosition(0.f, 500.f);  // world y 400..460
+    m_panel->addChild(strip);
+    m_panel->setInertiaEnabled(false);
+    Button* onStrip = Button::create("btn_normal.png", "", "", Widget::ImageSource::Frame);
+    onStrip->setPosition(200.f, 30.f);
+    strip->addChild(onStrip);
+    std::vector<int> events;
+    record(onStrip, events);
+    struct Case {
+        const char* what;
+        Vec2 travel;
+        Vec2 stripMoved;
+        float panelMoved;
+    };
+    const Case cases[] = {
+        {"sideways: the strip", {-50.f, 0.f}, {-50.f, 0.f}, 0.f},
+        {"upwards: the outer panel", {0.f, 50.f}, {0.f, 0.f}, 50.f},
+    };
+    for (const Case& c : cases) {
+        m_panel->scrollToTop();
+        strip->setScrollOffset({0.f, 0.f});
+        events.clear();
+        const Vec2 start = centre(onStrip);
+        m_harness.touchDown(start);
+        for (int i = 1; i <= 5; ++i) m_harness.touchMove(start + c.travel * (i / 5.f));
+        m_harness.touchUp(start + c.travel);
+        m_harness.stepFrames(1);
+        // The first move of 10 already passes the threshold: no move reaches the button.
+        EXPECT_EQ(events, (std::vector<int>{DOWN, CANCEL})) << c.what;
+        const Vec2 moved = strip->getScrollOffset();
+        EXPECT_FLOAT_EQ(moved.x, c.stripMoved.x) << c.what;
+        EXPECT_FLOAT_EQ(offsetY() + 400.f, c.panelMoved) << c.what;
+    }
+}
+
 TEST_F(ScrollPanelTest, TouchesDoNotReachAChildWhereThePanelCutsItOff) {
     std::vector<int> low;
     record(m_low, low);
