@@ -203,8 +203,9 @@ void Widget::rootTouchMove(const Touch& touch) {
         if (!panel->interceptTouch(TOUCH_MOVED, target.get(), touch)) continue;
         target->pressCancelled(touch);
         if (!m_touchTarget) return;  // the callback took the tree off the scene
+        // The panel keeps the touch to the end: an outer panel does not take it in turn.
         m_touchTarget = panel;
-        m_interceptors.erase(m_interceptors.begin(), m_interceptors.begin() + static_cast<long>(i) + 1);
+        m_interceptors.clear();
         return;
     }
     target->onTouchMoved(touch);
