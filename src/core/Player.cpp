@@ -4,26 +4,16 @@
 #include <memory>
 #include <string>
 
-#include "core/JniUtil.h"
-#include "engine/base/Log.h"
-#include "engine/storage/KeyValueStore.h"
-
+#include "catalogue/Achievement.h"
 #include "catalogue/HandGun.h"
 #include "catalogue/Jewel.h"
 #include "catalogue/RocketLauncher.h"
 #include "catalogue/ShotGun.h"
-#include "catalogue/Weapon.h"
-
-// Skills and achievements join the chain as their classes land; until then their steps are
-// left out. (Only this file depends on them, never the profile's layout.)
-#if __has_include("catalogue/Skill.h")
 #include "catalogue/Skill.h"
-#define GRAVOK_HAS_SKILL 1
-#endif
-#if __has_include("catalogue/Achievement.h")
-#include "catalogue/Achievement.h"
-#define GRAVOK_HAS_ACHIEVEMENT 1
-#endif
+#include "catalogue/Weapon.h"
+#include "core/JniUtil.h"
+#include "engine/base/Log.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace {
 
@@ -72,14 +62,10 @@ void Player::resetForTests() { instanceSlot().reset(); }
 Player::~Player() { releaseCatalogues(); }
 
 void Player::releaseCatalogues() {
-#ifdef GRAVOK_HAS_SKILL
     releaseAll(m_vSkills);
-#endif
     releaseAll(m_vWeapons);
     releaseAll(m_vJewels);
-#ifdef GRAVOK_HAS_ACHIEVEMENT
     releaseAll(m_vAchievements);
-#endif
 }
 
 void Player::Deserialize() {
@@ -130,13 +116,9 @@ void Player::loadCatalogues() {
     HandGun::DeserializeHandGun();
     ShotGun::DeserializeShotGun();
     RocketLauncher::DeserializeRocketLauncher();
-#ifdef GRAVOK_HAS_SKILL
     Skill::DeserializeSkills();
-#endif
     Jewel::DeserializeJewels();
-#ifdef GRAVOK_HAS_ACHIEVEMENT
     Achievement::DeserializeAchievements();
-#endif
 }
 
 // ---- Currencies ------------------------------------------------------------------------------
