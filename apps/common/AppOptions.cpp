@@ -77,6 +77,13 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
             out.seedGiven = true;
         } else if (desktop && arg == "--gallery") {
             out.gallery = true;
+            if (hasInlineValue) {
+                if (value != "nodes" && value != "widgets") {
+                    error = "--gallery wants nodes or widgets, not \"" + value + "\"";
+                    return false;
+                }
+                out.galleryPage = value;
+            }
         } else if (desktop && arg == "--timing") {
             out.timing = true;
         } else if (desktop && arg == "--screenshot") {
@@ -113,9 +120,9 @@ std::string AppOptionsParser::usage(Program program) {
     if (program == Program::Simulator)
         return "usage: gravok-sim [--seed N] [--frames N] [--assets DIR] [--writable DIR]\n"
                "  Boots the engine on the headless backend and steps N frames of 1/60 s (default 600).\n";
-    return "usage: gravok [--gallery] [--screenshot FILE] [--frames N] [--store=success|decline|off]\n"
+    return "usage: gravok [--gallery[=widgets]] [--screenshot FILE] [--frames N] [--store=success|decline|off]\n"
            "              [--assets DIR] [--writable DIR] [--width W] [--height H] [--seed N] [--timing]\n"
-           "  --gallery          show one example of every engine feature\n"
+           "  --gallery          show one example of every engine feature (=widgets: the widget page)\n"
            "  --screenshot FILE  write a PNG of the window after N frames (default 30) and exit\n"
            "  --frames N         draw N frames and exit\n"
            "  --store=MODE       how the desktop's sandbox store answers purchases\n";

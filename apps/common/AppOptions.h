@@ -10,6 +10,7 @@ namespace gravok::app {
 struct AppOptions {
     bool help = false;
     bool gallery = false;
+    std::string galleryPage = "nodes";  // --gallery=widgets opens the second page
     bool timing = false;            // print how long the first frame took
     std::string screenshot;         // PNG written after `frames` frames
     uint64_t frames = 0;            // 0: run until the window closes (gravok) / the default (sim)

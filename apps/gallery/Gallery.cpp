@@ -29,8 +29,14 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/KeyListener.h"
 #include "engine/event/TouchListener.h"  // Widget.h holds a RefPtr to it without the definition
 #include "engine/ui/Button.h"
+#include "engine/ui/LayoutReader.h"
+#include "engine/ui/LoadingBar.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 
 using namespace engine;
 
@@ -547,6 +553,55 @@ void fillCell(int cell, Node* layer, Vec2 c, const Art& art) {
 
 } // namespace
 
+namespace {
+
+// The title bar of both pages: the heading, the button to the other page and the back key.
+void addTitleBar(Node* layer, const Size& visible, const char* heading, const char* otherPage,
+                 std::function<Scene*(const Size&)> makeOther, bool backQuits) {
+    SpriteFrameCache::getInstance().addSpriteFramesWithFile(Gallery::SHEET);  // a no-op once loaded
+    if (Label* title = label(heading, CJK_FONT, 22.f, {255, 255, 255})) {
+        title->setPosition(visible.width / 2.f, visible.height - Gallery::TITLE_HEIGHT / 2.f);
+        layer->addChild(title);
+    }
+    Button* next = Button::create("gallery_panel.png", "", "", Widget::ImageSource::Frame);
+    next->setScale9Enabled(true, Rect(16, 16, 16, 16));
+    next->setContentSize({132.f, 34.f});
+    next->setTitleText(otherPage);
+    next->setTitleFontName(CJK_FONT);
+    next->setTitleFontSize(15.f);
+    next->setPosition({visible.width - 76.f, visible.height - Gallery::TITLE_HEIGHT / 2.f});
+    next->addTouchEventListener([makeOther](Ref*, Widget::TouchEventType event) {
+        if (event != Widget::TOUCH_ENDED) return;
+        Director& director = Director::getInstance();
+        director.replaceScene(makeOther(director.getVisibleSize()), SceneTransition::SlideInFromRight);
+    });
+    layer->addChild(next);
+
+    KeyListener* keys = KeyListener::create();
+    keys->onKeyDown = [makeOther, backQuits](KeyCode key) {
+        if (key != KeyCode::Back) return;
+        Director& director = Director::getInstance();
+        if (backQuits)
+            director.end();
+        else if (!director.isInTransition())
+            director.replaceScene(makeOther(director.getVisibleSize()), SceneTransition::SlideInFromRight);
+    };
+    EventDispatcher::getInstance().addListener(keys, layer);
+}
+
+// Lays the page out again when the window changes shape: both pages are placed for one size.
+void refitOnResize(Scene* scene, const Size& visible, Scene* (*make)(const Size&)) {
+    scene->schedule(
+        [visible, make](float) {
+            Director& director = Director::getInstance();
+            if (!(director.getVisibleSize() == visible) && !director.isInTransition())
+                director.replaceScene(make(director.getVisibleSize()));
+        },
+        0.f, "fit");
+}
+
+} // namespace
+
 Rect Gallery::cellRect(int cell, const Size& visible) {
     const int column = cell % COLUMNS, row = cell / COLUMNS;
     const float top = visible.height - TITLE_HEIGHT;
@@ -584,10 +639,7 @@ Scene* Gallery::createScene(const Size& visible) {
     ColorLayer* background = ColorLayer::create(Color4B{BACKGROUND, 255}, visible.width, visible.height);
     layer->addChild(background, -2);
 
-    if (Label* title = label("Gravok engine gallery  ·  引擎展示", CJK_FONT, 22.f, {255, 255, 255})) {
-        title->setPosition(visible.width / 2.f, visible.height - TITLE_HEIGHT / 2.f);
-        layer->addChild(title);
-    }
+    addTitleBar(layer, visible, "Gravok engine gallery  ·  引擎展示", "Widgets  ▶", &Gallery::createWidgetScene, true);
     for (int cell = 0; cell < CELL_COUNT; ++cell) {
         const Rect r = cellRect(cell, visible);
         ColorLayer* frame = ColorLayer::create(Color4B{CELL_BACKGROUND, 255}, r.size.width - 6.f, r.size.height - 6.f);
@@ -599,15 +651,63 @@ Scene* Gallery::createScene(const Size& visible) {
         }
         fillCell(cell, layer, contentCentre(cell, visible), art);
     }
-    // The cells hang from the top of the screen they were laid out for: when the window changes
-    // shape, lay the gallery out again.
-    scene->schedule(
-        [visible](float) {
+    refitOnResize(scene, visible, &Gallery::createScene);
+    return scene;
+}
+
+Scene* Gallery::createWidgetScene(const Size& visible) {
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    scene->addChild(layer);
+    layer->addChild(ColorLayer::create(Color4B{BACKGROUND, 255}, visible.width, visible.height), -2);
+    addTitleBar(layer, visible, "Widgets from a layout file  ·  界面控件", "◀  Nodes", &Gallery::createScene, false);
+
+    const float top = visible.height - TITLE_HEIGHT;
+    Widget* root = LayoutReader::createFromFile(WIDGET_LAYOUT);
+    if (!root) {
+        if (Label* missing = label(std::string("missing ") + WIDGET_LAYOUT, CJK_FONT, 18.f, CAPTION_COLOUR)) {
+            missing->setPosition(visible.width / 2.f, top / 2.f);
+            layer->addChild(missing);
+        }
+        refitOnResize(scene, visible, &Gallery::createWidgetScene);
+        return scene;
+    }
+    const Size size = root->getContentSize();
+    const float scale = std::min((visible.width - 40.f) / size.width, (top - 70.f) / size.height);
+    root->setAnchorPoint({0.5f, 0.5f});
+    root->setScale(scale);
+    root->setPosition(visible.width / 2.f, (top + 40.f) / 2.f);
+    layer->addChild(root);
+
+    // The layout is plain data: the page gives its widgets their behaviour by name.
+    Text* title = findWidgetAs<Text>(root, "Title");
+    TextAtlas* digits = findWidgetAs<TextAtlas>(root, "Digits");
+    if (Button* ok = findWidgetAs<Button>(root, "ButtonOk"))
+        ok->addTouchEventListener([title, taps = 0](Ref*, Widget::TouchEventType event) mutable {
+            if (event != Widget::TOUCH_ENDED) return;
+            Audio::getInstance().playEffect("Audio/ui/button.ogg", false);
+            if (title) title->setText("OK x " + std::to_string(++taps));
+        });
+    if (Button* start = findWidgetAs<Button>(root, "ButtonStart"))
+        start->addTouchEventListener([](Ref*, Widget::TouchEventType event) {
+            if (event != Widget::TOUCH_ENDED) return;
             Director& director = Director::getInstance();
-            if (!(director.getVisibleSize() == visible) && !director.isInTransition())
-                director.replaceScene(Gallery::createScene(director.getVisibleSize()));
-        },
-        0.f, "fit");
+            director.replaceScene(Gallery::createScene(director.getVisibleSize()), SceneTransition::SlideInFromRight);
+        });
+    if (LoadingBar* bar = findWidgetAs<LoadingBar>(root, "Bar"))
+        bar->schedule(
+            [bar, digits, t = 0.f](float dt) mutable {
+                t = std::fmod(t + dt, 4.f);
+                const float percent = t < 2.f ? t * 50.f : (4.f - t) * 50.f;
+                bar->setPercent(percent);
+                if (digits) digits->setStringValue(std::to_string(static_cast<int>(percent)));
+            },
+            0.f, "fill");
+    if (Label* hint = label("Tap the buttons, drag the coins  ·  点按按钮，拖动金币", CJK_FONT, 15.f, CAPTION_COLOUR)) {
+        hint->setPosition(visible.width / 2.f, 22.f);
+        layer->addChild(hint);
+    }
+    refitOnResize(scene, visible, &Gallery::createWidgetScene);
     return scene;
 }
 

@@ -47,10 +47,14 @@ public:
     static constexpr const char* ARMATURE_FILE = "Gallery/GalleryHero/GalleryHero.ExportJson";
     static constexpr const char* ARMATURE_NAME = "GalleryHero";
     static constexpr const char* BITMAP_FONT = "Gallery/gallery_font.fnt";
+    static constexpr const char* WIDGET_LAYOUT = "Gallery/GalleryWidgets.ExportJson";
 
     // The scene, for a screen whose visible size under the gallery's design resolution
     // (DESIGN_WIDTH wide, fixed width) is `visible`.
     static engine::Scene* createScene(const engine::Size& visible);
+    // The second page: the widget layout of the pack, live. The title bar's button switches
+    // pages with the slide-in transition; the back key returns to the first page, then quits.
+    static engine::Scene* createWidgetScene(const engine::Size& visible);
 
     // Where a cell lies, in design units (y up), on a screen of that visible size: the cells
     // hang from the top below the title.

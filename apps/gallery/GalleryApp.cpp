@@ -11,7 +11,8 @@ bool GalleryApp::applicationDidFinishLaunching() {
     engine::Director& director = engine::Director::getInstance();
     director.setAnimationInterval(1.0 / 60.0);
     director.setDesignResolution({Gallery::DESIGN_WIDTH, Gallery::DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
-    director.runWithScene(Gallery::createScene(director.getVisibleSize()));
+    const engine::Size visible = director.getVisibleSize();
+    director.runWithScene(m_first == Page::Widgets ? Gallery::createWidgetScene(visible) : Gallery::createScene(visible));
     return true;
 }
 

@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
     // Until the game's own start-up is wired in, the desktop program shows the engine gallery.
-    gravok::gallery::GalleryApp app;
+    gravok::gallery::GalleryApp app(options.galleryPage == "widgets" ? gravok::gallery::GalleryApp::Page::Widgets
+                                                                       : gravok::gallery::GalleryApp::Page::Nodes);
     return platform.run(app);
 }

@@ -68,37 +68,28 @@ double timeFrames(const std::function<void()>& frame, int frames) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
 }
 
-// The machine may be shared: each probe is the best of three runs.
+// The machine may be shared: each point is the best of three runs, and the two loops are
+// measured in turns at every count so that a change of load hits both alike.
 double bestOfThree(const std::function<double(int)>& msPerFrame, int n) {
     double best = msPerFrame(n);
     for (int i = 0; i < 2; ++i) best = std::min(best, msPerFrame(n));
     return best;
 }
 
-// The largest count whose frames stay within the budget: doubling, then halving the gap.
-int largestCount(const char* name, const std::function<double(int)>& measure, double budgetMs) {
-    auto msPerFrame = [&](int n) { return bestOfThree(measure, n); };
-    int good = 0, bad = 0;
-    for (int n = 1000; n <= 400000; n *= 2) {
-        const double ms = msPerFrame(n);
-        std::printf("  %-16s %7d sprites: %6.2f ms\n", name, n, ms);
-        std::fflush(stdout);
-        if (ms > budgetMs) {
-            bad = n;
-            break;
-        }
-        good = n;
+struct Curve {
+    std::vector<std::pair<int, double>> points;  // sprites, ms per frame
+    bool over(double budgetMs) const { return !points.empty() && points.back().second > budgetMs; }
+    // The count where the frame time crosses the budget, interpolated between two measured points.
+    double countAt(double budgetMs) const {
+        for (size_t i = 1; i < points.size(); ++i)
+            if (points[i].second > budgetMs && points[i - 1].second <= budgetMs) {
+                const auto [n0, t0] = points[i - 1];
+                const auto [n1, t1] = points[i];
+                return n0 + (n1 - n0) * (budgetMs - t0) / (t1 - t0);
+            }
+        return points.empty() || points.front().second > budgetMs ? 0.0 : points.back().first;
     }
-    if (bad == 0) return good;
-    while (bad - good > std::max(200, good / 50)) {
-        const int n = (good + bad) / 2;
-        const double ms = msPerFrame(n);
-        std::printf("  %-16s %7d sprites: %6.2f ms\n", name, n, ms);
-        std::fflush(stdout);
-        (ms > budgetMs ? bad : good) = n;
-    }
-    return good;
-}
+};
 
 // Bilinear like the engine's textures unless --sdl-nearest asks for SDL's default filter.
 bool s_sdlNearest = false;
@@ -224,12 +215,25 @@ int main(int argc, char** argv) {
         if (side != "sdl") std::printf("%d sprites: engine %.2f ms\n", only, engineFrame(only, frames));
         return 0;
     }
-    std::printf("sprites per frame within %.2f ms, best of 3 x %d frames per probe, 32 x 32, alpha-blended, moving, "
+    std::printf("sprites per frame within %.2f ms, best of 3 x %d frames per point, 32 x 32, alpha-blended, moving, "
                 "SDL filter %s\n",
                 budget, frames, s_sdlNearest ? "nearest" : "linear");
-    const int plain = largestCount("SDL_Renderer", [&](int n) { return plainSdlFrame(n, frames); }, budget);
-    const int ours = largestCount("engine", [&](int n) { return engineFrame(n, frames); }, budget);
-    std::printf("plain SDL_Renderer loop: %d sprites\nengine scene + GL device: %d sprites\nratio: %.2f x\n", plain, ours,
-                plain > 0 ? static_cast<double>(ours) / plain : 0.0);
+    Curve plain, ours;
+    for (int n = 1000; n <= 60000 && !(plain.over(budget) && ours.over(budget)); n += 1000) {
+        std::printf("  %6d sprites:", n);
+        if (!plain.over(budget)) {
+            plain.points.emplace_back(n, bestOfThree([&](int k) { return plainSdlFrame(k, frames); }, n));
+            std::printf("  SDL_Renderer %6.2f ms", plain.points.back().second);
+        }
+        if (!ours.over(budget)) {
+            ours.points.emplace_back(n, bestOfThree([&](int k) { return engineFrame(k, frames); }, n));
+            std::printf("  engine %6.2f ms", ours.points.back().second);
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    const double plainCount = plain.countAt(budget), oursCount = ours.countAt(budget);
+    std::printf("plain SDL_Renderer loop: %.0f sprites\nengine scene + GL device: %.0f sprites\nratio: %.2f x\n",
+                plainCount, oursCount, plainCount > 0 ? oursCount / plainCount : 0.0);
     return 0;
 }

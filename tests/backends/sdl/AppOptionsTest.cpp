@@ -31,6 +31,9 @@ TEST(AppOptions, AcceptsEachProgramsOptions) {
     EXPECT_EQ(o.seed, 7u);
     EXPECT_TRUE(o.seedGiven);
 
+    EXPECT_EQ(o.galleryPage, "nodes");
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--gallery=widgets"}, o, error));
+    EXPECT_EQ(o.galleryPage, "widgets");
     ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--screenshot=x.png"}, o, error));
     EXPECT_EQ(o.frames, AppOptionsParser::DEFAULT_SCREENSHOT_FRAMES);
     ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {}, o, error));
@@ -54,6 +57,7 @@ TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
         {Program::Desktop, {"--frames", "12abc"}, "12abc"},
         {Program::Desktop, {"--frames=-3"}, "-3"},
         {Program::Desktop, {"--store=maybe"}, "maybe"},
+        {Program::Desktop, {"--gallery=everything"}, "everything"},
         {Program::Desktop, {"--width", "10"}, "--width"},
         {Program::Desktop, {"--screenshot="}, "file name"},
         {Program::Desktop, {"--bogus"}, "--bogus"},
