@@ -3,7 +3,9 @@
 #include "core/Player.h"
 #include "engine/armature/Armature.h"
 
-Hero* Hero::create() { return engine::createAutoreleased<Hero>(); }
+Hero* Hero::create() {
+    return engine::createAutoreleased<Hero>();
+}
 
 bool Hero::init() {
     if (!Node::init()) return false;

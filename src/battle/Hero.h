@@ -1,10 +1,10 @@
 // Hero: the player's avatar; for now only the combat values and the equipped gun that the catalogue reads.
 #pragma once
 
-#include <array>
-
 #include "engine/base/Ref.h"
 #include "engine/node/Node.h"
+
+#include <array>
 
 namespace engine {
 class Armature;
@@ -38,7 +38,7 @@ public:
     int m_nCritical = 0;
     int m_nMaxHP = 0;
     int m_nMaxMP = 0;
-    Weapon* m_ptrWeapon = nullptr;  // the equipped gun, one of the profile's
+    Weapon* m_ptrWeapon = nullptr; // the equipped gun, one of the profile's
 
 private:
     std::array<engine::RefPtr<engine::Armature>, ARMATURE_COUNT> m_armatures;

@@ -1,7 +1,5 @@
 #include "catalogue/HeroProperty.h"
 
-#include <algorithm>
-
 #include "battle/Hero.h"
 #include "catalogue/Jewel.h"
 #include "catalogue/Weapon.h"
@@ -9,13 +7,18 @@
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
-int HeroProperty::getMaxLv() const { return static_cast<int>(MAX_LEVEL[m_eType]); }
+#include <algorithm>
+
+int HeroProperty::getMaxLv() const {
+    return static_cast<int>(MAX_LEVEL[m_eType]);
+}
 
 int HeroProperty::valueWithoutJewel(int level) const {
     if (m_eType != Strength) return BASE_VALUE[m_eType] + level * VALUE_STEP[m_eType];
     // Each level adds a hundredth of what is there, so the growth speeds up past 100.
     int value = BASE_VALUE[Strength];
-    for (int n = 1; n <= level; ++n) value += value / 100 + STRENGTH_GROWTH;
+    for (int n = 1; n <= level; ++n)
+        value += value / 100 + STRENGTH_GROWTH;
     return value;
 }
 
@@ -26,7 +29,8 @@ int HeroProperty::withJewelBonus(int value) const {
     const Jewel* jewel = hero->m_ptrWeapon->m_ptrJewel;
     const int effect = jewel->getJewelEffect();
     const Jewel::JewelType type = jewel->getJewelType();
-    if ((m_eType == Strength && type == Jewel::Jewel_Strength) || (m_eType == HP && type == Jewel::Jewel_Life)) {
+    if ((m_eType == Strength && type == Jewel::Jewel_Strength) ||
+        (m_eType == HP && type == Jewel::Jewel_Life)) {
         // A percentage, in single precision as the tables were balanced with.
         return static_cast<int>(static_cast<float>(value) * (1.0f + static_cast<float>(effect) / 100.0f));
     }
@@ -50,12 +54,15 @@ int HeroProperty::getCoinCost() const {
     return std::min(COIN_COST_STEP * m_nLevel + COIN_BASE_COST, COIN_COST_CAP);
 }
 
-int HeroProperty::getCrystalCost() const { return paidWithCoins() ? 0 : m_nLevel + CRYSTAL_BASE_COST; }
+int HeroProperty::getCrystalCost() const {
+    return paidWithCoins() ? 0 : m_nLevel + CRYSTAL_BASE_COST;
+}
 
 void HeroProperty::upgrade() {
     // At the top the hero tab offers nothing more; a stray call must not leave the table.
     if (m_nLevel >= getMaxLv()) {
-        engine::logWarning(std::string("HeroProperty: ") + getTag() + " is at its top level; upgrade ignored");
+        engine::logWarning(std::string("HeroProperty: ") + getTag() +
+                           " is at its top level; upgrade ignored");
         return;
     }
     ++m_nLevel;
@@ -68,6 +75,7 @@ void HeroProperty::Deserialize() {
     const int stored = engine::KeyValueStore::getInstance().getIntegerForKey(getTag(), 0);
     m_nLevel = std::clamp(stored, 0, getMaxLv());
     if (m_nLevel != stored)
-        engine::logWarning(std::string("HeroProperty: stored level ") + std::to_string(stored) + " of " + getTag() +
-                           " is outside 0.." + std::to_string(getMaxLv()) + "; read as " + std::to_string(m_nLevel));
+        engine::logWarning(std::string("HeroProperty: stored level ") + std::to_string(stored) + " of " +
+                           getTag() + " is outside 0.." + std::to_string(getMaxLv()) + "; read as " +
+                           std::to_string(m_nLevel));
 }

@@ -14,8 +14,8 @@ public:
     // The property constant table, one entry per type in enumeration order. The maximum levels
     // were kept as floats by the original tables and are read back truncated.
     static constexpr float MAX_LEVEL[TYPE_COUNT] = {990.0f, 40.0f, 990.0f, 40.0f};
-    static constexpr int BASE_VALUE[TYPE_COUNT] = {20, 10, 100, 100};  // strength: start of its growth
-    static constexpr int VALUE_STEP[TYPE_COUNT] = {0, 1, 20, 5};        // strength grows by its rule
+    static constexpr int BASE_VALUE[TYPE_COUNT] = {20, 10, 100, 100}; // strength: start of its growth
+    static constexpr int VALUE_STEP[TYPE_COUNT] = {0, 1, 20, 5};      // strength grows by its rule
     static constexpr int UNLOCK_FACTOR[TYPE_COUNT] = {2, 3, 2, 3};
     static constexpr int UNLOCK_OFFSET[TYPE_COUNT] = {15, 30, 20, 30};
     static constexpr int UNLOCK_SHIFT = 40;
@@ -41,8 +41,8 @@ public:
     int getValueByLv(int level) const;
     // The stage the player must have reached before the next level can be bought.
     int getUnlockGameStage() const;
-    int getCoinCost() const;     // 0 for the crystal-paid types
-    int getCrystalCost() const;  // 0 for the coin-paid types
+    int getCoinCost() const;    // 0 for the crystal-paid types
+    int getCrystalCost() const; // 0 for the coin-paid types
     const char* getTag() const { return TAG[m_eType]; }
     // The hero tab takes its texts from the string table; this stays empty.
     std::string getDescription() const { return std::string(); }

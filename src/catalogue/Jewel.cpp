@@ -1,13 +1,13 @@
 #include "catalogue/Jewel.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstdint>
-
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #if __has_include("catalogue/Achievement.h")
 #include "catalogue/Achievement.h"
@@ -16,15 +16,21 @@
 
 namespace {
 
-int clampToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+int clampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
 
 // The stage as the weights read it: a stage below 0 is never played and would make the
 // weights negative, a huge one must not overflow the products.
-int64_t weightStage() { return std::max<int64_t>(Player::getInstance()->Stage(), 0); }
+int64_t weightStage() {
+    return std::max<int64_t>(Player::getInstance()->Stage(), 0);
+}
 
 } // namespace
 
-Jewel* Jewel::create() { return engine::createAutoreleased<Jewel>(); }
+Jewel* Jewel::create() {
+    return engine::createAutoreleased<Jewel>();
+}
 
 bool Jewel::isValid(int type, int level) {
     return type >= 0 && type < TYPE_COUNT && level >= 0 && level < LEVEL_COUNT;
@@ -54,11 +60,16 @@ int Jewel::getJewelEffect() const {
 int Jewel::getAppearWeight(JewelLevel level) {
     const int64_t stage = weightStage();
     switch (level) {
-    case Jewel_Level_0: return static_cast<int>(std::max<int64_t>(950 - 5 * stage, 400));
-    case Jewel_Level_1: return static_cast<int>(std::min<int64_t>(5 * stage + 50, 400));
-    case Jewel_Level_2: return static_cast<int>(std::min<int64_t>(2 * (stage + 5), 400));
-    case Jewel_Level_3: return static_cast<int>(std::min<int64_t>(stage / 2 + 1, 50));
-    case Jewel_Level_4: return static_cast<int>(std::min<int64_t>(stage / 10, 10));
+    case Jewel_Level_0:
+        return static_cast<int>(std::max<int64_t>(950 - 5 * stage, 400));
+    case Jewel_Level_1:
+        return static_cast<int>(std::min<int64_t>(5 * stage + 50, 400));
+    case Jewel_Level_2:
+        return static_cast<int>(std::min<int64_t>(2 * (stage + 5), 400));
+    case Jewel_Level_3:
+        return static_cast<int>(std::min<int64_t>(stage / 2 + 1, 50));
+    case Jewel_Level_4:
+        return static_cast<int>(std::min<int64_t>(stage / 10, 10));
     }
     return 0;
 }

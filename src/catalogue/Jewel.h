@@ -1,11 +1,11 @@
 // Jewel: one kind and grade of gem: its stock, price, effect, picture and the drop draw of won battles.
 #pragma once
 
-#include <string>
-
 #include "engine/base/Ref.h"
 #include "engine/node/Node.h"
 #include "engine/node/Sprite.h"
+
+#include <string>
 
 // The profile keeps 30 of these (type x 5 + grade) and counts the stock on them. A gun's inlaid
 // jewel is either one of those or a jewel of its own made when the gun was loaded (then a
@@ -29,12 +29,13 @@ public:
     // Three of a grade evolve into one of the next.
     static constexpr int EVOLVE_COUNT = 3;
 
-    static constexpr const char* NAME_PREFIX[TYPE_COUNT] = {"Jewel_Life_lv",  "Jewel_Mana_lv",    "Jewel_Strength_lv",
-                                                            "Jewel_Critic_lv", "Jewel_HitBack_lv", "Jewel_Skull_lv"};
+    static constexpr const char* NAME_PREFIX[TYPE_COUNT] = {"Jewel_Life_lv",     "Jewel_Mana_lv",
+                                                            "Jewel_Strength_lv", "Jewel_Critic_lv",
+                                                            "Jewel_HitBack_lv",  "Jewel_Skull_lv"};
     // Frame names take the grade + 1.
     static constexpr const char* FRAME_PREFIX[TYPE_COUNT] = {"jewel_sm", "jewel_fl", "jewel_ll",
                                                              "jewel_bj", "jewel_jt", "jewel_xx"};
-    static constexpr int PRICE[LEVEL_COUNT] = {2, 5, 12, 30, 60};  // crystals
+    static constexpr int PRICE[LEVEL_COUNT] = {2, 5, 12, 30, 60}; // crystals
     // Hit-back and skull jewels cost 1.5 times as much (truncated): PRICE * 3 / 2.
     static constexpr int RARE_PRICE_NUMERATOR = 3;
     static constexpr int RARE_PRICE_DENOMINATOR = 2;

@@ -1,10 +1,11 @@
 // RocketLauncher: the ten rocket launchers: crystal-priced rockets that explode on arrival.
 #pragma once
 
-#include "catalogue/Weapon.h"
-#include "catalogue/WeaponInterface.h"
+#include "catalogue/GunKind.h"
 
-class RocketLauncher : public Weapon, public WeaponInterface {
+#include <array>
+
+class RocketLauncher : public GunKind<RocketLauncher> {
 public:
     static constexpr CatalogueColumn UNLOCK_STAGE = {11, 26, 41, 56, 71, 86, 101, 116, 131, 0};
     static constexpr CatalogueColumn LIST_PRICE = {16, 28, 42, 56, 70, 85, 100, 120, 150, 200};
@@ -14,33 +15,35 @@ public:
     static constexpr float COOL_DOWN = 0.25f;
     // Skill::SkillType values: Anti_Tank, Laser_Cannon, Power_Cannon.
     static constexpr std::array<int, 3> BONUS_SKILLS = {9, 10, 11};
-    static constexpr BonusRows SKILL_BONUS = {{{1, 1, 0}, {2, 1, 0}, {2, 2, 0}, {2, 2, 1}, {2, 2, 2},
-                                               {3, 2, 2}, {3, 3, 2}, {3, 3, 3}, {4, 3, 3}, {4, 4, 3}}};
+    static constexpr BonusRows SKILL_BONUS = {{{1, 1, 0},
+                                               {2, 1, 0},
+                                               {2, 2, 0},
+                                               {2, 2, 1},
+                                               {2, 2, 2},
+                                               {3, 2, 2},
+                                               {3, 3, 2},
+                                               {3, 3, 3},
+                                               {4, 3, 3},
+                                               {4, 4, 3}}};
     static constexpr int BULLET_SHARE_PERCENT = 70;
     static constexpr float BULLET_FACTOR = 1.1f;
     static constexpr int EXPLOSION_SHARE_PERCENT = 30;
     // Rocket skins on the shared gun bone sit after the shot guns' ten slots.
     static constexpr int DISPLAY_SLOT_SHIFT = 10;
 
-    static void DeserializeRocketLauncher() { DeserializeOneTypeWeapons(Rocket_Launcher); }
-    static RocketLauncher* create();
-    bool init() override;
+    // The poses (Hero armature states) and bones that carry the gun's picture.
+    static constexpr std::array<int, 2> UI_STATES = {0, 1};
+    static constexpr std::array<int, 3> BATTLE_STATES = {10, 11, 12};
+    static constexpr std::array<const char*, 1> BONES = {"gun1"};
 
-    int getBulletDamage() override;
-    int getUnlockGameStage() override { return catalogueEntry(UNLOCK_STAGE); }
-    int getBaseAttackPower() override;
+    static void DeserializeRocketLauncher() { DeserializeOneTypeWeapons(Rocket_Launcher); }
     int getExplodeDamage() override;
     // Where a rocket from `from` aims: the first target the battle reports for that point, or
     // the zero point (no target; always so in the main menu). Needs the battle layer.
     engine::Vec2 getTargetPosition(const engine::Vec2& from);
+
+    int getBulletDamage() override;
     // Fires from the hero's frame event: needs the bullets and the battle layer, which come
     // with the battle; until then a shot does nothing.
     void fire(const char* frameEvent) override;
-
-    WeaponCost getCost() override { return costFrom(LIST_PRICE, PRICE_CAP, CURRENCY); }
-    std::map<int, int> additionSkill() override;
-    void setWeaponArmatureInUI(Hero* hero, bool change) override;
-    void setWeaponArmatureInBattle(Hero* hero, bool change) override;
-    void changeWeaponBoneInUI(Hero* hero) override { setWeaponArmatureInUI(hero, true); }
-    void changeWeaponBoneInBattle(Hero* hero) override { setWeaponArmatureInBattle(hero, true); }
 };

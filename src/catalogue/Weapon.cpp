@@ -1,11 +1,5 @@
 #include "catalogue/Weapon.h"
 
-#include <algorithm>
-#include <charconv>
-#include <climits>
-#include <cstdint>
-#include <utility>
-
 #include "battle/Hero.h"
 #include "catalogue/HandGun.h"
 #include "catalogue/Jewel.h"
@@ -17,6 +11,12 @@
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/storage/KeyValueStore.h"
 
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <utility>
+
 // The skill weapon comes with the battle's skill effects; until it lands a skill gets none.
 #if __has_include("battle/SkillWeapon.h")
 #include "battle/SkillWeapon.h"
@@ -25,9 +25,13 @@
 
 namespace {
 
-engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
+engine::KeyValueStore& store() {
+    return engine::KeyValueStore::getInstance();
+}
 
-int clampToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+int clampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
 
 // One number of the stored jewel text: decimal digits only, the whole piece.
 bool parseJewelNumber(std::string_view text, int& out) {
@@ -42,9 +46,15 @@ bool parseJewelNumber(std::string_view text, int& out) {
 Weapon* Weapon::CreateWeapon(WeaponType type, int index) {
     Weapon* weapon = nullptr;
     switch (type) {
-    case Hand_Gun: weapon = HandGun::create(); break;
-    case Shot_Gun: weapon = ShotGun::create(); break;
-    case Rocket_Launcher: weapon = RocketLauncher::create(); break;
+    case Hand_Gun:
+        weapon = HandGun::create();
+        break;
+    case Shot_Gun:
+        weapon = ShotGun::create();
+        break;
+    case Rocket_Launcher:
+        weapon = RocketLauncher::create();
+        break;
     case Skill_Weapon:
 #ifdef GRAVOK_HAS_SKILL_WEAPON
         weapon = SkillWeapon::create();
@@ -72,7 +82,8 @@ int Weapon::getBaseAttackPower() {
 }
 
 int Weapon::specialBaseAttackPower(int offset) const {
-    return clampToInt(static_cast<int64_t>(Player::getInstance()->Stage()) * SPECIAL_ATTACK_PER_STAGE + offset);
+    return clampToInt(static_cast<int64_t>(Player::getInstance()->Stage()) * SPECIAL_ATTACK_PER_STAGE +
+                      offset);
 }
 
 int Weapon::heroStrength() {
@@ -81,7 +92,9 @@ int Weapon::heroStrength() {
     return player->m_strength.getValueByLv(HeroProperty::CURRENT_LEVEL);
 }
 
-int Weapon::getAttackPower() { return clampToInt(static_cast<int64_t>(getBaseAttackPower()) + heroStrength()); }
+int Weapon::getAttackPower() {
+    return clampToInt(static_cast<int64_t>(getBaseAttackPower()) + heroStrength());
+}
 
 int Weapon::getFinalCost(int listPrice) {
     if (m_nIndex == SPECIAL_INDEX) return listPrice;
@@ -89,7 +102,7 @@ int Weapon::getFinalCost(int listPrice) {
     const int stage = Player::getInstance()->Stage();
     if (stage >= unlock) return listPrice;
     if (stage >= unlock - 5 || m_eWeaponType != Hand_Gun) return listPrice * 2;
-    if (stage >= unlock - 10) return listPrice * 5 / 2;  // 2.5 times, truncated
+    if (stage >= unlock - 10) return listPrice * 5 / 2; // 2.5 times, truncated
     return listPrice * 3;
 }
 
@@ -98,7 +111,7 @@ WeaponCost Weapon::costFrom(const CatalogueColumn& listPrices, int cap, Currency
 }
 
 int Weapon::truncateToInt(float value) {
-    if (!(value > static_cast<float>(INT_MIN))) return INT_MIN;  // also NaN
+    if (!(value > static_cast<float>(INT_MIN))) return INT_MIN; // also NaN
     if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
     return static_cast<int>(value);
 }
@@ -110,25 +123,35 @@ std::map<int, int> Weapon::bonusMap(const std::array<int, 3>& skills, const Bonu
 
 const char* Weapon::kindTag(WeaponType type) {
     switch (type) {
-    case Hand_Gun: return "7HandGun";
-    case Shot_Gun: return "7ShotGun";
-    case Rocket_Launcher: return "14RocketLauncher";
-    case Skill_Weapon: break;
+    case Hand_Gun:
+        return "7HandGun";
+    case Shot_Gun:
+        return "7ShotGun";
+    case Rocket_Launcher:
+        return "14RocketLauncher";
+    case Skill_Weapon:
+        break;
     }
     return "";
 }
 
 const char* Weapon::displayName(WeaponType type) {
     switch (type) {
-    case Hand_Gun: return "HandGun";
-    case Shot_Gun: return "ShotGun";
-    case Rocket_Launcher: return "RocketLauncher";
-    case Skill_Weapon: break;
+    case Hand_Gun:
+        return "HandGun";
+    case Shot_Gun:
+        return "ShotGun";
+    case Rocket_Launcher:
+        return "RocketLauncher";
+    case Skill_Weapon:
+        break;
     }
     return "";
 }
 
-std::string Weapon::getWeaponTag() const { return std::string(kindTag(m_eWeaponType)) + "_" + std::to_string(m_nIndex); }
+std::string Weapon::getWeaponTag() const {
+    return std::string(kindTag(m_eWeaponType)) + "_" + std::to_string(m_nIndex);
+}
 
 void Weapon::unLock() {
     m_bUnlocked = true;
@@ -136,7 +159,9 @@ void Weapon::unLock() {
     store().flush();
 }
 
-Weapon::~Weapon() { dropJewel(); }
+Weapon::~Weapon() {
+    dropJewel();
+}
 
 void Weapon::dropJewel() {
     if (!m_ptrJewel) return;
@@ -156,7 +181,8 @@ void Weapon::inlayJewel(Jewel* jewel) {
     m_ptrJewel = jewel;
     std::string text;
     if (jewel)
-        text = std::to_string(jewel->getJewelType()) + JEWEL_SEPARATOR + std::to_string(jewel->getJewelLevel());
+        text =
+            std::to_string(jewel->getJewelType()) + JEWEL_SEPARATOR + std::to_string(jewel->getJewelLevel());
     store().setStringForKey(getJewelKey(), text);
     store().flush();
 }
@@ -171,7 +197,8 @@ void Weapon::Deserialize() {
                             parseJewelNumber(std::string_view(text).substr(0, comma), type) &&
                             parseJewelNumber(std::string_view(text).substr(comma + 1), level);
         if (parsed && Jewel::isValid(type, level)) {
-            Jewel* jewel = Jewel::CreateJewel(static_cast<Jewel::JewelType>(type), static_cast<Jewel::JewelLevel>(level));
+            Jewel* jewel = Jewel::CreateJewel(static_cast<Jewel::JewelType>(type),
+                                              static_cast<Jewel::JewelLevel>(level));
             jewel->retain();
             dropJewel();
             m_ptrJewel = jewel;
@@ -207,12 +234,13 @@ int Weapon::getDisplaySlot() const {
     return m_eWeaponType == Rocket_Launcher ? m_nIndex + RocketLauncher::DISPLAY_SLOT_SHIFT : m_nIndex;
 }
 
-void Weapon::setWeaponArmature(Hero* hero, const std::vector<int>& states, const std::vector<const char*>& bones,
+void Weapon::setWeaponArmature(Hero* hero, std::span<const int> states, std::span<const char* const> bones,
                                bool change) {
     if (!hero) return;
     const int slot = getDisplaySlot();
     engine::SpriteFrame* frame =
-        change ? nullptr : engine::SpriteFrameCache::getInstance().getSpriteFrameByName(getPictureFrameName());
+        change ? nullptr
+               : engine::SpriteFrameCache::getInstance().getSpriteFrameByName(getPictureFrameName());
     // A picture missing from the pack leaves the bones as they are.
     if (!change && !frame) return;
     for (int state : states) {

@@ -1,13 +1,13 @@
 // Weapon: the base of every gun and skill weapon: catalogue identity, unlock, inlaid jewel and damage rules.
 #pragma once
 
-#include <array>
-#include <map>
-#include <string>
-#include <vector>
-
 #include "catalogue/WeaponInterface.h"
 #include "engine/node/Node.h"
+
+#include <array>
+#include <map>
+#include <span>
+#include <string>
 
 class Hero;
 class Jewel;
@@ -74,7 +74,7 @@ public:
 
     // Hangs the picture "<display name><index>.png" on `bones` of each armature state of the
     // hero at display slot getDisplaySlot(): switch to it when `change`, else add it.
-    void setWeaponArmature(Hero* hero, const std::vector<int>& states, const std::vector<const char*>& bones,
+    void setWeaponArmature(Hero* hero, std::span<const int> states, std::span<const char* const> bones,
                            bool change);
     std::string getPictureFrameName() const;
     int getDisplaySlot() const;
@@ -85,9 +85,9 @@ public:
 
     // --- state (the hero and the shoot button drive the fire flags) ---
     WeaponType m_eWeaponType = static_cast<WeaponType>(-1);
-    int m_nIndex = 1;  // 1..10 within the kind; the owning skill's type for a skill weapon
+    int m_nIndex = 1; // 1..10 within the kind; the owning skill's type for a skill weapon
     bool m_bUnlocked = false;
-    float m_fCoolDown = 0.0f;  // seconds between two shots
+    float m_fCoolDown = 0.0f; // seconds between two shots
     bool m_bCanFire = true;
     // The gun holds one reference to it while it is inlaid; a jewel loaded with the gun is
     // also its child node.

@@ -1,4 +1,5 @@
-// WeaponInterface: what the menu and the hero ask of a gun beyond the Weapon base: price, skill bonus, pictures.
+// WeaponInterface: what the menu and the hero ask of a gun beyond the Weapon base: price, skill bonus,
+// pictures.
 #pragma once
 
 #include <map>

@@ -1,13 +1,13 @@
 #include "CatalogueFixture.h"
 
+#include "catalogue/Achievement.h"
+#include "core/Util.h"
+#include "engine/base/Ref.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
-
-#include "catalogue/Achievement.h"
-#include "core/Util.h"
-#include "engine/base/Ref.h"
 
 namespace gravok::test {
 
@@ -20,9 +20,13 @@ std::string readFile(const std::filesystem::path& path) {
 }
 } // namespace
 
-void CatalogueFixture::SetUp() { m_harness = std::make_unique<Harness>(); }
+void CatalogueFixture::SetUp() {
+    m_harness = std::make_unique<Harness>();
+}
 
-void CatalogueFixture::TearDown() { shutDown(); }
+void CatalogueFixture::TearDown() {
+    shutDown();
+}
 
 void CatalogueFixture::shutDown() {
     // Objects still waiting in the frame's pool go first, then the profile's own references.

@@ -1,17 +1,17 @@
-// CatalogueFixture: a headless engine over the built asset pack, a profile loaded from its store, and a process restart.
+// CatalogueFixture: a headless engine over the built asset pack, a profile loaded from its store, and a
+// process restart.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <cstdint>
-#include <deque>
-#include <memory>
-#include <string>
-
-#include "tests/support/Harness.h"
 #include "core/Player.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/storage/KeyValueStore.h"
+#include "tests/support/Harness.h"
+
+#include <cstdint>
+#include <deque>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace gravok::test {
 

@@ -1,11 +1,12 @@
-#include <climits>
-#include <string>
+#include "catalogue/HeroProperty.h"
 
 #include "CatalogueFixture.h"
 #include "battle/Hero.h"
-#include "catalogue/HeroProperty.h"
 #include "catalogue/Jewel.h"
 #include "catalogue/Weapon.h"
+
+#include <climits>
+#include <string>
 
 namespace gravok::test {
 namespace {
@@ -21,10 +22,14 @@ protected:
     }
     HeroProperty& of(HeroProperty::HeroPropertyType type) {
         switch (type) {
-        case HeroProperty::Strength: return player().m_strength;
-        case HeroProperty::Critical: return player().m_critical;
-        case HeroProperty::HP: return player().m_hp;
-        case HeroProperty::MP: return player().m_mp;
+        case HeroProperty::Strength:
+            return player().m_strength;
+        case HeroProperty::Critical:
+            return player().m_critical;
+        case HeroProperty::HP:
+            return player().m_hp;
+        case HeroProperty::MP:
+            return player().m_mp;
         }
         return player().m_strength;
     }
@@ -64,10 +69,12 @@ TEST_F(HeroPropertyTest, ValuesAtNamedLevels) {
         int level, value;
     };
     const Case cases[] = {
-        {HeroProperty::Strength, 1, 24},   {HeroProperty::Strength, 2, 28},   {HeroProperty::Strength, 20, 100},
-        {HeroProperty::Strength, 21, 105}, {HeroProperty::Strength, 30, 150}, {HeroProperty::Strength, 40, 200},
-        {HeroProperty::Strength, 100, 653}, {HeroProperty::Critical, 40, 50}, {HeroProperty::HP, 10, 300},
-        {HeroProperty::MP, 10, 150},        {HeroProperty::MP, 40, 300},
+        {HeroProperty::Strength, 1, 24},    {HeroProperty::Strength, 2, 28},
+        {HeroProperty::Strength, 20, 100},  {HeroProperty::Strength, 21, 105},
+        {HeroProperty::Strength, 30, 150},  {HeroProperty::Strength, 40, 200},
+        {HeroProperty::Strength, 100, 653}, {HeroProperty::Critical, 40, 50},
+        {HeroProperty::HP, 10, 300},        {HeroProperty::MP, 10, 150},
+        {HeroProperty::MP, 40, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " level " + std::to_string(c.level));
@@ -85,9 +92,8 @@ TEST_F(HeroPropertyTest, PricesAndUnlockStagesOfTheNextLevel) {
         {HeroProperty::Strength, 96, 9900, 0, 137},  // one below the cap
         {HeroProperty::Strength, 97, 10000, 0, 139}, // the cap is reached ...
         {HeroProperty::HP, 500, 10000, 0, 940},      // ... and stays
-        {HeroProperty::Critical, 24, 0, 28, 2},
-        {HeroProperty::MP, 24, 0, 28, 2},
-        {HeroProperty::MP, 39, 0, 43, 47},           // the last level
+        {HeroProperty::Critical, 24, 0, 28, 2},      {HeroProperty::MP, 24, 0, 28, 2},
+        {HeroProperty::MP, 39, 0, 43, 47}, // the last level
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " level " + std::to_string(c.level));
@@ -127,7 +133,8 @@ TEST_F(HeroPropertyTest, JewelBonusComesOnlyFromTheHerosCurrentGun) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Weapon* holder = player().m_vWeapons[c.inCurrentGun ? 0 : 1];
-        holder->inlayJewel(player().m_vJewels[static_cast<size_t>(c.jewelType * Jewel::LEVEL_COUNT + c.grade)]);
+        holder->inlayJewel(
+            player().m_vJewels[static_cast<size_t>(c.jewelType * Jewel::LEVEL_COUNT + c.grade)]);
         EXPECT_EQ(HeroProperty(c.type).getValueByLv(c.level), c.value);
         holder->inlayJewel(nullptr);
     }
@@ -165,7 +172,8 @@ TEST_F(HeroPropertyTest, UpgradesSurviveARestartAndStopAtTheTop) {
     player().m_hp.upgrade();
     player().m_hp.upgrade();
     player().m_critical.upgrade();
-    for (int i = 0; i < 45; ++i) player().m_mp.upgrade();
+    for (int i = 0; i < 45; ++i)
+        player().m_mp.upgrade();
     EXPECT_EQ(player().m_mp.getLevel(), 40);
     restartProcess();
     EXPECT_EQ(player().m_hp.getLevel(), 2);

@@ -1,11 +1,12 @@
-#include <array>
-#include <climits>
-#include <string>
+#include "catalogue/Jewel.h"
 
 #include "CatalogueFixture.h"
 #include "catalogue/Achievement.h"
-#include "catalogue/Jewel.h"
 #include "engine/resource/SpriteFrameCache.h"
+
+#include <array>
+#include <climits>
+#include <string>
 
 namespace gravok::test {
 namespace {
@@ -51,19 +52,25 @@ TEST_F(JewelTest, EffectsAndPricesByTypeAndGrade) {
 TEST_F(JewelTest, NamesFramesAndKindsOutsideTheTables) {
     struct Case {
         int type, grade;
-        const char* name;  // nullptr: no jewel
+        const char* name; // nullptr: no jewel
         const char* frame;
     };
     const Case cases[] = {
-        {0, 0, "Jewel_Life_lv0", "jewel_sm1.png"},    {1, 2, "Jewel_Mana_lv2", "jewel_fl3.png"},
-        {2, 3, "Jewel_Strength_lv3", "jewel_ll4.png"}, {3, 1, "Jewel_Critic_lv1", "jewel_bj2.png"},
-        {4, 4, "Jewel_HitBack_lv4", "jewel_jt5.png"},  {5, 4, "Jewel_Skull_lv4", "jewel_xx5.png"},
-        {6, 0, nullptr, nullptr},                      {-1, 0, nullptr, nullptr},
-        {0, 5, nullptr, nullptr},                      {0, -1, nullptr, nullptr},
+        {0, 0, "Jewel_Life_lv0", "jewel_sm1.png"},
+        {1, 2, "Jewel_Mana_lv2", "jewel_fl3.png"},
+        {2, 3, "Jewel_Strength_lv3", "jewel_ll4.png"},
+        {3, 1, "Jewel_Critic_lv1", "jewel_bj2.png"},
+        {4, 4, "Jewel_HitBack_lv4", "jewel_jt5.png"},
+        {5, 4, "Jewel_Skull_lv4", "jewel_xx5.png"},
+        {6, 0, nullptr, nullptr},
+        {-1, 0, nullptr, nullptr},
+        {0, 5, nullptr, nullptr},
+        {0, -1, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + "," + std::to_string(c.grade));
-        Jewel* jewel = Jewel::CreateJewel(static_cast<Jewel::JewelType>(c.type), static_cast<Jewel::JewelLevel>(c.grade));
+        Jewel* jewel = Jewel::CreateJewel(static_cast<Jewel::JewelType>(c.type),
+                                          static_cast<Jewel::JewelLevel>(c.grade));
         if (!c.name) {
             EXPECT_EQ(jewel, nullptr);
             continue;
@@ -81,11 +88,9 @@ TEST_F(JewelTest, AppearWeightsFollowTheStage) {
         int total;
     };
     const Case cases[] = {
-        {1, {945, 55, 12, 1, 0}, 1013},
-        {10, {900, 100, 30, 6, 1}, 1037},
-        {100, {450, 400, 210, 50, 10}, 1120},
-        {2000000000, {400, 400, 400, 50, 10}, 1260},
-        {-2000000000, {950, 50, 10, 1, 0}, 1011},  // never played: read as stage 0
+        {1, {945, 55, 12, 1, 0}, 1013},           {10, {900, 100, 30, 6, 1}, 1037},
+        {100, {450, 400, 210, 50, 10}, 1120},     {2000000000, {400, 400, 400, 50, 10}, 1260},
+        {-2000000000, {950, 50, 10, 1, 0}, 1011}, // never played: read as stage 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);
@@ -104,9 +109,10 @@ TEST_F(JewelTest, AppearWeightsFollowTheStage) {
 TEST_F(JewelTest, DropDrawTypesAndGradeBoundaries) {
     load();
     useScriptedRandom();
-    const Jewel::JewelType types[10] = {Jewel::Jewel_Life,   Jewel::Jewel_Life,   Jewel::Jewel_Mana,    Jewel::Jewel_Mana,
-                                        Jewel::Jewel_Strength, Jewel::Jewel_Strength, Jewel::Jewel_Critic,
-                                        Jewel::Jewel_Critic, Jewel::Jewel_HitBack, Jewel::Jewel_Skull};
+    const Jewel::JewelType types[10] = {Jewel::Jewel_Life,   Jewel::Jewel_Life,     Jewel::Jewel_Mana,
+                                        Jewel::Jewel_Mana,   Jewel::Jewel_Strength, Jewel::Jewel_Strength,
+                                        Jewel::Jewel_Critic, Jewel::Jewel_Critic,   Jewel::Jewel_HitBack,
+                                        Jewel::Jewel_Skull};
     for (int draw = 0; draw < 10; ++draw) {
         SCOPED_TRACE(draw);
         Jewel* jewel = dropWith(draw, 0);
@@ -118,8 +124,8 @@ TEST_F(JewelTest, DropDrawTypesAndGradeBoundaries) {
         int stage, draw, grade;
     };
     const Case cases[] = {
-        {1, 0, 0},     {1, 945, 0},    {1, 946, 1},    {1, 1000, 1},   {1, 1001, 2},
-        {1, 1012, 2},  {1, 1013, 3},   {100, 450, 0},  {100, 451, 1},  {100, 1060, 2},
+        {1, 0, 0},      {1, 945, 0},    {1, 946, 1},    {1, 1000, 1},  {1, 1001, 2},
+        {1, 1012, 2},   {1, 1013, 3},   {100, 450, 0},  {100, 451, 1}, {100, 1060, 2},
         {100, 1110, 3}, {100, 1111, 4}, {100, 1120, 4},
     };
     for (const Case& c : cases) {
@@ -145,9 +151,11 @@ TEST_F(JewelTest, SeededDropsAtStageOneNeverGiveTheTopGrade) {
         if (i % 1000 == 0) engine::AutoreleasePool::current().clear();
     }
     EXPECT_EQ(grades[4], 0);
-    for (int grade = 0; grade < 4; ++grade) EXPECT_GT(grades[static_cast<size_t>(grade)], 0) << grade;
+    for (int grade = 0; grade < 4; ++grade)
+        EXPECT_GT(grades[static_cast<size_t>(grade)], 0) << grade;
     // Life, mana, strength and critic twice as often as hit-back and skull.
-    for (int type = 0; type < 4; ++type) EXPECT_GT(types[static_cast<size_t>(type)], types[4] * 3 / 2) << type;
+    for (int type = 0; type < 4; ++type)
+        EXPECT_GT(types[static_cast<size_t>(type)], types[4] * 3 / 2) << type;
     EXPECT_GT(types[5], 0);
 }
 
@@ -200,8 +208,9 @@ TEST_F(JewelTest, FarOutStoredStocksCrashNothing) {
 TEST_F(JewelTest, SpriteComesFromThePackedSheet) {
     load();
     Jewel& jewel = listJewel(Jewel::Jewel_Strength, 3);
-    EXPECT_EQ(jewel.createJewelSprite(), nullptr);  // sheet not loaded yet
-    ASSERT_TRUE(engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("MainMenu/JewelTab/JewelTab0.plist"));
+    EXPECT_EQ(jewel.createJewelSprite(), nullptr); // sheet not loaded yet
+    ASSERT_TRUE(
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("MainMenu/JewelTab/JewelTab0.plist"));
     for (Jewel* each : player().m_vJewels) {
         SCOPED_TRACE(each->getFrameName());
         engine::Sprite* sprite = each->createJewelSprite();

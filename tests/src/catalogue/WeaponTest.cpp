@@ -1,6 +1,4 @@
-#include <climits>
-#include <map>
-#include <string>
+#include "catalogue/Weapon.h"
 
 #include "CatalogueFixture.h"
 #include "battle/Hero.h"
@@ -8,12 +6,15 @@
 #include "catalogue/Jewel.h"
 #include "catalogue/RocketLauncher.h"
 #include "catalogue/ShotGun.h"
-#include "catalogue/Weapon.h"
 #include "catalogue/WeaponInterface.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureData.h"
 #include "engine/armature/Bone.h"
 #include "engine/resource/SpriteFrameCache.h"
+
+#include <climits>
+#include <map>
+#include <string>
 
 namespace gravok::test {
 namespace {
@@ -29,7 +30,9 @@ protected:
         EXPECT_NE(gunInterface, nullptr);
         return *gunInterface;
     }
-    Jewel& listJewel(int type, int grade) { return *player().m_vJewels[static_cast<size_t>(type * 5 + grade)]; }
+    Jewel& listJewel(int type, int grade) {
+        return *player().m_vJewels[static_cast<size_t>(type * 5 + grade)];
+    }
 };
 
 TEST_F(WeaponTest, TheThirtyGunsInListOrder) {
@@ -44,7 +47,7 @@ TEST_F(WeaponTest, TheThirtyGunsInListOrder) {
         EXPECT_EQ(w.getIndex(), static_cast<int>(i % 10 + 1));
         EXPECT_EQ(w.getWeaponTag(), tags[i / 10] + std::to_string(i % 10 + 1));
         EXPECT_EQ(w.m_fCoolDown, coolDowns[i / 10]);
-        EXPECT_EQ(w.isUnlocked(), i == 0);  // a new player owns hand gun 1 only
+        EXPECT_EQ(w.isUnlocked(), i == 0); // a new player owns hand gun 1 only
         EXPECT_EQ(w.getJewel(), nullptr);
         EXPECT_TRUE(w.m_bCanFire);
     }
@@ -95,9 +98,9 @@ TEST_F(WeaponTest, UnlockStagesAndBaseAttackPower) {
         int stage, unlock, paidUnlock, baseAttack;
     };
     const Case cases[] = {
-        {HG, 1, 1, -14, 40},        {HG + 1, 1, 16, 1, 130},     {HG + 8, 1, 121, 106, 760},
-        {SG, 1, 6, -9, 70},         {SG + 8, 1, 126, 111, 790},  {RL, 1, 11, -4, 100},
-        {RL + 8, 1, 131, 116, 820}, {HG + 9, 1, 0, -15, 86},     {SG + 9, 7, 0, -15, 142},
+        {HG, 1, 1, -14, 40},        {HG + 1, 1, 16, 1, 130},    {HG + 8, 1, 121, 106, 760},
+        {SG, 1, 6, -9, 70},         {SG + 8, 1, 126, 111, 790}, {RL, 1, 11, -4, 100},
+        {RL + 8, 1, 131, 116, 820}, {HG + 9, 1, 0, -15, 86},    {SG + 9, 7, 0, -15, 142},
         {RL + 9, 50, 0, -15, 420},
     };
     for (const Case& c : cases) {
@@ -142,17 +145,25 @@ TEST_F(WeaponTest, PricesPerStageWindow) {
     };
     const Case cases[] = {
         {HG, 1, Currency::Coin, 500},
-        {HG + 1, 1, Currency::Coin, 6000},      {HG + 1, 5, Currency::Coin, 6000},
-        {HG + 1, 6, Currency::Coin, 5000},      {HG + 1, 10, Currency::Coin, 5000},
-        {HG + 1, 11, Currency::Coin, 4000},     {HG + 1, 15, Currency::Coin, 4000},
-        {HG + 1, 16, Currency::Coin, 2000},     {HG + 1, 300, Currency::Coin, 2000},
-        {HG + 8, 107, Currency::Coin, 200000},  // 3 x 120000, held at the cap
+        {HG + 1, 1, Currency::Coin, 6000},
+        {HG + 1, 5, Currency::Coin, 6000},
+        {HG + 1, 6, Currency::Coin, 5000},
+        {HG + 1, 10, Currency::Coin, 5000},
+        {HG + 1, 11, Currency::Coin, 4000},
+        {HG + 1, 15, Currency::Coin, 4000},
+        {HG + 1, 16, Currency::Coin, 2000},
+        {HG + 1, 300, Currency::Coin, 2000},
+        {HG + 8, 107, Currency::Coin, 200000}, // 3 x 120000, held at the cap
         {HG + 9, 1, Currency::Coin, 200000},
-        {SG + 2, 21, Currency::Crystal, 72},    {SG + 2, 30, Currency::Crystal, 72},
-        {SG + 2, 35, Currency::Crystal, 72},    {SG + 2, 36, Currency::Crystal, 36},
-        {SG + 8, 111, Currency::Crystal, 180},  // 2 x 140 held at the cap
-        {RL, 1, Currency::Crystal, 32},         {RL, 11, Currency::Crystal, 16},
-        {RL + 9, 1, Currency::Crystal, 200},    {RL + 9, 500, Currency::Crystal, 200},
+        {SG + 2, 21, Currency::Crystal, 72},
+        {SG + 2, 30, Currency::Crystal, 72},
+        {SG + 2, 35, Currency::Crystal, 72},
+        {SG + 2, 36, Currency::Crystal, 36},
+        {SG + 8, 111, Currency::Crystal, 180}, // 2 x 140 held at the cap
+        {RL, 1, Currency::Crystal, 32},
+        {RL, 11, Currency::Crystal, 16},
+        {RL + 9, 1, Currency::Crystal, 200},
+        {RL + 9, 500, Currency::Crystal, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.position) + " at stage " + std::to_string(c.stage));
@@ -167,8 +178,9 @@ TEST_F(WeaponTest, BuiltInSkillBonus) {
         std::map<int, int> bonus;
     };
     const Case cases[] = {
-        {HG, {{3, 0}, {4, 0}, {5, 0}}},     {HG + 5, {{3, 2}, {4, 2}, {5, 1}}}, {HG + 9, {{3, 3}, {4, 3}, {5, 3}}},
-        {SG, {{6, 1}, {7, 0}, {8, 0}}},     {SG + 9, {{6, 4}, {7, 3}, {8, 3}}}, {RL + 3, {{9, 2}, {10, 2}, {11, 1}}},
+        {HG, {{3, 0}, {4, 0}, {5, 0}}},       {HG + 5, {{3, 2}, {4, 2}, {5, 1}}},
+        {HG + 9, {{3, 3}, {4, 3}, {5, 3}}},   {SG, {{6, 1}, {7, 0}, {8, 0}}},
+        {SG + 9, {{6, 4}, {7, 3}, {8, 3}}},   {RL + 3, {{9, 2}, {10, 2}, {11, 1}}},
         {RL + 9, {{9, 4}, {10, 4}, {11, 3}}},
     };
     load();
@@ -181,14 +193,16 @@ TEST_F(WeaponTest, BuiltInSkillBonus) {
 TEST_F(WeaponTest, StoredJewelTexts) {
     struct Case {
         const char* text;
-        int type, grade;  // -1: no jewel
+        int type, grade; // -1: no jewel
         size_t warnings;
     };
     const Case cases[] = {
-        {"5,4", 5, 4, 0},  {"2,3", 2, 3, 0},     {"0,0", 0, 0, 0},    {"", -1, -1, 0},
-        {"5", -1, -1, 1},  {"5,", -1, -1, 1},    {",4", -1, -1, 1},   {"6,0", -1, -1, 1},
-        {"0,5", -1, -1, 1}, {"-1,2", -1, -1, 1}, {"a,b", -1, -1, 1},  {"1,2,3", -1, -1, 1},
-        {" 1,2", -1, -1, 1}, {"1,2 ", -1, -1, 1}, {"99999999999,1", -1, -1, 1}, {"%s%n,1", -1, -1, 1},
+        {"5,4", 5, 4, 0},      {"2,3", 2, 3, 0},    {"0,0", 0, 0, 0},
+        {"", -1, -1, 0},       {"5", -1, -1, 1},    {"5,", -1, -1, 1},
+        {",4", -1, -1, 1},     {"6,0", -1, -1, 1},  {"0,5", -1, -1, 1},
+        {"-1,2", -1, -1, 1},   {"a,b", -1, -1, 1},  {"1,2,3", -1, -1, 1},
+        {" 1,2", -1, -1, 1},   {"1,2 ", -1, -1, 1}, {"99999999999,1", -1, -1, 1},
+        {"%s%n,1", -1, -1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
@@ -234,8 +248,9 @@ TEST_F(WeaponTest, FarOutStagesAndStrengthsCrashNothing) {
     atStage(2000000000);
     EXPECT_EQ(gun(RL + 9).getBaseAttackPower(), INT_MAX);
     EXPECT_EQ(gun(RL + 9).getAttackPower(), INT_MAX);
-    EXPECT_GT(gun(HG + 9).getBulletDamage(), 1100000000);  // (INT_MAX / 2) x 1.1
-    EXPECT_EQ(gun(RL + 9).getExplodeDamage(), static_cast<int>(static_cast<long long>(INT_MAX) * 30 / 100 * 2 / 3));
+    EXPECT_GT(gun(HG + 9).getBulletDamage(), 1100000000); // (INT_MAX / 2) x 1.1
+    EXPECT_EQ(gun(RL + 9).getExplodeDamage(),
+              static_cast<int>(static_cast<long long>(INT_MAX) * 30 / 100 * 2 / 3));
 }
 
 TEST_F(WeaponTest, InlayReplacesTheJewelAndIsStored) {
@@ -270,7 +285,8 @@ TEST_F(WeaponTest, GunPicturesOnTheHerosArmatures) {
     }
     engine::RefPtr<Hero> hero(Hero::create());
     const int poses[] = {0, 1, 9, 10, 11, 12};
-    for (int state : poses) hero->setArmature(state, engine::Armature::createWithData(data));
+    for (int state : poses)
+        hero->setArmature(state, engine::Armature::createWithData(data));
     for (Weapon* w : player().m_vWeapons) {
         dynamic_cast<WeaponInterface*>(w)->setWeaponArmatureInUI(hero.get(), false);
         dynamic_cast<WeaponInterface*>(w)->setWeaponArmatureInBattle(hero.get(), false);
@@ -278,9 +294,11 @@ TEST_F(WeaponTest, GunPicturesOnTheHerosArmatures) {
     auto shown = [&](int state, const char* bone) {
         return hero->getArmature(state)->getBone(bone)->getShownFrame();
     };
-    auto frameOf = [](const char* name) { return engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name); };
+    auto frameOf = [](const char* name) {
+        return engine::SpriteFrameCache::getInstance().getSpriteFrameByName(name);
+    };
     engine::Bone* gun1 = hero->getArmature(10)->getBone("gun1");
-    ASSERT_EQ(gun1->getDisplayCount(), 21);  // shot guns 1..10, rocket launchers 11..20
+    ASSERT_EQ(gun1->getDisplayCount(), 21); // shot guns 1..10, rocket launchers 11..20
     EXPECT_EQ(gun1->getDisplay(3)->frame.get(), frameOf("ShotGun3.png"));
     EXPECT_EQ(gun1->getDisplay(13)->frame.get(), frameOf("RocketLauncher3.png"));
     EXPECT_EQ(hero->getArmature(1)->getBone("gun2")->getDisplay(7)->frame.get(), frameOf("HandGun7.png"));
@@ -291,7 +309,8 @@ TEST_F(WeaponTest, GunPicturesOnTheHerosArmatures) {
     dynamic_cast<WeaponInterface*>(&gun(RL + 9))->changeWeaponBoneInBattle(hero.get());
     dynamic_cast<WeaponInterface*>(&gun(HG + 3))->changeWeaponBoneInUI(hero.get());
     EXPECT_EQ(shown(9, "gun1"), frameOf("ShotGun3.png"));
-    for (int state : {10, 11, 12}) EXPECT_EQ(shown(state, "gun1"), frameOf("RocketLauncher10.png")) << state;
+    for (int state : {10, 11, 12})
+        EXPECT_EQ(shown(state, "gun1"), frameOf("RocketLauncher10.png")) << state;
     for (int state : {0, 1}) {
         EXPECT_EQ(shown(state, "gun2"), frameOf("HandGun4.png")) << state;
         EXPECT_EQ(shown(state, "gun3"), frameOf("HandGun4.png")) << state;
@@ -321,12 +340,15 @@ TEST_F(WeaponTest, ARestartRestoresLevelsStocksGunsAndJewels) {
     };
     auto snapshot = [this] {
         Snapshot s;
-        for (const HeroProperty* p : {&player().m_strength, &player().m_critical, &player().m_hp, &player().m_mp})
+        for (const HeroProperty* p :
+             {&player().m_strength, &player().m_critical, &player().m_hp, &player().m_mp})
             s.levels.push_back(p->getLevel());
-        for (const Jewel* j : player().m_vJewels) s.stocks.push_back(j->getJewelCount());
+        for (const Jewel* j : player().m_vJewels)
+            s.stocks.push_back(j->getJewelCount());
         for (const Weapon* w : player().m_vWeapons) {
             s.unlocked.push_back(w->isUnlocked());
-            s.jewels.push_back(w->getJewel() ? w->getJewel()->getJewelType() * 5 + w->getJewel()->getJewelLevel() : -1);
+            s.jewels.push_back(
+                w->getJewel() ? w->getJewel()->getJewelType() * 5 + w->getJewel()->getJewelLevel() : -1);
         }
         return s;
     };
