@@ -1,14 +1,13 @@
 // Start-up load of a full profile: Player::Deserialize over a store that holds every persisted key.
-#include <benchmark/benchmark.h>
+#include "core/Player.h"
+#include "engine/app/Engine.h"
+#include "engine/storage/KeyValueStore.h"
 
+#include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include "core/Player.h"
-#include "engine/app/Engine.h"
-#include "engine/storage/KeyValueStore.h"
 
 namespace {
 
@@ -46,7 +45,8 @@ void writeFullProfile(const std::string& folder) {
     store.setBoolForKey(Player::JEWEL_NEW, true);
     store.setIntegerForKey(Player::JEWEL_NEW_ID, 22);
 
-    for (const char* property : {"Strength", "Critical", "HP", "MP"}) store.setIntegerForKey(property, 31);
+    for (const char* property : {"Strength", "Critical", "HP", "MP"})
+        store.setIntegerForKey(property, 31);
     for (const char* kind : {"7HandGun", "7ShotGun", "14RocketLauncher"})
         for (int gun = 1; gun <= 10; ++gun) {
             const std::string key = std::string(kind) + "_" + std::to_string(gun);
@@ -58,12 +58,13 @@ void writeFullProfile(const std::string& folder) {
         store.setIntegerForKey(skill, 12);
     for (const char* jewel : {"Jewel_Life_lv", "Jewel_Mana_lv", "Jewel_Strength_lv", "Jewel_Critic_lv",
                               "Jewel_HitBack_lv", "Jewel_Skull_lv"})
-        for (int grade = 0; grade < 5; ++grade) store.setIntegerForKey(jewel + std::to_string(grade), 3);
+        for (int grade = 0; grade < 5; ++grade)
+            store.setIntegerForKey(jewel + std::to_string(grade), 3);
     for (const char* achievement :
-         {"Achieve_MonsterKiller", "Achieve_LifeLV", "Achieve_StrengthLV", "Achieve_ManaLV", "Achieve_CriticLV",
-          "Achieve_GunNumber", "Achieve_FlameAndBBQ", "Achieve_AllSkill", "Achieve_CombineSkillRelease",
-          "Achieve_MoneyTotal", "Achieve_CrystalTotal", "Achieve_HPRecover", "Achieve_MPRecover",
-          "Achieve_StagePass", "Achieve_ComboNumber", "Achieve_JewelCollect"}) {
+         {"Achieve_MonsterKiller", "Achieve_LifeLV", "Achieve_StrengthLV", "Achieve_ManaLV",
+          "Achieve_CriticLV", "Achieve_GunNumber", "Achieve_FlameAndBBQ", "Achieve_AllSkill",
+          "Achieve_CombineSkillRelease", "Achieve_MoneyTotal", "Achieve_CrystalTotal", "Achieve_HPRecover",
+          "Achieve_MPRecover", "Achieve_StagePass", "Achieve_ComboNumber", "Achieve_JewelCollect"}) {
         store.setIntegerForKey(achievement, 2500);
         store.setIntegerForKey(std::string(achievement) + "_LV", 2);
     }

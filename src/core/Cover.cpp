@@ -1,13 +1,13 @@
 #include "core/Cover.h"
 
-#include <algorithm>
-#include <climits>
-#include <string>
-
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Dictionary.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
 
 int Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
 
@@ -24,8 +24,8 @@ void Cover::initTips() {
     int count = Util::leadingInteger(table->valueForKey(TIPS_COUNT_KEY));
     const int entries = static_cast<int>(std::min<size_t>(table->count(), INT_MAX));
     if (count > entries) {
-        engine::logWarning(std::string("Cover: ") + file + " claims " + std::to_string(count) + " tips but holds " +
-                           std::to_string(entries) + " entries");
+        engine::logWarning(std::string("Cover: ") + file + " claims " + std::to_string(count) +
+                           " tips but holds " + std::to_string(entries) + " entries");
         count = entries;
     }
     for (int i = 1; i <= count; ++i) {

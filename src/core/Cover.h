@@ -1,4 +1,5 @@
-// Cover: for now the holder of the language setting and the loading-screen tips (the title screen grows here later).
+// Cover: for now the holder of the language setting and the loading-screen tips (the title screen grows here
+// later).
 #pragma once
 
 class Cover {

@@ -8,6 +8,10 @@ namespace {
 std::atomic<HostBridge*> s_ptrHost{nullptr};
 } // namespace
 
-void HostBridge::install(HostBridge* host) { s_ptrHost.store(host, std::memory_order_release); }
+void HostBridge::install(HostBridge* host) {
+    s_ptrHost.store(host, std::memory_order_release);
+}
 
-HostBridge* HostBridge::installed() { return s_ptrHost.load(std::memory_order_acquire); }
+HostBridge* HostBridge::installed() {
+    return s_ptrHost.load(std::memory_order_acquire);
+}

@@ -1,9 +1,5 @@
 #include "core/JniUtil.h"
 
-#include <deque>
-#include <functional>
-#include <string>
-
 #include "core/HostBridge.h"
 #include "core/Player.h"
 #include "core/StorePacks.h"
@@ -12,6 +8,10 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "menu/MainMenu.h"
+
+#include <deque>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -33,8 +33,7 @@ void postToMainThread(std::function<void()> effect) {
     engine::Director::getInstance().runOnMainThread(std::move(effect));
 }
 
-template <class Call>
-void withHost(Call&& call) {
+template <class Call> void withHost(Call&& call) {
     if (HostBridge* host = HostBridge::installed()) call(*host);
 }
 
@@ -61,12 +60,15 @@ void applyStoreResult(const StoreResult& result) {
 // ---- Calls into the host ---------------------------------------------------------------------
 
 void JniUtil::sendDumpFiles() {
-    withHost([](HostBridge& host) { host.callStaticVoid(SEND_DUMP_FILE_METHOD_NAME, SEND_DUMP_FILE_METHOD_SIGNATURE); });
+    withHost([](HostBridge& host) {
+        host.callStaticVoid(SEND_DUMP_FILE_METHOD_NAME, SEND_DUMP_FILE_METHOD_SIGNATURE);
+    });
 }
 
 void JniUtil::flurryLogEvent(const std::string& event, const std::string& key, const std::string& value) {
     withHost([&](HostBridge& host) {
-        host.callStaticVoidStrings(FLURRY_LOG_EVENT_METHOD_NAME, FLURRY_LOG_EVENT_METHOD_SIGNATURE, event, key, value);
+        host.callStaticVoidStrings(FLURRY_LOG_EVENT_METHOD_NAME, FLURRY_LOG_EVENT_METHOD_SIGNATURE, event,
+                                   key, value);
     });
 }
 
@@ -98,7 +100,9 @@ void JniUtil::checkBuyCache(bool saved) {
 }
 
 void JniUtil::awardClaimed() {
-    withHost([](HostBridge& host) { host.callStaticVoid(AWARD_CLAIMED_METHOD_NAME, AWARD_CLAIMED_METHOD_SIGNATURE); });
+    withHost([](HostBridge& host) {
+        host.callStaticVoid(AWARD_CLAIMED_METHOD_NAME, AWARD_CLAIMED_METHOD_SIGNATURE);
+    });
 }
 
 // The game shows no ads and no cross-promotion: these stay empty on purpose.
@@ -145,13 +149,15 @@ void JniUtil::onAwardCrystal(int day, bool weekend) {
 void JniUtil::onAddCrystal(int productIndex, bool success) {
     postToMainThread([productIndex, success] {
         if (!StorePacks::isPack(productIndex) && !StorePacks::isAdditionalProduct(productIndex)) {
-            engine::logWarning("JniUtil: store result for unknown product " + std::to_string(productIndex) + " ignored");
+            engine::logWarning("JniUtil: store result for unknown product " + std::to_string(productIndex) +
+                               " ignored");
             return;
         }
         // A pack is paid for only when the purchase went through; the other products carry
         // their flag to the scene that handles them.
         if (StorePacks::isPack(productIndex) && !success) {
-            engine::logInfo("JniUtil: purchase of pack " + std::to_string(productIndex) + " did not complete");
+            engine::logInfo("JniUtil: purchase of pack " + std::to_string(productIndex) +
+                            " did not complete");
             return;
         }
         s_pendingStoreResults.push_back({productIndex, success});
@@ -168,9 +174,13 @@ bool JniUtil::applyPendingStoreResult() {
     return true;
 }
 
-int JniUtil::pendingStoreResultCount() { return static_cast<int>(s_pendingStoreResults.size()); }
+int JniUtil::pendingStoreResultCount() {
+    return static_cast<int>(s_pendingStoreResults.size());
+}
 
-void JniUtil::setFocusLostHandler(FocusLostHandler handler) { s_focusLostHandler = handler; }
+void JniUtil::setFocusLostHandler(FocusLostHandler handler) {
+    s_focusLostHandler = handler;
+}
 
 void JniUtil::resetForTests() {
     s_pendingStoreResults.clear();

@@ -1,4 +1,5 @@
-// The game side of the bridge to the host's Java activity: the method table, the calls out and the entry points back.
+// The game side of the bridge to the host's Java activity: the method table, the calls out and the entry
+// points back.
 #pragma once
 
 #include <string>

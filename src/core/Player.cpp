@@ -1,9 +1,5 @@
 #include "core/Player.h"
 
-#include <climits>
-#include <memory>
-#include <string>
-
 #include "catalogue/Achievement.h"
 #include "catalogue/HandGun.h"
 #include "catalogue/Jewel.h"
@@ -15,9 +11,15 @@
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
+#include <climits>
+#include <memory>
+#include <string>
+
 namespace {
 
-engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
+engine::KeyValueStore& store() {
+    return engine::KeyValueStore::getInstance();
+}
 
 std::unique_ptr<Player>& instanceSlot() {
     static std::unique_ptr<Player> s_ptrInstance;
@@ -42,8 +44,7 @@ void saveNewID(int& field, int id, const char* key, const char* previousKey) {
     save(field, id, key, true);
 }
 
-template <class T>
-void releaseAll(std::vector<T*>& objects) {
+template <class T> void releaseAll(std::vector<T*>& objects) {
     for (T* object : objects)
         if (object) object->release();
     objects.clear();
@@ -57,9 +58,13 @@ Player* Player::getInstance() {
     return slot.get();
 }
 
-void Player::resetForTests() { instanceSlot().reset(); }
+void Player::resetForTests() {
+    instanceSlot().reset();
+}
 
-Player::~Player() { releaseCatalogues(); }
+Player::~Player() {
+    releaseCatalogues();
+}
 
 void Player::releaseCatalogues() {
     releaseAll(m_vSkills);
@@ -86,8 +91,8 @@ void Player::Deserialize() {
     m_nCoin = kv.getIntegerForKey(COIN, DEFAULT_COIN);
     m_nCrystal = kv.getIntegerForKey(CRYSTAL, DEFAULT_CRYSTAL);
     if (m_nCrystal > MAX_TRUSTED_CRYSTAL) {
-        engine::logWarning("Player: stored crystals " + std::to_string(m_nCrystal) +
-                           " exceed " + std::to_string(MAX_TRUSTED_CRYSTAL) + "; coins and crystals reset to 0");
+        engine::logWarning("Player: stored crystals " + std::to_string(m_nCrystal) + " exceed " +
+                           std::to_string(MAX_TRUSTED_CRYSTAL) + "; coins and crystals reset to 0");
         upgradeCrystal(-m_nCrystal, true);
         upgradeCoin(-m_nCoin, true);
     }
@@ -155,9 +160,13 @@ void Player::writeCurrencies() {
     kv.flush();
 }
 
-void Player::upgradeCoin(int delta, bool save) { changeCurrency(m_nCoin, delta, save); }
+void Player::upgradeCoin(int delta, bool save) {
+    changeCurrency(m_nCoin, delta, save);
+}
 
-void Player::upgradeCrystal(int delta, bool save) { changeCurrency(m_nCrystal, delta, save); }
+void Player::upgradeCrystal(int delta, bool save) {
+    changeCurrency(m_nCrystal, delta, save);
+}
 
 void Player::flushCoinCrystal() {
     if (m_bCurrencySaved) return;
@@ -166,31 +175,55 @@ void Player::flushCoinCrystal() {
     writeCurrencies();
 }
 
-void Player::checkPurchasedCache() { JniUtil::checkBuyCache(m_bCurrencySaved); }
+void Player::checkPurchasedCache() {
+    JniUtil::checkBuyCache(m_bCurrencySaved);
+}
 
 // ---- Everything else -------------------------------------------------------------------------
 
-void Player::updateGrenade(int delta, bool flush) { save(m_nGrenade, m_nGrenade + delta, GRENADE, flush); }
+void Player::updateGrenade(int delta, bool flush) {
+    save(m_nGrenade, m_nGrenade + delta, GRENADE, flush);
+}
 
-void Player::upgradeStage() { save(m_nStage, m_nStage + 1, STAGE, true); }
+void Player::upgradeStage() {
+    save(m_nStage, m_nStage + 1, STAGE, true);
+}
 
-void Player::updateWeaponNew(bool isNew) { save(m_bWeaponNew, isNew, WEAPON_NEW, false); }
+void Player::updateWeaponNew(bool isNew) {
+    save(m_bWeaponNew, isNew, WEAPON_NEW, false);
+}
 
-void Player::updateWeaponNewID(int id) { saveNewID(m_nWeaponNewID, id, WEAPON_NEW_ID, WEAPON_PREVIOUS_NEW_ID); }
+void Player::updateWeaponNewID(int id) {
+    saveNewID(m_nWeaponNewID, id, WEAPON_NEW_ID, WEAPON_PREVIOUS_NEW_ID);
+}
 
-void Player::updateSkillNew(bool isNew) { save(m_bSkillNew, isNew, SKILL_NEW, false); }
+void Player::updateSkillNew(bool isNew) {
+    save(m_bSkillNew, isNew, SKILL_NEW, false);
+}
 
-void Player::updateSkillNewID(int id) { saveNewID(m_nSkillNewID, id, SKILL_NEW_ID, SKILL_PREVIOUS_NEW_ID); }
+void Player::updateSkillNewID(int id) {
+    saveNewID(m_nSkillNewID, id, SKILL_NEW_ID, SKILL_PREVIOUS_NEW_ID);
+}
 
-void Player::updateJewelNew(bool isNew) { save(m_bJewelNew, isNew, JEWEL_NEW, true); }
+void Player::updateJewelNew(bool isNew) {
+    save(m_bJewelNew, isNew, JEWEL_NEW, true);
+}
 
-void Player::updateJewelNewID(int id) { save(m_nJewelNewID, id, JEWEL_NEW_ID, true); }
+void Player::updateJewelNewID(int id) {
+    save(m_nJewelNewID, id, JEWEL_NEW_ID, true);
+}
 
-void Player::updateTutorialStep(int step) { save(m_nTutorialStep, step, TUTORIAL_STEP, false); }
+void Player::updateTutorialStep(int step) {
+    save(m_nTutorialStep, step, TUTORIAL_STEP, false);
+}
 
-void Player::updateSoundEffect(bool on) { save(m_bSoundEffect, on, SOUND, true); }
+void Player::updateSoundEffect(bool on) {
+    save(m_bSoundEffect, on, SOUND, true);
+}
 
-void Player::updateMusicEffect(bool on) { save(m_bMusicEffect, on, MUSIC, true); }
+void Player::updateMusicEffect(bool on) {
+    save(m_bMusicEffect, on, MUSIC, true);
+}
 
 void Player::paymentDone() {
     if (!m_bShowAd) return;

@@ -1,10 +1,10 @@
 // Player: the one local profile: currencies, stage, switches, new-item markers and the catalogue lists.
 #pragma once
 
+#include "catalogue/HeroProperty.h"
+
 #include <string>
 #include <vector>
-
-#include "catalogue/HeroProperty.h"
 
 class Hero;
 class Skill;
@@ -101,11 +101,11 @@ public:
     Hero* m_ptrHero = nullptr;
     // Each list holds one reference to each of its objects (taken by the loader that appends
     // it); the profile gives them back when it goes.
-    std::vector<Skill*> m_vSkills;              // by Skill::SkillType
-    std::vector<Weapon*> m_vWeapons;            // kind x 10 + number - 1
-    std::vector<std::string> m_vTips;           // loading-screen tips, current language
-    std::vector<Jewel*> m_vJewels;              // type x 5 + grade
-    std::vector<Achievement*> m_vAchievements;  // by Achievement::AchievementType
+    std::vector<Skill*> m_vSkills;             // by Skill::SkillType
+    std::vector<Weapon*> m_vWeapons;           // kind x 10 + number - 1
+    std::vector<std::string> m_vTips;          // loading-screen tips, current language
+    std::vector<Jewel*> m_vJewels;             // type x 5 + grade
+    std::vector<Achievement*> m_vAchievements; // by Achievement::AchievementType
 
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;

@@ -7,7 +7,7 @@
 // credits them, so they can never disagree.
 struct StorePacks {
     static constexpr int PACK_COUNT = 6;
-    static constexpr int FIRST_CRYSTAL_PACK = 3;  // 0-2 coins, 3-5 crystals
+    static constexpr int FIRST_CRYSTAL_PACK = 3; // 0-2 coins, 3-5 crystals
     // Product indices above the packs that the store may report: 11 revive, 12-14 offered guns,
     // 15 a grenade pack.
     static constexpr int FIRST_ADDITIONAL_PRODUCT = 11;

@@ -1,39 +1,42 @@
 #include "core/Util.h"
 
-#include <climits>
-#include <cmath>
-#include <cstring>
-
-#include "core/JniUtil.h"
 #include "battle/Hero.h"
 #include "catalogue/Weapon.h"
+#include "core/JniUtil.h"
 #include "core/Player.h"
+#include "engine/action/RepeatForever.h"
+#include "engine/animation/Animate.h"
+#include "engine/animation/Animation.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/backend/Clock.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
-
-#include "engine/action/RepeatForever.h"
-#include "engine/animation/Animate.h"
-#include "engine/animation/Animation.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
 
 int Util::s_nSoundPlayingCount = 0;
 
 namespace {
 Util::BattleQuery s_battleQuery = nullptr;
 
-bool battleRunning() { return s_battleQuery && s_battleQuery(); }
+bool battleRunning() {
+    return s_battleQuery && s_battleQuery();
+}
 } // namespace
 
-int Util::random(int low, int high) { return engine::Engine::get().random().uniformInt(low, high); }
+int Util::random(int low, int high) {
+    return engine::Engine::get().random().uniformInt(low, high);
+}
 
 // ---- Text ------------------------------------------------------------------------------------
 
 void Util::StringReplace(std::string& text, const std::string& from, const std::string& to) {
-    if (from.empty()) return;  // an empty pattern matches everywhere and would never advance
+    if (from.empty()) return; // an empty pattern matches everywhere and would never advance
     size_t position = 0;
     while ((position = text.find(from, position)) != std::string::npos) {
         text.replace(position, from.size(), to);
@@ -53,7 +56,8 @@ void Util::SeperateString(const std::string& text, char separator, std::vector<s
 
 int Util::leadingInteger(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i] != '\0') ++i;
+    while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i] != '\0')
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long value = 0;
@@ -82,22 +86,26 @@ std::string Util::formatNumber(const std::string& format, int value) {
             continue;
         }
         size_t j = i + 1;
-        while (j < format.size() && std::strchr("-+ #0", format[j]) && format[j] != '\0') ++j;
-        while (j < format.size() && format[j] >= '0' && format[j] <= '9') ++j;
+        while (j < format.size() && std::strchr("-+ #0", format[j]) && format[j] != '\0')
+            ++j;
+        while (j < format.size() && format[j] >= '0' && format[j] <= '9')
+            ++j;
         if (!substituted && j < format.size() && std::strchr("diu", format[j]) && format[j] != '\0') {
             out += std::to_string(value);
             substituted = true;
             i = j;
             continue;
         }
-        out += '%';  // anything else is shown as written
+        out += '%'; // anything else is shown as written
     }
     return out;
 }
 
 // ---- Sound -----------------------------------------------------------------------------------
 
-void Util::setBattleQuery(BattleQuery query) { s_battleQuery = query; }
+void Util::setBattleQuery(BattleQuery query) {
+    s_battleQuery = query;
+}
 
 int Util::playSound(const char* file, bool limited, bool loop) {
     if (!file || !Player::getInstance()->SoundEffect()) return -1;
@@ -130,7 +138,8 @@ engine::Action* Util::CreateAnimationAction(int frameCount, const std::string& p
     for (int i = 1; i <= frameCount; ++i)
         if (engine::SpriteFrame* frame = frames.getSpriteFrameByName(prefix + std::to_string(i) + ".png"))
             found.push_back(frame);
-    engine::Animate* animate = engine::Animate::create(engine::Animation::createWithSpriteFrames(found, delay));
+    engine::Animate* animate =
+        engine::Animate::create(engine::Animation::createWithSpriteFrames(found, delay));
     if (!repeatForever) return animate;
     return engine::RepeatForever::create(animate);
 }
@@ -187,17 +196,25 @@ void Util::logWinStage(int wonStage) {
         JniUtil::flurryLogEvent("WinStage", "Win", TtoS(wonStage));
 }
 
-void Util::logJewelInlay(int type, int grade) { JniUtil::flurryLogEvent("JewelInlay", "Jewel", TtoS(type * 5 + grade)); }
+void Util::logJewelInlay(int type, int grade) {
+    JniUtil::flurryLogEvent("JewelInlay", "Jewel", TtoS(type * 5 + grade));
+}
 
-void Util::logJewelBuy(int index) { JniUtil::flurryLogEvent("JewelBuy", "Jewel", TtoS(index)); }
+void Util::logJewelBuy(int index) {
+    JniUtil::flurryLogEvent("JewelBuy", "Jewel", TtoS(index));
+}
 
-void Util::logLoginAward(int day) { JniUtil::flurryLogEvent("LoginAward", "Jewel", TtoS(day)); }
+void Util::logLoginAward(int day) {
+    JniUtil::flurryLogEvent("LoginAward", "Jewel", TtoS(day));
+}
 
 void Util::logThrowGrenade() {
     JniUtil::flurryLogEvent("ThrowGrenade", "Stage", TtoS(Player::getInstance()->Stage()));
 }
 
-void Util::rate() { JniUtil::rate(); }
+void Util::rate() {
+    JniUtil::rate();
+}
 
 void Util::resetForTests() {
     s_nSoundPlayingCount = 0;

@@ -1,4 +1,5 @@
-// Util: the game's shared static helpers: randomness, text, sounds, frame animations, ticks and analytics events.
+// Util: the game's shared static helpers: randomness, text, sounds, frame animations, ticks and analytics
+// events.
 #pragma once
 
 #include <array>
@@ -23,8 +24,7 @@ public:
     // Uniform integer in [low, high], from the engine's random source.
     static int random(int low, int high);
 
-    template <class T>
-    static std::string TtoS(T value) {
+    template <class T> static std::string TtoS(T value) {
         std::ostringstream out;
         out << value;
         return out.str();

@@ -1,10 +1,10 @@
 #include "menu/MainMenu.h"
 
-#include <set>
-
 #include "core/Cover.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Dictionary.h"
+
+#include <set>
 
 int MainMenu::s_nLoginAward = -1;
 bool MainMenu::s_bIsWeekend = false;
@@ -27,7 +27,8 @@ void MainMenu::setupLanguage4Strings() {
     const char* file = Cover::isChinese() ? STRINGS_FILE_CN : STRINGS_FILE_EN;
     engine::Dictionary* table = engine::Dictionary::createWithContentsOfFile(file);
     if (!table) {
-        engine::logWarning(std::string("MainMenu: text table ") + file + " could not be loaded; keeping the previous one");
+        engine::logWarning(std::string("MainMenu: text table ") + file +
+                           " could not be loaded; keeping the previous one");
         return;
     }
     table->retain();

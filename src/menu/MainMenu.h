@@ -22,7 +22,7 @@ public:
     // Store result waiting for the next frame of the menu or the battle.
     static bool s_bIsPay4Coin;
     static int s_nPay4Money;
-    static int s_nAddtionalPayIndex;  // -1 = the result was a shop pack (or none)
+    static int s_nAddtionalPayIndex; // -1 = the result was a shop pack (or none)
     static bool s_bAddtionalPaySuccess;
     static bool s_bNeedUpdateCoinCrystal;
 

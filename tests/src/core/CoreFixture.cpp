@@ -1,21 +1,22 @@
 #include "CoreFixture.h"
 
-#include <fstream>
-#include <random>
-
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/director/Director.h"
 #include "menu/MainMenu.h"
 
+#include <fstream>
+#include <random>
+
 namespace gravok::test {
 
 namespace {
 std::filesystem::path makeTemporaryFolder(const char* tag) {
     std::random_device device;
-    auto path = std::filesystem::temp_directory_path() /
-                ("gravok-core-" + std::string(tag) + "-" + std::to_string(device()) + std::to_string(device()));
+    auto path =
+        std::filesystem::temp_directory_path() /
+        ("gravok-core-" + std::string(tag) + "-" + std::to_string(device()) + std::to_string(device()));
     std::filesystem::create_directories(path);
     return path;
 }
@@ -61,7 +62,9 @@ void CoreFixture::restartProcess() {
     boot();
 }
 
-void CoreFixture::stepFrame() { m_platform->stepFrame(1.0f / 60.0f); }
+void CoreFixture::stepFrame() {
+    m_platform->stepFrame(1.0f / 60.0f);
+}
 
 void CoreFixture::writeAsset(const std::string& name, const std::string& contents) {
     auto path = m_assets / name;
@@ -70,10 +73,10 @@ void CoreFixture::writeAsset(const std::string& name, const std::string& content
 }
 
 std::string CoreFixture::plist(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\">\n<dict>\n";
-    for (const auto& [key, value] : entries) xml += "  <key>" + key + "</key>\n  <string>" + value + "</string>\n";
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : entries)
+        xml += "  <key>" + key + "</key>\n  <string>" + value + "</string>\n";
     return xml + "</dict>\n</plist>\n";
 }
 

@@ -1,16 +1,16 @@
-// CoreFixture: a headless engine over temporary asset and writable folders, a recording host and a fresh profile.
+// CoreFixture: a headless engine over temporary asset and writable folders, a recording host and a fresh
+// profile.
 #pragma once
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
 #include "backends/headless/HeadlessPlatform.h"
 #include "core/HostBridge.h"
 #include "engine/base/Log.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace gravok::test {
 

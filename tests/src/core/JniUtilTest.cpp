@@ -1,12 +1,13 @@
-#include <atomic>
-#include <thread>
+#include "core/JniUtil.h"
 
 #include "CoreFixture.h"
-#include "core/JniUtil.h"
 #include "core/Player.h"
 #include "engine/audio/Audio.h"
 #include "engine/storage/KeyValueStore.h"
 #include "menu/MainMenu.h"
+
+#include <atomic>
+#include <thread>
 
 namespace gravok::test {
 namespace {
@@ -45,18 +46,19 @@ protected:
 
 TEST_F(JniUtilTest, EveryUsedOperationReachesTheHostWithItsNameSignatureAndValues) {
     callEveryOperation();
-    EXPECT_EQ(m_host.calls, (std::vector<std::string>{
-                                "sendDumpFiles ()V",
-                                "flurryLogEvent (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V Event Key Value",
-                                "rate ()V",
-                                "share ()V",
-                                "showLoadProgress (I)V 0",
-                                "showLoadProgress (I)V 8",
-                                "payment (I)V 3",
-                                "checkBuyCache (I)V 1",
-                                "checkBuyCache (I)V 0",
-                                "awardClaimed ()V",
-                            }))
+    EXPECT_EQ(m_host.calls,
+              (std::vector<std::string>{
+                  "sendDumpFiles ()V",
+                  "flurryLogEvent (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V Event Key Value",
+                  "rate ()V",
+                  "share ()V",
+                  "showLoadProgress (I)V 0",
+                  "showLoadProgress (I)V 8",
+                  "payment (I)V 3",
+                  "checkBuyCache (I)V 1",
+                  "checkBuyCache (I)V 0",
+                  "awardClaimed ()V",
+              }))
         << "the ad, cross-promotion and free-coin operations must never reach the host";
 }
 
@@ -74,8 +76,8 @@ TEST_F(JniUtilTest, StoreResultsCreditOnlyKnownPacksThatSucceeded) {
     struct Case {
         int index;
         bool success, weekend;
-        int coins, crystals;  // credited
-        bool applied;         // a result waits for the menu
+        int coins, crystals; // credited
+        bool applied;        // a result waits for the menu
         bool pay4Coin;
         int pay4Money, additionalIndex;
         bool additionalSuccess, logged;
@@ -97,7 +99,8 @@ TEST_F(JniUtilTest, StoreResultsCreditOnlyKnownPacksThatSucceeded) {
         {-1, true, false, 0, 0, false, false, 0, -1, false, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("index " + std::to_string(c.index) + (c.success ? " ok" : " failed") + (c.weekend ? " weekend" : ""));
+        SCOPED_TRACE("index " + std::to_string(c.index) + (c.success ? " ok" : " failed") +
+                     (c.weekend ? " weekend" : ""));
         MainMenu::resetStaticsForTests();
         MainMenu::s_bIsWeekend = c.weekend;
         const int coins = player().Coin(), crystals = player().Crystal();
@@ -155,9 +158,11 @@ TEST_F(JniUtilTest, TwoResultsBeforeAFrameAreAppliedOnePerFrame) {
 TEST_F(JniUtilTest, ResultsFromManyHostThreadsChangeNothingUntilTheMainThreadAppliesThemOnceEach) {
     constexpr int THREADS = 4, COINS_PER_THREAD = 100, PACKS_PER_THREAD = 5;
     auto post = [] {
-        for (int i = 0; i < COINS_PER_THREAD; ++i) JniUtil::onAddFreeCoin(1);
-        for (int i = 0; i < PACKS_PER_THREAD; ++i) JniUtil::onAddCrystal(3, true);
-        JniUtil::onAwardCrystal(5, false);  // no weekend: packs credit their plain amount
+        for (int i = 0; i < COINS_PER_THREAD; ++i)
+            JniUtil::onAddFreeCoin(1);
+        for (int i = 0; i < PACKS_PER_THREAD; ++i)
+            JniUtil::onAddCrystal(3, true);
+        JniUtil::onAwardCrystal(5, false); // no weekend: packs credit their plain amount
     };
     // What the menu's frame does with the statics.
     auto frame = [this] {
@@ -167,8 +172,10 @@ TEST_F(JniUtilTest, ResultsFromManyHostThreadsChangeNothingUntilTheMainThreadApp
 
     // Posted from four threads while the main loop is idle: nothing has changed yet.
     std::vector<std::thread> threads;
-    for (int t = 0; t < THREADS; ++t) threads.emplace_back(post);
-    for (auto& thread : threads) thread.join();
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back(post);
+    for (auto& thread : threads)
+        thread.join();
     EXPECT_EQ(player().Coin(), 2000);
     EXPECT_EQ(player().Crystal(), 10);
     EXPECT_EQ(MainMenu::s_nLoginAward, -1);
@@ -176,13 +183,17 @@ TEST_F(JniUtilTest, ResultsFromManyHostThreadsChangeNothingUntilTheMainThreadApp
     // Posted while the main loop runs.
     threads.clear();
     std::atomic<int> running{THREADS};
-    for (int t = 0; t < THREADS; ++t) threads.emplace_back([&] {
-        post();
-        --running;
-    });
-    while (running > 0) frame();
-    for (auto& thread : threads) thread.join();
-    for (int i = 0; i < 2 * THREADS * PACKS_PER_THREAD + 2; ++i) frame();
+    for (int t = 0; t < THREADS; ++t)
+        threads.emplace_back([&] {
+            post();
+            --running;
+        });
+    while (running > 0)
+        frame();
+    for (auto& thread : threads)
+        thread.join();
+    for (int i = 0; i < 2 * THREADS * PACKS_PER_THREAD + 2; ++i)
+        frame();
 
     EXPECT_EQ(player().Coin(), 2000 + 2 * THREADS * COINS_PER_THREAD);
     EXPECT_EQ(player().Crystal(), 10 + 2 * THREADS * PACKS_PER_THREAD * 20);
@@ -207,7 +218,8 @@ TEST_F(JniUtilTest, ALoginAwardSetsTheDayAndTheWeekendOnlyForDaysOneToSeven) {
     EXPECT_EQ(MainMenu::s_nLoginAward, 3);
     EXPECT_TRUE(MainMenu::s_bIsWeekend);
 
-    for (int day : {0, 8, -1}) JniUtil::onAwardCrystal(day, false);
+    for (int day : {0, 8, -1})
+        JniUtil::onAwardCrystal(day, false);
     stepFrame();
     EXPECT_EQ(MainMenu::s_nLoginAward, 3);
     EXPECT_TRUE(MainMenu::s_bIsWeekend);

@@ -1,9 +1,10 @@
-#include <climits>
-#include <functional>
+#include "core/Player.h"
 
 #include "CoreFixture.h"
-#include "core/Player.h"
 #include "engine/storage/KeyValueStore.h"
+
+#include <climits>
+#include <functional>
 
 namespace gravok::test {
 namespace {
@@ -97,7 +98,7 @@ TEST_F(PlayerTest, EachMutatorWritesItsKeyAndFlushesOnlyWhereItShould) {
         const char* name;
         std::function<void(Player&)> change;
         const char* key;
-        int value;  // booleans as 0 / 1
+        int value; // booleans as 0 / 1
         bool flushes;
     };
     const Case cases[] = {
@@ -121,7 +122,8 @@ TEST_F(PlayerTest, EachMutatorWritesItsKeyAndFlushesOnlyWhereItShould) {
         // Booleans read as 0 / 1, a missing key of either type as -99.
         auto read = [&](const engine::KeyValueStore& kv) {
             if (!kv.hasKey(c.key)) return -99;
-            return kv.getIntegerForKey(c.key, -1) != -1 ? kv.getIntegerForKey(c.key, -1) : int(kv.getBoolForKey(c.key, false));
+            return kv.getIntegerForKey(c.key, -1) != -1 ? kv.getIntegerForKey(c.key, -1)
+                                                        : int(kv.getBoolForKey(c.key, false));
         };
         EXPECT_EQ(read(store()), c.value);
         EXPECT_EQ(read(flushed()), c.flushes ? c.value : -99);

@@ -23,9 +23,15 @@ TEST_F(TextTablesTest, TipsSkipMissingKeysAndMayEndUpEmpty) {
         size_t warnings;
     };
     const Case cases[] = {
-        {"all present", {{"tips_count", "3"}, {"tip1", "a"}, {"tip2", "b"}, {"tip3", "c"}}, {"a", "b", "c"}, 0},
+        {"all present",
+         {{"tips_count", "3"}, {"tip1", "a"}, {"tip2", "b"}, {"tip3", "c"}},
+         {"a", "b", "c"},
+         0},
         {"a gap", {{"tips_count", "3"}, {"tip1", "a"}, {"tip3", "c"}}, {"a", "c"}, 1},
-        {"count with text after it", {{"tips_count", " 2 tips"}, {"tip1", "a"}, {"tip2", "b"}, {"tip3", "c"}}, {"a", "b"}, 0},
+        {"count with text after it",
+         {{"tips_count", " 2 tips"}, {"tip1", "a"}, {"tip2", "b"}, {"tip3", "c"}},
+         {"a", "b"},
+         0},
         {"no count", {{"tip1", "a"}}, {}, 0},
         {"negative count", {{"tips_count", "-4"}, {"tip1", "a"}}, {}, 0},
         {"count beyond the table", {{"tips_count", "2000000000"}, {"tip1", "a"}}, {"a"}, 2},
@@ -75,7 +81,7 @@ TEST_F(TextTablesTest, ReloadingTheMainTableReplacesItAndAFailedLoadKeepsTheOldO
     EXPECT_NE(MainMenu::m_ptrStrings, nullptr);
     EXPECT_EQ(MainMenu::getString("label_coming"), "二");
 
-    Cover::s_currentLanguage = 2;  // no English table in this folder
+    Cover::s_currentLanguage = 2; // no English table in this folder
     MainMenu::setupLanguage4Strings();
     EXPECT_EQ(MainMenu::getString("label_coming"), "二");
 }

@@ -1,16 +1,17 @@
-#include <climits>
-#include <set>
+#include "core/Util.h"
 
 #include "CoreFixture.h"
 #include "battle/Hero.h"
 #include "catalogue/Weapon.h"
 #include "core/Player.h"
-#include "core/Util.h"
 #include "engine/action/RepeatForever.h"
 #include "engine/animation/Animate.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
+
+#include <climits>
+#include <set>
 
 namespace gravok::test {
 namespace {
@@ -30,7 +31,8 @@ bool UtilTest::s_bBattle = false;
 TEST_F(UtilTest, RandomStaysInsideItsClosedRange) {
     EXPECT_EQ(Util::random(5, 5), 5);
     std::set<int> seen;
-    for (int i = 0; i < 200; ++i) seen.insert(Util::random(0, 1));
+    for (int i = 0; i < 200; ++i)
+        seen.insert(Util::random(0, 1));
     EXPECT_EQ(seen, (std::set<int>{0, 1}));
     for (int i = 0; i < 200; ++i) {
         int value = Util::random(-3, 4);
@@ -88,16 +90,18 @@ TEST_F(UtilTest, ABattleStartsThreeLimitedSoundsPerSecondAndUnlimitedOnesAlways)
 
     for (int second = 0; second < 2; ++second) {
         SCOPED_TRACE(second);
-        Util::s_nSoundPlayingCount = 0;  // the battle's one-second timer
+        Util::s_nSoundPlayingCount = 0; // the battle's one-second timer
         const size_t before = audio.playCount("Audio/hit.ogg");
-        for (int i = 0; i < 3; ++i) EXPECT_GT(Util::playSound("Audio/hit.ogg", true, false), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_GT(Util::playSound("Audio/hit.ogg", true, false), 0);
         EXPECT_EQ(Util::playSound("Audio/hit.ogg", true, false), -1);
         EXPECT_GT(Util::playSound("Audio/hit.ogg", false, false), 0);
         EXPECT_EQ(audio.playCount("Audio/hit.ogg") - before, 4u);
     }
 
-    s_bBattle = false;  // outside a battle the limiter is not consulted
-    for (int i = 0; i < 5; ++i) EXPECT_GT(Util::playSound("Audio/hit.ogg", true, false), 0);
+    s_bBattle = false; // outside a battle the limiter is not consulted
+    for (int i = 0; i < 5; ++i)
+        EXPECT_GT(Util::playSound("Audio/hit.ogg", true, false), 0);
 }
 
 TEST_F(UtilTest, WithSoundSwitchedOffNothingPlays) {
@@ -129,9 +133,11 @@ TEST_F(UtilTest, AnAnimationHoldsTheNumberedFramesTheCacheHasInOrder) {
     ASSERT_NE(once, nullptr);
     const auto& frames = once->getAnimation()->getFrames();
     ASSERT_EQ(frames.size(), 8u);
-    for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i].get(), added[i]);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_EQ(frames[i].get(), added[i]);
 
-    auto* forever = dynamic_cast<engine::RepeatForever*>(Util::CreateAnimationAction(3, "goblin_walk", 0.1f, true));
+    auto* forever =
+        dynamic_cast<engine::RepeatForever*>(Util::CreateAnimationAction(3, "goblin_walk", 0.1f, true));
     ASSERT_NE(forever, nullptr);
     auto* inner = dynamic_cast<engine::Animate*>(forever->getInnerAction());
     ASSERT_NE(inner, nullptr);
@@ -179,7 +185,7 @@ TEST_F(UtilTest, TickDifferencesStayRightAcrossTheThirtyTwoBitWrap) {
     const uint32_t after = Util::getTickCount();
     EXPECT_LT(after, before) << "the reading wrapped";
     EXPECT_EQ(after - before, 500u);
-    clock.set(30 * 24 * 3600.0 + 1.5);  // a month of uptime
+    clock.set(30 * 24 * 3600.0 + 1.5); // a month of uptime
     const uint32_t later = Util::getTickCount();
     clock.advance(0.120);
     EXPECT_EQ(Util::getTickCount() - later, 120u);
@@ -191,10 +197,17 @@ TEST_F(UtilTest, LeadingIntegerReadsLikeTheCLibraryWithoutOverflow) {
         int value;
     };
     const Case cases[] = {
-        {"15", 15}, {"  7 tips", 7}, {"-3", -3}, {"+4x", 4}, {"", 0}, {"abc", 0},
-        {"99999999999999999999", INT_MAX}, {"-99999999999999999999", INT_MIN},
+        {"15", 15},
+        {"  7 tips", 7},
+        {"-3", -3},
+        {"+4x", 4},
+        {"", 0},
+        {"abc", 0},
+        {"99999999999999999999", INT_MAX},
+        {"-99999999999999999999", INT_MIN},
     };
-    for (const Case& c : cases) EXPECT_EQ(Util::leadingInteger(c.text), c.value) << c.text;
+    for (const Case& c : cases)
+        EXPECT_EQ(Util::leadingInteger(c.text), c.value) << c.text;
 }
 
 TEST_F(UtilTest, FormatNumberPutsOneIntegerIntoALocalisedText) {
@@ -204,19 +217,16 @@ TEST_F(UtilTest, FormatNumberPutsOneIntegerIntoALocalisedText) {
         const char* expected;
     };
     const Case cases[] = {
-        {"Attack +%d", 12, "Attack +12"},
-        {"%d%% crit", 5, "5% crit"},
-        {"%+3d and %d", 7, "7 and %d"},
-        {"%s %n %x", 1, "%s %n %x"},
-        {"no number", 3, "no number"},
-        {"trailing %", 3, "trailing %"},
+        {"Attack +%d", 12, "Attack +12"}, {"%d%% crit", 5, "5% crit"},   {"%+3d and %d", 7, "7 and %d"},
+        {"%s %n %x", 1, "%s %n %x"},      {"no number", 3, "no number"}, {"trailing %", 3, "trailing %"},
         {"%i/%u", -2, "-2/%u"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Util::formatNumber(c.format, c.value), c.expected) << c.format;
+    for (const Case& c : cases)
+        EXPECT_EQ(Util::formatNumber(c.format, c.value), c.expected) << c.format;
 }
 
 TEST_F(UtilTest, AnalyticsEventsReachTheHostWithTheirTexts) {
-    Player::getInstance()->upgradeStage();  // stage 2
+    Player::getInstance()->upgradeStage(); // stage 2
     Util::logHpMpRecover(true);
     Util::logHpMpRecover(false);
     Util::logJewelInlay(3, 4);
@@ -241,20 +251,22 @@ TEST_F(UtilTest, AnalyticsEventsReachTheHostWithTheirTexts) {
 }
 
 TEST_F(UtilTest, TheEquippedWeaponEventNamesTheHerosCurrentGun) {
-    Util::logEquippedWeapon();  // no hero yet: nothing to report
+    Util::logEquippedWeapon(); // no hero yet: nothing to report
     engine::RefPtr<Hero> hero(Hero::create());
     Player::getInstance()->m_ptrHero = hero.get();
-    Util::logEquippedWeapon();  // a hero without a gun
+    Util::logEquippedWeapon(); // a hero without a gun
     engine::RefPtr<Weapon> gun(Weapon::CreateWeapon(Weapon::Rocket_Launcher, 4));
     hero->m_ptrWeapon = gun.get();
     Util::logEquippedWeapon();
     Player::getInstance()->m_ptrHero = nullptr;
     EXPECT_EQ(m_host.calls, std::vector<std::string>{
-                                "flurryLogEvent (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V Weapon RocketLauncher 4"});
+                                "flurryLogEvent (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V "
+                                "Weapon RocketLauncher 4"});
 }
 
 TEST_F(UtilTest, WinStageIsSentForTheFirstTwentyStagesAndEveryTenth) {
-    for (int stage : {1, 20, 21, 25, 30, 0, -10}) Util::logWinStage(stage);
+    for (int stage : {1, 20, 21, 25, 30, 0, -10})
+        Util::logWinStage(stage);
     const std::string sig = " (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V ";
     EXPECT_EQ(m_host.calls, (std::vector<std::string>{"flurryLogEvent" + sig + "WinStage Win 1",
                                                       "flurryLogEvent" + sig + "WinStage Win 20",
@@ -264,8 +276,9 @@ TEST_F(UtilTest, WinStageIsSentForTheFirstTwentyStagesAndEveryTenth) {
 TEST_F(UtilTest, EquippedSkillsSendOneEventPerGroupThatHoldsASkill) {
     Util::logEquippedSkill({{"Gatling", "Ice", ""}, {"", "", ""}, {"", "", "Laser"}});
     const std::string sig = " (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V ";
-    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"flurryLogEvent" + sig + "Group-Skills 123 Gatling+Ice+None+",
-                                                      "flurryLogEvent" + sig + "Group-Skills 123 None+None+Laser+"}));
+    EXPECT_EQ(m_host.calls,
+              (std::vector<std::string>{"flurryLogEvent" + sig + "Group-Skills 123 Gatling+Ice+None+",
+                                        "flurryLogEvent" + sig + "Group-Skills 123 None+None+Laser+"}));
 }
 
 } // namespace
