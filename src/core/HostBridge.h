@@ -8,9 +8,10 @@
 // each implement it and install one instance at native initialisation, before the engine starts.
 // With nothing installed every call is dropped, exactly like a host that lacks the method.
 //
-// Every call is made on the game's main thread. An implementation must not call back into the
-// game synchronously (answers come back later through the JniUtil::on... entry points, from any
-// thread), must not throw, and treats a missing method, VM or thread attachment as a silent no-op.
+// Calls come from the game's main thread (and, for the crash dumps, from native initialisation
+// before the engine starts). An implementation must not call back into the game synchronously
+// (answers come back later through the JniUtil::on... entry points, from any thread), must not
+// throw, and treats a missing method, VM or thread attachment as a silent no-op.
 class HostBridge {
 public:
     virtual ~HostBridge() = default;
