@@ -16,8 +16,8 @@ const nlohmann::json& emptyObject() {
 } // namespace
 
 std::optional<nlohmann::json> parseJsonText(const std::string& text, const std::string& where, Report& report) {
-    // A parse error surfaces as a discarded value; rerun with a callback-free parser to learn
-    // where it broke, so the message points at the byte instead of just saying "bad JSON".
+    // A parse error surfaces as a discarded value; a second pass through the SAX interface
+    // learns where it broke, so the message points at the byte instead of just saying "bad JSON".
     nlohmann::json value = nlohmann::json::parse(text, nullptr, false);
     if (!value.is_discarded()) {
         return value;

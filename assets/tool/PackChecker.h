@@ -13,8 +13,8 @@ public:
 
     // Checks every file under `packDir`: property lists and JSON parse; each sheet's texture
     // exists, has the size its metadata says and holds every frame; frame names are unique
-    // across all sheets; bitmap fonts' pages exist and hold their glyphs; pictures are PNGs and
-    // sounds Ogg Vorbis. Returns false when anything failed.
+    // across all sheets; bitmap fonts' pages exist and hold their glyphs; pictures are PNG or JPEG,
+    // sounds Ogg Vorbis, fonts TrueType. Returns false when anything failed.
     bool check(const std::string& packDir);
 
 private:

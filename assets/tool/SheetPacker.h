@@ -24,8 +24,8 @@ public:
         int height = 0;
     };
 
-    // Tries every power-of-two width (or, with bPowerOfTwo false, every shelf width) up to
-    // maxSide and keeps the smallest texture; `padding` pixels separate the rectangles from each
+    // Tries every power-of-two width (or, with bPowerOfTwo false, a few widths around the square
+    // of the total area) up to maxSide and keeps the smallest texture; `padding` pixels separate the rectangles from each
     // other and from the texture's edges. Empty when the items do not fit in maxSide².
     static std::optional<PackResult> pack(const std::vector<Item>& items, int padding, bool bPowerOfTwo, int maxSide = 4096);
 };

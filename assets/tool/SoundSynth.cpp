@@ -133,8 +133,8 @@ std::optional<std::vector<float>> SoundSynth::renderMusic(const Fields& sound, u
         Track track;
         if (!readVoice(fields, track.base, 0.f)) return std::nullopt;
         track.beats = fields.number("beats", 0.5f);
-        // Shorter notes than a 64th would only be a typo, and would repeat a short track
-        // millions of times to fill a long one.
+        // A note shorter than a sixteenth of a beat would only be a typo, and would repeat a
+        // short track millions of times to fill a long one.
         if (track.beats < 1.f / 16.f || track.beats > 64.f) {
             fields.error("\"beats\" must be between 1/16 and 64");
             return std::nullopt;

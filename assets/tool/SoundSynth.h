@@ -45,7 +45,7 @@ private:
     int m_sampleRate;
 };
 
-// Peak-normalises to `peak` when louder, with a soft knee so chords do not clip.
+// Scales the mix down to `peak` when it is louder, and fades its first and last samples in and out.
 void finishMix(std::vector<float>& samples, float peak);
 
 } // namespace assetgen
