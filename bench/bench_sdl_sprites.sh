@@ -13,7 +13,12 @@ if ! command -v xvfb-run >/dev/null; then
   echo "bench_sdl_sprites: xvfb-run missing"; exit 0
 fi
 export SDL_AUDIODRIVER=dummy
+# Mesa's rasteriser takes every core by default; on a shared machine a few threads give steadier
+# figures. Both loops run with the same setting.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
 xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "${@:2}"
+# Small sprites: the cost of handling each sprite rather than of filling its pixels.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --side 8 "${@:2}" | tail -3
 
 if [ -x "$gravok" ]; then
   # "first frame" is timed from main(); the whole run adds loading the libraries and tearing down.

@@ -22,7 +22,9 @@
 
 namespace {
 
-constexpr int WIDTH = 1136, HEIGHT = 640, SIDE = 32;
+constexpr int WIDTH = 1136, HEIGHT = 640;
+// 32 by default; --side 8 moves the bottleneck from filling pixels to handling sprites.
+int s_side = 32;
 
 struct Mover {
     float x, y, vx, vy;
@@ -35,23 +37,23 @@ std::vector<Mover> makeMovers(int count) {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
-    for (Mover& m : movers) m = {next() * (WIDTH - SIDE), next() * (HEIGHT - SIDE), next() * 4.f - 2.f, next() * 4.f - 2.f};
+    for (Mover& m : movers) m = {next() * (WIDTH - s_side), next() * (HEIGHT - s_side), next() * 4.f - 2.f, next() * 4.f - 2.f};
     return movers;
 }
 
 void move(Mover& m) {
     m.x += m.vx;
     m.y += m.vy;
-    if (m.x < 0 || m.x > WIDTH - SIDE) m.vx = -m.vx;
-    if (m.y < 0 || m.y > HEIGHT - SIDE) m.vy = -m.vy;
+    if (m.x < 0 || m.x > WIDTH - s_side) m.vx = -m.vx;
+    if (m.y < 0 || m.y > HEIGHT - s_side) m.vy = -m.vy;
 }
 
 // A soft ball: most of its pixels are partly transparent, so blending is really exercised.
 std::vector<uint8_t> ballPixels() {
     std::vector<uint8_t> rgba;
-    for (int y = 0; y < SIDE; ++y)
-        for (int x = 0; x < SIDE; ++x) {
-            const float d = std::hypot(x + 0.5f - SIDE / 2.f, y + 0.5f - SIDE / 2.f) / (SIDE / 2.f);
+    for (int y = 0; y < s_side; ++y)
+        for (int x = 0; x < s_side; ++x) {
+            const float d = std::hypot(x + 0.5f - s_side / 2.f, y + 0.5f - s_side / 2.f) / (s_side / 2.f);
             const auto a = static_cast<uint8_t>(std::clamp(1.f - d, 0.f, 1.f) * 255.f);
             rgba.insert(rgba.end(), {255, static_cast<uint8_t>(120 + x * 4), static_cast<uint8_t>(40 + y * 6), a});
         }
@@ -108,7 +110,7 @@ double plainSdlFrame(int count, int frames) {
     }
     std::vector<uint8_t> pixels = ballPixels();
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), SIDE, SIDE, 32, SIDE * 4, SDL_PIXELFORMAT_RGBA32);
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), s_side, s_side, 32, s_side * 4, SDL_PIXELFORMAT_RGBA32);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -122,7 +124,7 @@ double plainSdlFrame(int count, int frames) {
             SDL_RenderClear(renderer);
             for (Mover& m : movers) {
                 move(m);
-                const SDL_FRect dst{m.x, m.y, SIDE, SIDE};
+                const SDL_FRect dst{m.x, m.y, static_cast<float>(s_side), static_cast<float>(s_side)};
                 SDL_RenderCopyF(renderer, texture, nullptr, &dst);
             }
             SDL_RenderPresent(renderer);
@@ -159,7 +161,7 @@ double engineFrame(int count, int frames) {
     director.setDesignResolution({static_cast<float>(WIDTH), static_cast<float>(HEIGHT)},
                                  engine::ResolutionPolicy::FixedWidth);
     engine::Image image;
-    image.width = image.height = SIDE;
+    image.width = image.height = s_side;
     image.rgba = ballPixels();
     engine::Texture* texture = engine::TextureCache::getInstance().addImage(image, "bench/ball");
 
@@ -202,6 +204,7 @@ int main(int argc, char** argv) {
         if (arg == "--budget-ms") budget = std::atof(value), ++i;
         if (arg == "--only") only = std::atoi(value), ++i;  // time N sprites once, for profiling
         if (arg == "--sdl-nearest") s_sdlNearest = true;
+        if (arg == "--side") s_side = std::clamp(std::atoi(value), 2, 256), ++i;
     }
     engine::Log::setMinimumLevel(engine::LogLevel::Error);  // one "no sound device" per probe is noise
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -215,11 +218,12 @@ int main(int argc, char** argv) {
         if (side != "sdl") std::printf("%d sprites: engine %.2f ms\n", only, engineFrame(only, frames));
         return 0;
     }
-    std::printf("sprites per frame within %.2f ms, best of 3 x %d frames per point, 32 x 32, alpha-blended, moving, "
+    std::printf("sprites per frame within %.2f ms, best of 3 x %d frames per point, %d x %d, alpha-blended, moving, "
                 "SDL filter %s\n",
-                budget, frames, s_sdlNearest ? "nearest" : "linear");
+                budget, frames, s_side, s_side, s_sdlNearest ? "nearest" : "linear");
     Curve plain, ours;
-    for (int n = 1000; n <= 60000 && !(plain.over(budget) && ours.over(budget)); n += 1000) {
+    const int step = s_side >= 24 ? 1000 : 5000;
+    for (int n = step; n <= 400000 && !(plain.over(budget) && ours.over(budget)); n += step) {
         std::printf("  %6d sprites:", n);
         if (!plain.over(budget)) {
             plain.points.emplace_back(n, bestOfThree([&](int k) { return plainSdlFrame(k, frames); }, n));

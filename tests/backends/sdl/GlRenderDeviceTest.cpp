@@ -179,72 +179,26 @@ TEST_F(GlRenderDeviceTest, MasksNestInvertAndRestore) {
         std::function<void()> draw;
         Quadrants lit;
     };
+    // Writes level `level` from `shape`, then lets the following draws test against it.
+    auto mask = [&](int level, bool inverted, const std::function<void()>& shape) {
+        device().setStencil(StencilPhase::WriteMask, level, 0.f, inverted);
+        shape();
+        device().setStencil(StencilPhase::DrawContent, level, 0.f, inverted);
+    };
+    auto pop = [&](int level) { device().setStencil(StencilPhase::Pop, level, 0.f, false); };
     const Case cases[] = {
-        {"one level",
-         [&] {
-             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
-             leftHalf();
-             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
-             content();
-             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
-         },
-         {true, false, true, false}},
-        {"inverted",
-         [&] {
-             device().setStencil(StencilPhase::WriteMask, 1, 0.f, true);
-             leftHalf();
-             device().setStencil(StencilPhase::DrawContent, 1, 0.f, true);
-             content();
-             device().setStencil(StencilPhase::Pop, 1, 0.f, true);
-         },
-         {false, true, false, true}},
+        {"one level", [&] { mask(1, false, leftHalf); content(); pop(1); }, {true, false, true, false}},
+        {"inverted", [&] { mask(1, true, leftHalf); content(); pop(1); }, {false, true, false, true}},
         {"nested: inner content only where both masks are",
-         [&] {
-             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
-             leftHalf();
-             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
-             device().setStencil(StencilPhase::WriteMask, 2, 0.f, false);
-             bottomHalf();
-             device().setStencil(StencilPhase::DrawContent, 2, 0.f, false);
-             content();
-             device().setStencil(StencilPhase::Pop, 2, 0.f, false);
-             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
-         },
+         [&] { mask(1, false, leftHalf); mask(2, false, bottomHalf); content(); pop(2); pop(1); },
          {true, false, false, false}},
         {"nested inverted inside a plain mask",
-         [&] {
-             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
-             leftHalf();
-             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
-             device().setStencil(StencilPhase::WriteMask, 2, 0.f, true);
-             bottomHalf();
-             device().setStencil(StencilPhase::DrawContent, 2, 0.f, true);
-             content();
-             device().setStencil(StencilPhase::Pop, 2, 0.f, true);
-             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
-         },
+         [&] { mask(1, false, leftHalf); mask(2, true, bottomHalf); content(); pop(2); pop(1); },
          {false, false, true, false}},
         {"popping the inner level tests the outer one again",
-         [&] {
-             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
-             leftHalf();
-             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
-             device().setStencil(StencilPhase::WriteMask, 2, 0.f, false);
-             bottomHalf();
-             device().setStencil(StencilPhase::DrawContent, 2, 0.f, false);
-             device().setStencil(StencilPhase::Pop, 2, 0.f, false);
-             content();
-             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
-         },
+         [&] { mask(1, false, leftHalf); mask(2, false, bottomHalf); pop(2); content(); pop(1); },
          {true, false, true, false}},
-        {"after the last pop everything draws",
-         [&] {
-             device().setStencil(StencilPhase::WriteMask, 1, 0.f, false);
-             leftHalf();
-             device().setStencil(StencilPhase::DrawContent, 1, 0.f, false);
-             device().setStencil(StencilPhase::Pop, 1, 0.f, false);
-             content();
-         },
+        {"after the last pop everything draws", [&] { mask(1, false, leftHalf); pop(1); content(); },
          {true, true, true, true}},
     };
     for (const Case& c : cases) {
