@@ -94,6 +94,35 @@ void Canvas::extrude(int x, int y, int w, int h, int count) {
     }
 }
 
+Canvas::Box Canvas::opaqueBounds() const {
+    int x0 = m_width, y0 = m_height, x1 = -1, y1 = -1;
+    for (int y = 0; y < m_height; ++y) {
+        for (int x = 0; x < m_width; ++x) {
+            // Below half a step of 8-bit alpha the pixel would be written as fully clear.
+            if (m_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)) * 4 + 3] < 0.5f / 255.f) continue;
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    }
+    if (x1 < 0) return Box{};
+    return Box{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+Canvas Canvas::cropped(const Box& box) const {
+    Canvas out(box.w, box.h);
+    for (int y = 0; y < box.h; ++y) {
+        for (int x = 0; x < box.w; ++x) {
+            int sx = box.x + x, sy = box.y + y;
+            if (sx < 0 || sy < 0 || sx >= m_width || sy >= m_height) continue;
+            const float* from = &m_pixels[(static_cast<std::size_t>(sy) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(sx)) * 4];
+            std::copy(from, from + 4, &out.m_pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(box.w) + static_cast<std::size_t>(x)) * 4]);
+        }
+    }
+    return out;
+}
+
 Rgba Canvas::pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return Rgba{0.f, 0.f, 0.f, 0.f};

@@ -35,6 +35,13 @@ public:
     void extrude(int x, int y, int w, int h, int count);
     Rgba pixel(int x, int y) const;
 
+    struct Box {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    // The smallest box holding every pixel with any alpha; empty (w = h = 0) when none has.
+    Box opaqueBounds() const;
+    Canvas cropped(const Box& box) const;
+
     // 8-bit straight-alpha RGBA rows, top row first, as PNG stores them.
     std::vector<uint8_t> toRgba8() const;
 

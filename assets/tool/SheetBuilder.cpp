@@ -68,6 +68,19 @@ void drawGlyphInto(Canvas& canvas, const CoverageMask& fill, const CoverageMask*
 
 } // namespace
 
+void SheetBuilder::trimFrame(Canvas& picture, Size2i& size, Vec2f& offset) {
+    Canvas::Box box = picture.opaqueBounds();
+    if (box.w == 0) {
+        // Nothing drawn: keep one clear pixel in the middle, the engine needs a rect.
+        box = Canvas::Box{picture.width() / 2, picture.height() / 2, 1, 1};
+    }
+    // Trimmed centre minus untrimmed centre, with y up as the sheets store it.
+    offset.x = static_cast<float>(box.x) + static_cast<float>(box.w) / 2.f - static_cast<float>(picture.width()) / 2.f;
+    offset.y = static_cast<float>(picture.height()) / 2.f - (static_cast<float>(box.y) + static_cast<float>(box.h) / 2.f);
+    size = Size2i{box.w, box.h};
+    picture = picture.cropped(box);
+}
+
 std::optional<nlohmann::json> SheetBuilder::expandVars(const Fields& frame, int position) {
     const nlohmann::json* vars = frame.find("vars");
     if (!vars->is_object()) {
@@ -179,6 +192,7 @@ void SheetBuilder::buildSheet(const Fields& sheet) {
     // Half the gap at most, so that two neighbours' copies never meet.
     int extrude = std::clamp(sheet.integer("extrude", 1), 0, padding / 2);
     bool bPowerOfTwo = sheet.flag("powerOfTwo", true);
+    bool bTrimSheet = sheet.flag("trim", false);
 
     std::vector<Frame> frames;
     std::set<std::string> names;
@@ -188,6 +202,11 @@ void SheetBuilder::buildSheet(const Fields& sheet) {
         if (pattern.empty() || !size) continue;
         auto source = entry.size("source", false).value_or(*size);
         Vec2f offset = entry.vec2("offset").value_or(Vec2f{});
+        bool bTrim = entry.flag("trim", bTrimSheet);
+        if (bTrim && (entry.has("source") || entry.has("offset"))) {
+            entry.error("a trimmed frame takes its offset from its picture: give \"size\" only");
+            continue;
+        }
         if (source.w < size->w || source.h < size->h) {
             entry.error("\"source\" (the untrimmed size) must be at least \"size\"");
             continue;
@@ -235,6 +254,7 @@ void SheetBuilder::buildSheet(const Fields& sheet) {
             } else {
                 painter.drawPicture(entry, name, bSequence ? index : 0);
             }
+            if (bTrim) trimFrame(frame.picture, frame.size, frame.offset);
             frames.push_back(std::move(frame));
         }
     }

@@ -30,6 +30,9 @@ private:
     void buildDigits(const Fields& digits);
     void buildBitmapFont(const Fields& font);
     bool writePng(const Fields& entry, const std::string& path, const Canvas& canvas);
+    // Crops a frame drawn at its untrimmed size to what it really covers; `size` becomes the
+    // trimmed size and `offset` the trimmed centre's distance from the untrimmed one (y up).
+    static void trimFrame(Canvas& picture, Size2i& size, Vec2f& offset);
     // The frame's description with every "{name}" of its "vars" replaced by the value for the
     // sequence frame at `position` (0 for the first).
     std::optional<nlohmann::json> expandVars(const Fields& frame, int position);

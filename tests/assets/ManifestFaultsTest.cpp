@@ -35,6 +35,8 @@ const Fault FAULTS[] = {
     {"vars shorter than the sequence", "sheets/a.json",
      sheet(R"({ "name": "a%d.png", "sequence": [1, 3], "size": [4, 4], "vars": { "c": ["#ff0000", "#00ff00"] } })"),
      "\"vars\".c needs a text for every frame"},
+    {"trimmed frame with its own offset", "sheets/a.json",
+     sheet(R"({ "name": "a.png", "size": [8, 8], "trim": true, "offset": [1, 0] })"), "takes its offset from its picture"},
     {"unknown shape", "sheets/a.json", sheet(R"({ "name": "a.png", "size": [4, 4], "draw": [ { "shape": "star" } ] })"),
      "unknown shape \"star\""},
     {"bad colour", "sheets/a.json", sheet(R"({ "name": "a.png", "size": [4, 4], "draw": [ { "fill": "red" } ] })"),

@@ -62,6 +62,28 @@ TEST(SheetBuild, FramesLandWhereTheirRectsSay) {
     EXPECT_EQ(blue[0], 0);
 }
 
+TEST(SheetBuild, TrimmedFramesKeepOnlyWhatTheyCoverAndRememberWhere) {
+    ScratchAssets assets;
+    assets.write("sheets/t.json", R"({ "sheets": [ { "plist": "T/t.plist", "trim": true, "frames": [
+        { "name": "small.png", "size": [40, 30], "draw": [ { "shape": "rect", "at": [10, 5], "size": [12, 8], "fill": "#00ff00" } ] },
+        { "name": "empty.png", "size": [10, 10], "draw": [] },
+        { "name": "whole.png", "size": [6, 6], "trim": false, "draw": [ { "shape": "rect", "at": [2, 2], "size": [2, 2] } ] } ] } ] })");
+    ASSERT_TRUE(assets.build()) << assets.errorText();
+    engine::SpriteFrameCache::Sheet sheet;
+    ASSERT_TRUE(engine::SpriteFrameCache::parseSheet(assets.packFile("T/t.plist").value_or(""), "t", sheet));
+    std::map<std::string, engine::SpriteFrameCache::SheetFrame> byName;
+    for (const auto& frame : sheet.frames) byName[frame.name] = frame;
+    const auto& small = byName.at("small.png");
+    EXPECT_EQ(small.rect.size.width, 12.f);
+    EXPECT_EQ(small.rect.size.height, 8.f);
+    EXPECT_EQ(small.sourceSize.width, 40.f);
+    EXPECT_EQ(small.sourceSize.height, 30.f);
+    EXPECT_EQ(small.offset.x, -4.f); // centre at x 16 of 40
+    EXPECT_EQ(small.offset.y, 6.f);  // centre at y 9 from the top of 30: 6 above the middle
+    EXPECT_EQ(byName.at("empty.png").rect.size.width, 1.f);
+    EXPECT_EQ(byName.at("whole.png").rect.size.width, 6.f);
+}
+
 TEST(SheetBuild, EdgesAreExtrudedIntoHalfThePadding) {
     ScratchAssets assets;
     assets.write("sheets/e.json", R"({ "sheets": [ { "plist": "E/e.plist", "padding": 5, "extrude": 2, "frames": [
