@@ -22,7 +22,8 @@ const char* PICTURES = R"({
                   { "shape": "polygon", "points": [[0, 0], [10, 0], [5, 8]], "fill": "#123456" },
                   { "shape": "line", "from": [0, 0], "to": [20, 10], "width": 2, "color": "#abc" },
                   { "shape": "text", "text": "{i}", "at": [12, 10], "size": 10, "color": "#fff", "outline": "#000", "outlineWidth": 1, "font": "latin", "maxWidth": 20 } ],
-        "caption": { "text": "A", "size": 9 } } ] } ],
+        "caption": { "text": "A", "size": 9 } },
+      { "name": "t.png", "size": [16, 16], "trim": true, "draw": [ { "shape": "circle", "center": [8, 8], "radius": 3, "fill": "#fff" } ] } ] } ],
   "pictures": [ { "path": "P/p.jpg", "size": [16, 16], "quality": 80, "draw": [ { "shape": "gradient", "gradient": { "colors": ["#fff", "#000"] } } ] } ],
   "digits": [ { "path": "D/d.png", "cell": [10, 12], "chars": "0123", "font": "latin", "fontSize": 10, "color": "#fff", "outline": "#000", "outlineWidth": 1 } ],
   "bmfonts": [ { "fnt": "F/f.fnt", "texture": "F/f.png", "font": "latin", "size": 12, "chars": "AB", "color": "#fff", "outline": "#000", "outlineWidth": 1, "padding": 1 } ]
