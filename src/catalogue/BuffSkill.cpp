@@ -24,7 +24,7 @@ int BuffSkill::getEffect(int level) const {
 
     // Single precision throughout: a level-40 life buff on 1000 life adds 489, as it always has.
     const float value = static_cast<float>(property->getValueByLv(HeroProperty::CURRENT_LEVEL));
-    const float percent = static_cast<float>(level - 1) * 0.01f + 0.1f;
+    const float percent = static_cast<float>(static_cast<int64_t>(level) - 1) * 0.01f + 0.1f;
     const float scaled = value * percent;
     int64_t fromPercent = 0;
     if (std::isfinite(scaled))

@@ -1,6 +1,7 @@
 #include "catalogue/MonsterCatalogue.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Util.h"
@@ -33,8 +34,9 @@ int MonsterCatalogue::damage(MonsterType kind, bool boss, int stage, int playerS
     kind = heldKind(kind);
     // The first stage is the tutorial: nothing may hurt more than a scratch there.
     if (stage == 1) return 1;
-    int base = truncateHeld(static_cast<float>(stage) * 0.6f + 5.0f);
+    int64_t base = truncateHeld(static_cast<float>(stage) * 0.6f + 5.0f);
     if (base > DAMAGE_BASE_CAP) base = DAMAGE_BASE_CAP;
+    // Only a stage below zero (never played) could take the doubled base out of int range.
     if (boss) base *= BOSS_DAMAGE_MULTIPLIER;
     const float multiplier = playerStage > HARD_DAMAGE_FROM_STAGE ? 1.3f : 1.1f;
     return truncateHeld(static_cast<float>(base) * DAMAGE_FACTOR[kind] * multiplier);
