@@ -11,6 +11,9 @@ bool GalleryApp::applicationDidFinishLaunching() {
     engine::Director& director = engine::Director::getInstance();
     director.setAnimationInterval(1.0 / 60.0);
     director.setDesignResolution({Gallery::DESIGN_WIDTH, Gallery::DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
+    // The title loop, so that a person trying the desktop build hears the sound path too.
+    engine::Audio::getInstance().setBackgroundMusicVolume(0.5f);
+    engine::Audio::getInstance().playBackgroundMusic("Audio/title.ogg", true);
     const engine::Size visible = director.getVisibleSize();
     director.runWithScene(m_first == Page::Widgets ? Gallery::createWidgetScene(visible) : Gallery::createScene(visible));
     return true;
