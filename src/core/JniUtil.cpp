@@ -27,9 +27,13 @@ JniUtil::FocusLostHandler s_focusLostHandler = nullptr;
 constexpr int FIRST_LOGIN_DAY = 1;
 constexpr int LAST_LOGIN_DAY = 7;
 
-// A result that arrives while no engine runs (the activity shutting down) has nowhere to go.
+// A result that arrives while no engine runs (the activity shutting down) has nowhere to go;
+// say so, since it may be a paid purchase the host must deliver again.
 void postToMainThread(std::function<void()> effect) {
-    if (!engine::Engine::current()) return;
+    if (!engine::Engine::current()) {
+        engine::logError("a host result arrived while the game is not running; it was not applied");
+        return;
+    }
     engine::Director::getInstance().runOnMainThread(std::move(effect));
 }
 
