@@ -109,6 +109,15 @@ TTF_Font* TtfFontRasterizer::font(const std::string& requested, int pixelSize) {
     return opened;
 }
 
+bool TtfFontRasterizer::covers(TTF_Font* face, const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        uint32_t cp = 0;
+        i += utf8Next(text, i, cp);
+        if (cp >= 0x20 && cp != 0xfffd && !TTF_GlyphIsProvided32(face, cp)) return false;
+    }
+    return true;
+}
+
 std::vector<std::string> TtfFontRasterizer::layoutLines(const std::string& text, float width, const Measure& measure) {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -167,6 +176,12 @@ bool TtfFontRasterizer::render(const TextRequest& request, Image& out) {
             logWarning("no font available to draw text");
         }
         return false;
+    }
+    // A Latin face asked to draw Chinese would show empty boxes: the default (CJK) face takes
+    // over a text the asked face cannot cover.
+    if (!covers(f, request.text)) {
+        TTF_Font* fallback = font(std::string(), pixelSize);
+        if (fallback && fallback != f && covers(fallback, request.text)) f = fallback;
     }
     const int boxWidth = clampPixels(request.dimensions.width, "width");
     const int boxHeight = clampPixels(request.dimensions.height, "height");

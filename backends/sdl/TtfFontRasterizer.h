@@ -39,6 +39,8 @@ public:
 
 private:
     TTF_Font* font(const std::string& path, int pixelSize);
+    // Whether `face` has a glyph for every printable character of `text`.
+    static bool covers(TTF_Font* face, const std::string& text);
 
     bool m_initialised = false;
     std::string m_defaultFontPath;

@@ -144,6 +144,25 @@ TEST_F(TtfRenderTest, WrapsLongTextIntoSeveralLines) {
     EXPECT_LE(inkOf(image).maxX, 119);
 }
 
+TEST_F(TtfRenderTest, ChineseInALatinFaceIsDrawnWithTheDefaultFace) {
+    TextRequest latin;
+    latin.text = "金币 100";
+    latin.fontSize = 24;
+    latin.fontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    TextRequest fallback = latin;
+    fallback.fontPath.clear();
+    Image drawn, expected;
+    ASSERT_TRUE(m_fonts.render(latin, drawn));
+    ASSERT_TRUE(m_fonts.render(fallback, expected));
+    EXPECT_EQ(drawn.rgba, expected.rgba);  // not the Latin face's empty boxes
+
+    latin.text = "Gravok 100";  // text the Latin face covers keeps that face
+    fallback.text = latin.text;
+    ASSERT_TRUE(m_fonts.render(latin, drawn));
+    ASSERT_TRUE(m_fonts.render(fallback, expected));
+    EXPECT_NE(drawn.rgba, expected.rgba);
+}
+
 TEST_F(TtfRenderTest, MissingFontFallsBackWithOneLogLine) {
     LogLines log;
     TextRequest request;
