@@ -169,9 +169,12 @@ void SdlPlatform::enterForeground() {
 void SdlPlatform::handleWindowEvent(const SDL_Event& event) {
     switch (event.window.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_RESIZED:
-        m_director->setFrameSize(m_window.drawablePixels());
+    case SDL_WINDOWEVENT_RESIZED: {
+        // Some window managers report an empty size while minimised; the last real one stays.
+        const Size pixels = m_window.drawablePixels();
+        if (pixels.width >= 1.f && pixels.height >= 1.f) m_director->setFrameSize(pixels);
         break;
+    }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         EventDispatcher::getInstance().dispatchAppEvent(AppEvent::FocusGained);
         break;
