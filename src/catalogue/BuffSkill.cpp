@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "battle/Hero.h"
 #include "catalogue/HeroProperty.h"
 #include "core/Player.h"
+#include "core/Util.h"
+#include "engine/action/Action.h"
+#include "engine/resource/SpriteFrameCache.h"
 
 int BuffSkill::s_BuffIconCounter = 0;
 engine::Sprite* BuffSkill::s_ptrBuffCircle = nullptr;
@@ -46,7 +50,49 @@ int BuffSkill::getIconPositionOffset() {
 }
 
 void BuffSkill::resetBuff() {
-    if (s_ptrBuffCircle) s_ptrBuffCircle->removeFromParent();
+    if (s_ptrBuffCircle) {
+        s_ptrBuffCircle->removeFromParent();
+        // Deferred: the circle's own timer may be what calls this.
+        s_ptrBuffCircle->autorelease();
+    }
     s_ptrBuffCircle = nullptr;
     s_bHasBuffCircleInMainMenu = false;
+}
+
+engine::Color3B BuffSkill::getTint() const {
+    switch (m_eSkillType) {
+    case HP_Buff: return engine::Color3B::RED;
+    case MP_Buff: return engine::Color3B::BLUE;
+    default: return engine::Color3B::ORANGE;
+    }
+}
+
+void BuffSkill::useSkillInMainMenu() {
+    // A circle left on a hero that has gone since (the battle took it) is forgotten first.
+    Hero* hero = Player::getInstance()->m_ptrHero;
+    if (s_ptrBuffCircle && s_ptrBuffCircle->getParent() != hero) resetBuff();
+    if (!s_bHasBuffCircleInMainMenu) showSkillInMainMenu();
+    if (s_ptrBuffCircle) s_ptrBuffCircle->setColor(getTint());
+}
+
+void BuffSkill::showSkillInMainMenu() {
+    Hero* hero = Player::getInstance()->m_ptrHero;
+    if (!hero) return;
+    if (!s_ptrBuffCircle) {
+        const std::string first = std::string(EFFECT_FRAME_PREFIX) + "1.png";
+        engine::Sprite* circle = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(first)
+                                     ? engine::Sprite::createWithSpriteFrameName(first)
+                                     : engine::Sprite::create();
+        if (!circle) return;
+        circle->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        circle->setAnchorPoint({0.75f, 0.15f});
+        circle->setScale(MENU_CIRCLE_SCALE);
+        circle->runAction(Util::CreateAnimationAction(EFFECT_FRAMES, EFFECT_FRAME_PREFIX, EFFECT_FRAME_DELAY, true));
+        hero->addChild(circle);
+        circle->retain();
+        s_ptrBuffCircle = circle;
+    }
+    s_bHasBuffCircleInMainMenu = true;
+    // Replaces a pending removal; the glow's own animation keeps running.
+    s_ptrBuffCircle->scheduleOnce([](float) { resetBuff(); }, MENU_CIRCLE_SECONDS, "resetBuff");
 }

@@ -11,6 +11,13 @@ public:
     static constexpr int FLAT_BASE[3] = {8, 5, 7};
     static constexpr int FLAT_STEP[3] = {4, 5, 3};
     static constexpr int ICON_SLOTS = 3;
+    // The glow animation every buff shows (frames BuffEffect1.png ...).
+    static constexpr const char* EFFECT_FRAME_PREFIX = "BuffEffect";
+    static constexpr int EFFECT_FRAMES = 7;
+    static constexpr float EFFECT_FRAME_DELAY = 0.083f;
+    // The main menu's preview circle goes this long after the preview that showed it.
+    static constexpr float MENU_CIRCLE_SECONDS = 120.f;
+    static constexpr float MENU_CIRCLE_SCALE = 0.8f;
 
     // The bits 0..2 of the buff icons laid out on the battle scene.
     static int s_BuffIconCounter;
@@ -26,14 +33,22 @@ public:
     int getCurrentEffect() override { return getEffect(m_nLevel); }
     int getNextEffect() override;
 
-    // The running buff in battle and its end, and the main menu's preview: the hero's buff
-    // rules, which arrive with the battle's hero. Until then a buff neither starts nor ends.
+    // The running buff in battle and its end: the hero's buff rules, which arrive with the
+    // battle's hero. Until then a buff neither starts nor ends in battle.
     void useSkill() override;
     void restoreHeroState() override;
 
+    // The skill tab's preview on the menu's hero: the shared circle shows (for 120 s from the
+    // preview that brought it up) in this buff's colour. No value changes.
+    void useSkillInMainMenu();
+    void showSkillInMainMenu();
+    // The preview circle's tint by buff type: orange, red, blue.
+    engine::Color3B getTint() const;
+
     // The first free icon slot; all taken shares slot 0.
     static int getIconPositionOffset();
-    // Removes the main menu's buff circle and forgets it.
+    // Removes the main menu's buff circle and forgets it (the circle is held by one reference,
+    // so it never dangles when the hero it was on goes first).
     static void resetBuff();
 
     engine::Sprite* m_ptrBuffIcon = nullptr;    // on the battle scene while running

@@ -7,6 +7,9 @@
 #include "catalogue/Skill.h"
 #include "catalogue/Weapon.h"
 #include "catalogue/WeaponInterface.h"
+#include "battle/Hero.h"
+#include "engine/node/Scene.h"
+#include "engine/resource/SpriteFrameCache.h"
 
 namespace gravok::test {
 namespace {
@@ -110,6 +113,50 @@ TEST_F(SkillTest, BuffIconsTakeTheFirstFreeSlotAndAFourthSharesTheFirst) {
         EXPECT_EQ(BuffSkill::getIconPositionOffset(), c.slot) << c.occupied;
     }
     BuffSkill::s_BuffIconCounter = 0;
+}
+
+TEST_F(SkillTest, TheMenuPreviewShowsOneSharedCircleInTheBuffsColourForTwoMinutes) {
+    load();
+    ASSERT_TRUE(engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("Hero/Buff/BuffEffect.plist"));
+    engine::Scene* scene = engine::Scene::create();
+    m_harness->director().runWithScene(scene);
+    Hero* hero = Hero::create();
+    scene->addChild(hero);
+    player().m_ptrHero = hero;
+    m_harness->stepFrames(1);
+
+    auto& strength = static_cast<BuffSkill&>(skill(Skill::Strength_Buff));
+    auto& life = static_cast<BuffSkill&>(skill(Skill::HP_Buff));
+    strength.useSkillInMainMenu();
+    engine::Sprite* circle = BuffSkill::s_ptrBuffCircle;
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->getParent(), hero);
+    EXPECT_EQ(circle->getColor(), engine::Color3B::ORANGE);
+    EXPECT_EQ(circle->getAnchorPoint(), engine::Vec2(0.75f, 0.15f));
+    EXPECT_EQ(circle->getBlendFunc(), engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    m_harness->stepSeconds(60.f);
+    // Another buff's preview recolours the same circle and does not extend its time.
+    life.useSkillInMainMenu();
+    EXPECT_EQ(BuffSkill::s_ptrBuffCircle, circle);
+    EXPECT_EQ(circle->getColor(), engine::Color3B::RED);
+    EXPECT_EQ(hero->getChildrenCount(), 1u);
+    EXPECT_EQ(circle->getNumberOfRunningActions(), 1u);  // the glow still loops
+    m_harness->stepSeconds(60.5f);
+    EXPECT_EQ(BuffSkill::s_ptrBuffCircle, nullptr);
+    EXPECT_FALSE(BuffSkill::s_bHasBuffCircleInMainMenu);
+    EXPECT_EQ(hero->getChildrenCount(), 0u);
+
+    // A circle whose hero went (the battle took it) is forgotten, not reused.
+    strength.useSkillInMainMenu();
+    Hero* menuHero = Hero::create();
+    scene->addChild(menuHero);
+    player().m_ptrHero = menuHero;
+    static_cast<BuffSkill&>(skill(Skill::MP_Buff)).useSkillInMainMenu();
+    ASSERT_NE(BuffSkill::s_ptrBuffCircle, nullptr);
+    EXPECT_EQ(BuffSkill::s_ptrBuffCircle->getParent(), menuHero);
+    EXPECT_EQ(BuffSkill::s_ptrBuffCircle->getColor(), engine::Color3B::BLUE);
+    BuffSkill::resetBuff();
+    player().m_ptrHero = nullptr;
 }
 
 TEST_F(SkillTest, AGunLendsItsBonusLevelsOnlyToTheSkillsItNames) {
