@@ -1,4 +1,6 @@
 #include <climits>
+#include <memory>
+#include <set>
 #include <string>
 
 #include "CatalogueFixture.h"
@@ -8,6 +10,9 @@
 #include "catalogue/Weapon.h"
 #include "catalogue/WeaponInterface.h"
 #include "battle/Hero.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/ArmatureData.h"
+#include "engine/armature/Bone.h"
 #include "engine/node/Scene.h"
 #include "engine/resource/SpriteFrameCache.h"
 
@@ -156,6 +161,51 @@ TEST_F(SkillTest, TheMenuPreviewShowsOneSharedCircleInTheBuffsColourForTwoMinute
     EXPECT_EQ(BuffSkill::s_ptrBuffCircle->getParent(), menuHero);
     EXPECT_EQ(BuffSkill::s_ptrBuffCircle->getColor(), engine::Color3B::BLUE);
     BuffSkill::resetBuff();
+    player().m_ptrHero = nullptr;
+}
+
+TEST_F(SkillTest, TopGunSkillsShowOnlyTheirOwnBonesAndTheDustIsHidden) {
+    load();
+    auto data = std::make_shared<engine::ArmatureData>();
+    data->name = "shuaiqiang";
+    std::set<std::string> names = {AttackSkill::TOP_GUN_DUST_BONE, "body"};
+    for (const auto& entry : AttackSkill::topGunBoneTable()) names.insert(entry.bones.begin(), entry.bones.end());
+    for (const std::string& name : names) {
+        engine::BoneData bone;
+        bone.name = name;
+        bone.displays.push_back({});
+        data->bones.push_back(bone);
+    }
+    engine::RefPtr<Hero> hero(Hero::create());
+    hero->setArmature(AttackSkill::TOP_GUN_STATE, engine::Armature::createWithData(data));
+    player().m_ptrHero = hero.get();
+    engine::Armature* topGun = hero->getArmature(AttackSkill::TOP_GUN_STATE);
+    auto shown = [&] {
+        std::set<std::string> visible;
+        for (const auto& bone : topGun->getBones())
+            if (bone->isDisplayVisible()) visible.insert(bone->getName());
+        return visible;
+    };
+    struct Case {
+        Skill::SkillType type;
+        std::set<std::string> visible;
+    };
+    const Case cases[] = {
+        {Skill::Flame_Gun, {"body", "penhuoqiang1", "penhuoqiang2", "hero2", "hero3", "penhuo"}},
+        {Skill::Anti_Tank, {"body", "ftk", "AntiTank", "AntiTank2", "hero"}},
+        {Skill::Gatling_Gun, {"body", "zidan1", "zidan2", "zidan3", "zidan4", "zidan5", "zidan6", "genlin", "genlin2",
+                              "hero2", "hero3", "texiao3"}},
+        {Skill::Laser_Cannon, {"body", "ftk", "gun", "gun2", "hero"}},
+    };
+    for (const Case& c : cases) {
+        skill(c.type).useSkill();
+        EXPECT_EQ(shown(), c.visible) << skill(c.type).getName();
+    }
+    // The skills that fire from their own poses leave the top gun as it is.
+    const auto before = shown();
+    skill(Skill::Atom_Bomb).useSkill();
+    skill(Skill::Throw_Grenade).useSkill();
+    EXPECT_EQ(shown(), before);
     player().m_ptrHero = nullptr;
 }
 
