@@ -38,7 +38,8 @@ bool SdlWindow::open(const WindowOptions& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // masks
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);    // a 2D game draws in order and never tests depth
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (options.gles) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
