@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/JsonDepth.h"
 #include "engine/base/Log.h"
 
 namespace engine {
@@ -13,27 +14,6 @@ namespace engine {
 namespace {
 
 using Json = nlohmann::json;
-
-// Depth of the deepest array or object, stopping as soon as it passes `limit`; strings are
-// skipped so brackets inside them do not count.
-int nestingDepth(std::string_view bytes, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : bytes) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') --depth;
-    }
-    return deepest;
-}
 
 // Reads the fields of one JSON object, logging every bad value with where it was found.
 class Fields {
@@ -383,7 +363,7 @@ void readMovements(const Fields& root, const std::string& source, ArmatureData& 
 
 std::shared_ptr<ArmatureData> ArmatureReader::read(std::string_view bytes, const std::string& sourceName,
                                                    const std::string& defaultName) {
-    if (nestingDepth(bytes, MAX_NESTING) > MAX_NESTING) {
+    if (jsonNestingDepth(bytes, MAX_NESTING) > MAX_NESTING) {
         logWarning("armature " + sourceName + ": nested deeper than " + std::to_string(MAX_NESTING) + " levels; refused");
         return nullptr;
     }

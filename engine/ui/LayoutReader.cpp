@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/JsonDepth.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -28,28 +29,6 @@ using Json = nlohmann::json;
 constexpr float MAX_COORD = 100000.f;
 constexpr float MAX_SCALE = 1000.f;
 constexpr int MAX_GLYPH = 4096;
-
-// Depth of the deepest array or object, stopping once it passes `limit`, so that the parser
-// (which recurses) never sees input deep enough to exhaust the stack.
-int nestingDepth(std::string_view bytes, int limit) {
-    int depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : bytes) {
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-            if (deepest > limit) return deepest;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return deepest;
-}
 
 // A name that would read outside the pack: absolute, a ".." step, or a NUL.
 bool leavesPack(const std::string& name) {
@@ -450,7 +429,7 @@ Widget* LayoutReader::createFromFile(const std::string& file) {
 }
 
 Widget* LayoutReader::createFromData(std::string_view bytes, const std::string& sourceName, bool loadSheets) {
-    if (nestingDepth(bytes, MAX_JSON_NESTING) > MAX_JSON_NESTING) {
+    if (jsonNestingDepth(bytes, MAX_JSON_NESTING) > MAX_JSON_NESTING) {
         logWarning("layout " + sourceName + ": nested deeper than " + std::to_string(MAX_JSON_NESTING) + " levels; refused");
         return nullptr;
     }
