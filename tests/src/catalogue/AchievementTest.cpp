@@ -176,6 +176,9 @@ TEST_F(AchievementTest, AnOlderProfileIsCreditedWithWhatItHadAlreadyDone) {
     store().setIntegerForKey("MP", 3);
     store().setIntegerForKey("Critical", 4);
     store().setIntegerForKey("HP_Buff", 2);
+    store().setBoolForKey("7ShotGun_3", true);   // with the first hand gun: two guns
+    store().setIntegerForKey("Jewel_Mana_lv2", 3);
+    store().setIntegerForKey("Jewel_Skull_lv0", 0);  // owned once, none left: still a kind
     load();
     struct Case {
         Achievement::AchievementType type;
@@ -184,7 +187,8 @@ TEST_F(AchievementTest, AnOlderProfileIsCreditedWithWhatItHadAlreadyDone) {
     const Case cases[] = {
         {Achievement::StagePass, 30}, {Achievement::MoneyTotal, 12345}, {Achievement::CrystalTotal, 77},
         {Achievement::LifeLV, 7},     {Achievement::StrengthLV, 9},     {Achievement::ManaLV, 3},
-        {Achievement::CriticLV, 4},   {Achievement::AllSkill, 3},
+        {Achievement::CriticLV, 4},   {Achievement::AllSkill, 3},       {Achievement::GunNumber, 2},
+        {Achievement::JewelCollect, 2},
     };
     for (const Case& c : cases) EXPECT_EQ(achievement(c.type).currentStatus(), c.progress) << c.type;
     // Reached tiers are claimable at once, without a prompt at start-up.
