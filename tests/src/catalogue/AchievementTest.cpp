@@ -1,6 +1,7 @@
 #include <array>
 #include <climits>
 #include <string>
+#include <vector>
 
 #include "CatalogueFixture.h"
 #include "catalogue/Achievement.h"
@@ -8,6 +9,8 @@
 #include "core/Cover.h"
 #include "engine/node/Label.h"
 #include "engine/node/Scene.h"
+#include "engine/resource/Dictionary.h"
+#include "engine/resource/SpriteFrameCache.h"
 #include "menu/MainMenu.h"
 
 namespace gravok::test {
@@ -156,6 +159,50 @@ TEST_F(AchievementTest, AllSkillCountsEveryPurchasableSkillButNeverTheGrenade) {
     ASSERT_TRUE(achievement(Achievement::AllSkill).claim());
     EXPECT_EQ(achievement(Achievement::AllSkill).currentStatus(), 0);
     EXPECT_TRUE(achievement(Achievement::AllSkill).isInProgress());
+}
+
+TEST_F(AchievementTest, ThePromptTextOnlyTakesTheGoalAndTheLanguagePicksFramesAndFont) {
+    load();
+    // A translation with stray conversions must come out as written, the goal in its place.
+    engine::Dictionary* strings = engine::Dictionary::create();
+    strings->setObject("%s%n %d guns %x", "prompt_achievement_5");
+    strings->retain();
+    if (MainMenu::m_ptrStrings) MainMenu::m_ptrStrings->release();
+    MainMenu::m_ptrStrings = strings;
+    Achievement::CheckAchievement(Achievement::GunNumber, 1);
+    engine::Sprite* prompt = Achievement::m_ptrAchievementSprite;
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(promptText(prompt), "%s%n 2 guns %x");
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    EXPECT_TRUE(prompt->isFrameDisplayed(frames.getSpriteFrameByName("achievement_prompt.png")));
+    auto shows = [&](engine::Node* node, const char* frame) {
+        for (engine::Node* child : node->getChildren())
+            if (auto* sprite = dynamic_cast<engine::Sprite*>(child))
+                if (sprite->isFrameDisplayed(frames.getSpriteFrameByName(frame))) return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(prompt, "achievement_gun.png"));
+
+    Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
+    ASSERT_TRUE(achievement(Achievement::GunNumber).claim());
+    Achievement::CheckAchievement(Achievement::GunNumber, 3);
+    prompt = Achievement::m_ptrAchievementSprite;
+    EXPECT_TRUE(prompt->isFrameDisplayed(frames.getSpriteFrameByName("achievement_prompt_cn.png")));
+    EXPECT_TRUE(shows(prompt, "achievement_gun_cn.png"));
+    EXPECT_EQ(promptText(prompt), "%s%n 5 guns %x");
+}
+
+TEST_F(AchievementTest, EveryPromptFrameIsInThePromptSheet) {
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    ASSERT_TRUE(frames.addSpriteFramesWithFile(Achievement::PROMPT_SHEET));
+    std::vector<std::string> names = {Achievement::PROMPT_FRAME, Achievement::PROMPT_FRAME_CN,
+                                      Achievement::PROMPT_BACK_FRAME};
+    for (int type = 0; type < Achievement::TYPE_COUNT; ++type) {
+        names.push_back(Achievement::ICON_FRAME[type]);
+        names.push_back(std::string(Achievement::TITLE_FRAME_STEM[type]) + ".png");
+        names.push_back(std::string(Achievement::TITLE_FRAME_STEM[type]) + "_cn.png");
+    }
+    for (const std::string& name : names) EXPECT_NE(frames.getSpriteFrameByName(name), nullptr) << name;
 }
 
 TEST_F(AchievementTest, AFreshProfileSeedsTheStageCountWithItsStageAndShowsStagesPassed) {

@@ -166,6 +166,32 @@ TEST_F(MonsterTest, FrameNumbersAndTheTwoFourFrameExceptions) {
     }
 }
 
+TEST_F(MonsterTest, EveryFrameTheCatalogueNamesIsInTheMonsterSheets) {
+    loadSheets({"Monster/zombie/zombie.plist", "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist",
+                "Monster/vampire/monster_vampire.plist", "Monster/naga/monster_naga.plist",
+                "Monster/naga/naga_effect.plist", "Monster/laser/monster_laser1.plist",
+                "Monster/laser/monster_laser2.plist", "Monster/boss/monster_boss1.plist",
+                "Monster/boss/monster_boss2.plist", "Monster/dragon/monster_dragon1.plist",
+                "Monster/dragon/monster_dragon2.plist", "Monster/dragon/dragon_effect.plist",
+                "Monster/iceDragon/ice_effect.plist", "Battle/bleeding.plist"});
+    std::vector<MonsterCatalogue::FramePattern> patterns;
+    for (int kind = 0; kind < Monster::KIND_COUNT; ++kind) {
+        const auto& a = Monster::ANIMATIONS[kind];
+        patterns.insert(patterns.end(), {a.walk, a.idle, a.attack,
+                                         {Monster::m_pMonsterBeAttackedPic[kind], Monster::m_beAttackedFrameNum[kind]},
+                                         {Monster::m_pMonsterDiePic[kind], Monster::m_dieFrameNum[kind]},
+                                         {Monster::m_pMonsterFallPic[kind], Monster::m_fallFrameNum[kind]}});
+        if (Monster::PROJECTILE_EXPLOSION[kind].pattern) patterns.push_back(Monster::PROJECTILE_EXPLOSION[kind]);
+        EXPECT_NE(frames().getSpriteFrameByName(Monster::m_pMonsterPic[kind]), nullptr) << Monster::m_pMonsterPic[kind];
+    }
+    for (const auto& splash : Monster::BLOOD_SPLASH) patterns.push_back(splash);
+    for (const auto& p : patterns)
+        for (int i = 1; i <= p.frames; ++i) {
+            const std::string name = MonsterCatalogue::frameName(p.pattern, MonsterCatalogue::frameNumberAt(p.pattern, p.frames, i));
+            EXPECT_NE(frames().getSpriteFrameByName(name), nullptr) << name;
+        }
+}
+
 TEST_F(MonsterTest, FootAnchorsFromTheTablesMirroredForAMonsterFacingLeft) {
     const engine::Size frame{200.f, 250.f};
     struct Case {
