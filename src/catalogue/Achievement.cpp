@@ -8,6 +8,7 @@
 #include "catalogue/Jewel.h"
 #include "catalogue/Skill.h"
 #include "catalogue/Weapon.h"
+#include "core/IntLimits.h"
 #include "core/Cover.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
@@ -30,10 +31,6 @@ bool Achievement::s_bHoldBattleCounts = false;
 namespace {
 
 engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
-
-int saturatingAdd(int value, int delta) {
-    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(value) + delta, INT_MIN, INT_MAX));
-}
 
 // The prompt shown last is kept (one reference) until the next one replaces it.
 void keepPrompt(engine::Sprite* prompt) {
@@ -106,7 +103,7 @@ void Achievement::updateAchievement(int value) {
     switch (m_eAchievementType) {
     case ComboNumber: m_nStatus = std::max(m_nStatus, value); break;
     case AllSkill: m_nStatus = countSkillsAtLevel(goal()); break;
-    default: m_nStatus = saturatingAdd(m_nStatus, value); break;
+    default: m_nStatus = IntLimits::saturatingAdd(m_nStatus, value); break;
     }
     // A store flush per kill would stall the battle; those counts are saved when it ends. The
     // same kinds counted outside a battle (coins bought, a daily award) must not wait for a

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/IntLimits.h"
 #include "battle/Hero.h"
 #include "catalogue/HeroProperty.h"
 #include "core/Player.h"
@@ -34,7 +35,7 @@ int BuffSkill::getEffect(int level) const {
     if (std::isfinite(scaled))
         fromPercent = static_cast<int64_t>(std::clamp(scaled, static_cast<float>(INT_MIN), static_cast<float>(INT_MAX)));
     const int64_t flat = FLAT_BASE[buff] + static_cast<int64_t>(level) * FLAT_STEP[buff];
-    return static_cast<int>(std::clamp<int64_t>(std::max(fromPercent, flat), INT_MIN, INT_MAX));
+    return IntLimits::clampToInt(std::max(fromPercent, flat));
 }
 
 int BuffSkill::getNextEffect() { return m_nLevel == INT_MAX ? getEffect(m_nLevel) : getEffect(m_nLevel + 1); }

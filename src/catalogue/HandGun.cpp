@@ -1,8 +1,10 @@
 #include "catalogue/HandGun.h"
 
+#include "core/IntLimits.h"
+
 int HandGun::getBulletDamage() {
     const int half = getAttackPower() / 2;
-    return truncateToInt(static_cast<float>(half) * BULLET_FACTOR);
+    return IntLimits::truncateToInt(static_cast<float>(half) * BULLET_FACTOR);
 }
 
 void HandGun::fire(const char* /*frameEvent*/) {}

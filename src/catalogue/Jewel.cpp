@@ -1,5 +1,7 @@
 #include "catalogue/Jewel.h"
 
+#include "catalogue/Achievement.h"
+#include "core/IntLimits.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/base/Log.h"
@@ -9,16 +11,8 @@
 #include <climits>
 #include <cstdint>
 
-#if __has_include("catalogue/Achievement.h")
-#include "catalogue/Achievement.h"
-#define GRAVOK_HAS_ACHIEVEMENT 1
-#endif
 
 namespace {
-
-int clampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
-}
 
 // The stage as the weights read it: a stage below 0 is never played and would make the
 // weights negative, a huge one must not overflow the products.
@@ -137,11 +131,9 @@ void Jewel::DeserializeJewels() {
 void Jewel::increaseJewel(int n) {
     if (m_nJewelCount == NEVER_OWNED) {
         m_nJewelCount = 0;
-#ifdef GRAVOK_HAS_ACHIEVEMENT
         Achievement::CheckAchievement(Achievement::JewelCollect, 1);
-#endif
     }
-    m_nJewelCount = clampToInt(static_cast<int64_t>(m_nJewelCount) + n);
+    m_nJewelCount = IntLimits::clampToInt(static_cast<int64_t>(m_nJewelCount) + n);
     auto& store = engine::KeyValueStore::getInstance();
     store.setIntegerForKey(getJewelName(), m_nJewelCount);
     store.flush();

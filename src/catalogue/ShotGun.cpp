@@ -1,7 +1,9 @@
 #include "catalogue/ShotGun.h"
 
+#include "core/IntLimits.h"
+
 int ShotGun::getBulletDamage() {
-    return truncateToInt(static_cast<float>(getAttackPower()) * PELLET_HALF * PELLET_FACTOR);
+    return IntLimits::truncateToInt(static_cast<float>(getAttackPower()) * PELLET_HALF * PELLET_FACTOR);
 }
 
 void ShotGun::fire(const char* /*frameEvent*/) {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/IntLimits.h"
 #include "catalogue/AttackSkill.h"
 #include "catalogue/BuffSkill.h"
 #include "catalogue/Weapon.h"
@@ -19,8 +20,6 @@
 #endif
 
 namespace {
-
-int heldToInt(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
 
 } // namespace
 
@@ -63,7 +62,7 @@ int Skill::getBaseUnlockGameStage() const { return BASE_UNLOCK_STAGE[row()]; }
 int Skill::getUnlockGameStage() const {
     const int64_t base = BASE_UNLOCK_STAGE[row()];
     if (m_nLevel == 0) return static_cast<int>(base);
-    return heldToInt(base + static_cast<int64_t>(m_nLevel) * UNLOCK_STEP[row()] - UNLOCK_STAGE_LEAD);
+    return IntLimits::clampToInt(base + static_cast<int64_t>(m_nLevel) * UNLOCK_STEP[row()] - UNLOCK_STAGE_LEAD);
 }
 
 int Skill::getPrice() const {
@@ -76,7 +75,7 @@ int Skill::getPrice() const {
         price = base + BUFF_DEAR_JUMP + (step + BUFF_DEAR_EXTRA_STEP) * (level - BUFF_DEAR_FROM_LEVEL);
     else
         price = base + level * step;
-    return heldToInt(std::min<int64_t>(price, PRICE_CAP));
+    return IntLimits::clampToInt(std::min<int64_t>(price, PRICE_CAP));
 }
 
 int Skill::getCost() const { return MANA_COST[row()]; }

@@ -5,6 +5,7 @@
 #include "catalogue/Jewel.h"
 #include "catalogue/RocketLauncher.h"
 #include "catalogue/ShotGun.h"
+#include "core/IntLimits.h"
 #include "core/Player.h"
 #include "engine/armature/Armature.h"
 #include "engine/base/Log.h"
@@ -27,10 +28,6 @@ namespace {
 
 engine::KeyValueStore& store() {
     return engine::KeyValueStore::getInstance();
-}
-
-int clampToInt(int64_t value) {
-    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
 }
 
 // One number of the stored jewel text: decimal digits only, the whole piece.
@@ -82,7 +79,7 @@ int Weapon::getBaseAttackPower() {
 }
 
 int Weapon::specialBaseAttackPower(int offset) const {
-    return clampToInt(static_cast<int64_t>(Player::getInstance()->Stage()) * SPECIAL_ATTACK_PER_STAGE +
+    return IntLimits::clampToInt(static_cast<int64_t>(Player::getInstance()->Stage()) * SPECIAL_ATTACK_PER_STAGE +
                       offset);
 }
 
@@ -93,7 +90,7 @@ int Weapon::heroStrength() {
 }
 
 int Weapon::getAttackPower() {
-    return clampToInt(static_cast<int64_t>(getBaseAttackPower()) + heroStrength());
+    return IntLimits::clampToInt(static_cast<int64_t>(getBaseAttackPower()) + heroStrength());
 }
 
 int Weapon::getFinalCost(int listPrice) {
@@ -108,12 +105,6 @@ int Weapon::getFinalCost(int listPrice) {
 
 WeaponCost Weapon::costFrom(const CatalogueColumn& listPrices, int cap, Currency currency) {
     return {currency, std::min(getFinalCost(catalogueEntry(listPrices)), cap)};
-}
-
-int Weapon::truncateToInt(float value) {
-    if (!(value > static_cast<float>(INT_MIN))) return INT_MIN; // also NaN
-    if (value >= static_cast<float>(INT_MAX)) return INT_MAX;
-    return static_cast<int>(value);
 }
 
 std::map<int, int> Weapon::bonusMap(const std::array<int, 3>& skills, const BonusRows& rows, int index) {

@@ -103,9 +103,6 @@ protected:
     WeaponCost costFrom(const CatalogueColumn& listPrices, int cap, Currency currency);
     // The special gun's base power: stage x 6 + its kind's offset (held at the int limit).
     int specialBaseAttackPower(int offset) const;
-    // Truncation of a single-precision damage toward zero, held at the int limits (a float past
-    // them has no int to truncate to).
-    static int truncateToInt(float value);
     static std::map<int, int> bonusMap(const std::array<int, 3>& skills, const BonusRows& rows, int index);
 
     // The hero's strength as the battle sees it: the hero's own value (buffs included), or
