@@ -75,6 +75,8 @@ void fitInto(Node* node, float side) {
 using Shader = std::function<Color4B(float x, float y)>;  // pixel centre, y down
 
 Texture* paint(const std::string& key, int w, int h, const Shader& shader) {
+    // Painted once: a page laid out again (another window shape, a page switch) reuses them.
+    if (Texture* painted = TextureCache::getInstance().getTextureForKey("gallery/" + key)) return painted;
     Image image;
     image.width = w;
     image.height = h;
@@ -147,6 +149,7 @@ Texture* stripes(int side) {
 
 // 0-9 in one strip, drawn with the backend's font: the character map a DigitLabel reads.
 Texture* digitStrip(int glyphWidth, int glyphHeight) {
+    if (Texture* painted = TextureCache::getInstance().getTextureForKey("gallery/digits")) return painted;
     Image strip;
     strip.width = glyphWidth * 10;
     strip.height = glyphHeight;
