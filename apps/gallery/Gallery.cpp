@@ -31,7 +31,6 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/KeyListener.h"
-#include "engine/event/TouchListener.h"  // Widget.h holds a RefPtr to it without the definition
 #include "engine/ui/Button.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/LoadingBar.h"
