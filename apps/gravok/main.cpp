@@ -6,8 +6,11 @@
 #include <vector>
 
 #include "AppOptions.h"
+#include "CrashHandler.h"
+#include "DesktopHostBridge.h"
 #include "GalleryApp.h"
 #include "backends/sdl/SdlPlatform.h"
+#include "core/CrashDump.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
@@ -47,11 +50,18 @@ int main(int argc, char** argv) {
     if (!assets.empty() && std::filesystem::exists(assets + "/Fonts/wqy-microhei.ttc"))
         config.defaultFont = assets + "/Fonts/wqy-microhei.ttc";
 
+    // The host stands in for the phone's Java side (store, analytics); it must be there before
+    // anything can call it and gone before the engine it answers into.
+    DesktopHostBridge::installFromArguments(arguments);
     engine::sdl::SdlPlatform platform(config);
     if (!platform.open(error)) {
+        DesktopHostBridge::uninstall();
         std::fprintf(stderr, "gravok: %s\n", error.c_str());
         return 1;
     }
+    // Crash capture goes in before the app starts, and the dumps of earlier runs go to the host.
+    CrashDump::setCaptureLayer(&crash::CrashHandler::instance());
+    CrashDump::InitCrashDump();
     engine::SeededRandomSource seeded(options.seed);
     if (options.seedGiven) platform.engine().setRandomSource(seeded);
     if (options.timing)
@@ -64,5 +74,7 @@ int main(int argc, char** argv) {
     // Until the game's own start-up is wired in, the desktop program shows the engine gallery.
     gravok::gallery::GalleryApp app(options.galleryPage == "widgets" ? gravok::gallery::GalleryApp::Page::Widgets
                                                                        : gravok::gallery::GalleryApp::Page::Nodes);
-    return platform.run(app);
+    const int status = platform.run(app);
+    DesktopHostBridge::uninstall();
+    return status;
 }
