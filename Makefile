@@ -35,7 +35,7 @@ play: release
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x build/release/apps/gravok ]; then \
 	  build/release/apps/gravok; \
 	else \
-	  echo "no display: running the headless whole-game simulation"; \
+	  echo "no display: running the headless simulation (gravok-sim) instead of the window"; \
 	  build/release/apps/gravok-sim --seed 1; \
 	fi
 
