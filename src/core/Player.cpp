@@ -7,11 +7,12 @@
 #include "catalogue/ShotGun.h"
 #include "catalogue/Skill.h"
 #include "catalogue/Weapon.h"
+#include "core/IntLimits.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
-#include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -93,8 +94,8 @@ void Player::Deserialize() {
     if (m_nCrystal > MAX_TRUSTED_CRYSTAL) {
         engine::logWarning("Player: stored crystals " + std::to_string(m_nCrystal) + " exceed " +
                            std::to_string(MAX_TRUSTED_CRYSTAL) + "; coins and crystals reset to 0");
-        upgradeCrystal(-m_nCrystal, true);
-        upgradeCoin(-m_nCoin, true);
+        changeCurrency(m_nCrystal, -static_cast<int64_t>(m_nCrystal), true);
+        changeCurrency(m_nCoin, -static_cast<int64_t>(m_nCoin), true);
     }
 
     m_nStage = kv.getIntegerForKey(STAGE, DEFAULT_STAGE);
@@ -129,19 +130,13 @@ void Player::loadCatalogues() {
 // ---- Currencies ------------------------------------------------------------------------------
 
 // A stored balance near the integer limit plus income must not wrap into a debt (or into
-// undefined behaviour): the sum stops at the limit.
-static int saturatingAdd(int value, int delta) {
-    long long sum = static_cast<long long>(value) + delta;
-    if (sum > INT_MAX || sum < INT_MIN) {
-        engine::logWarning("Player: currency " + std::to_string(value) + " + " + std::to_string(delta) +
-                           " is out of range; held at the limit");
-        return sum > INT_MAX ? INT_MAX : INT_MIN;
-    }
-    return static_cast<int>(sum);
-}
-
-void Player::changeCurrency(int& field, int delta, bool save) {
-    field = saturatingAdd(field, delta);
+// undefined behaviour): the sum stops at the limit. The delta is wide so that the start-up reset
+// can take back any stored balance, even the lowest int, whose negation has no int.
+void Player::changeCurrency(int& field, int64_t delta, bool save) {
+    const int64_t sum = static_cast<int64_t>(field) + delta;
+    field = IntLimits::clampToInt(sum);
+    if (field != sum)
+        engine::logWarning("Player: currency " + std::to_string(sum) + " is out of range; held at the limit");
     if (!save) {
         m_bCurrencySaved = false;
         return;
@@ -182,11 +177,11 @@ void Player::checkPurchasedCache() {
 // ---- Everything else -------------------------------------------------------------------------
 
 void Player::updateGrenade(int delta, bool flush) {
-    save(m_nGrenade, m_nGrenade + delta, GRENADE, flush);
+    save(m_nGrenade, IntLimits::saturatingAdd(m_nGrenade, delta), GRENADE, flush);
 }
 
 void Player::upgradeStage() {
-    save(m_nStage, m_nStage + 1, STAGE, true);
+    save(m_nStage, IntLimits::saturatingAdd(m_nStage, 1), STAGE, true);
 }
 
 void Player::updateWeaponNew(bool isNew) {

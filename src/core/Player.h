@@ -3,6 +3,7 @@
 
 #include "catalogue/HeroProperty.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -113,7 +114,7 @@ public:
 
 private:
     Player() = default;
-    void changeCurrency(int& field, int delta, bool save);
+    void changeCurrency(int& field, int64_t delta, bool save);
     void writeCurrencies();
     void loadCatalogues();
     void releaseCatalogues();

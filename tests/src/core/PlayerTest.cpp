@@ -46,20 +46,22 @@ TEST_F(PlayerTest, EmptyStoreGivesTheNewPlayerDefaultsAndReportsAnUnsavedBalance
 
 TEST_F(PlayerTest, CrystalsAboveOneMillionWipeBothCurrenciesAndSaveAtOnce) {
     struct Case {
-        int storedCrystals;
+        int storedCoins, storedCrystals;
         int coins, crystals;
         std::vector<std::string> reports;
     };
     const Case cases[] = {
-        {1000000, 5000, 1000000, {"checkBuyCache (I)V 0"}},
-        {1000001, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
-        {INT_MAX, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
+        {5000, 1000000, 5000, 1000000, {"checkBuyCache (I)V 0"}},
+        {5000, 1000001, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
+        {5000, INT_MAX, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
+        // the lowest int has no negation: taking it back must still land on 0
+        {INT_MIN, 1000001, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.storedCrystals);
+        SCOPED_TRACE(std::to_string(c.storedCoins) + " coins, " + std::to_string(c.storedCrystals) + " crystals");
         restartProcess();
         m_host.calls.clear();
-        storeCurrencies(5000, c.storedCrystals);
+        storeCurrencies(c.storedCoins, c.storedCrystals);
         Player& player = loaded();
         EXPECT_EQ(player.Coin(), c.coins);
         EXPECT_EQ(player.Crystal(), c.crystals);
@@ -210,6 +212,20 @@ TEST_F(PlayerTest, ABalanceAtTheIntegerLimitStopsThereInsteadOfWrapping) {
     EXPECT_FALSE(warnings().empty());
     player.upgradeCoin(-1000, false);
     EXPECT_EQ(player.Coin(), INT_MAX - 1000);
+}
+
+TEST_F(PlayerTest, AStoredGrenadeCountOrStageAtTheIntegerLimitStopsThere) {
+    store().setIntegerForKey(Player::GRENADE, INT_MAX);
+    store().setIntegerForKey(Player::STAGE, INT_MAX);
+    store().flush();
+    Player& player = loaded();
+    player.updateGrenade(1, true);
+    player.upgradeStage();
+    EXPECT_EQ(player.Grenade(), INT_MAX);
+    EXPECT_EQ(player.Stage(), INT_MAX);
+    EXPECT_EQ(flushed().getIntegerForKey(Player::GRENADE, -1), INT_MAX);
+    player.updateGrenade(-3, true);
+    EXPECT_EQ(player.Grenade(), INT_MAX - 3);
 }
 
 } // namespace
