@@ -41,7 +41,7 @@ int HeroProperty::withJewelBonus(int value) const {
 
 int HeroProperty::getValueByLv(int level) const {
     if (level == CURRENT_LEVEL) level = m_nLevel;
-    level = std::clamp(level, 0, getMaxLv());
+    level = std::clamp(level, 0, getMaxLv() + 1);
     return withJewelBonus(valueWithoutJewel(level));
 }
 

@@ -37,7 +37,8 @@ public:
     int getLevel() const { return m_nLevel; }
     int getMaxLv() const;
     // The value at `level` (CURRENT_LEVEL for the current one) with the bonus of the jewel in
-    // the hero's current gun. Levels outside 0..max are read as the nearest end.
+    // the hero's current gun. The hero tab asks for the level after the current one, so the
+    // formula runs up to one past the top; levels below 0 or beyond that read as the nearest end.
     int getValueByLv(int level) const;
     // The stage the player must have reached before the next level can be bought.
     int getUnlockGameStage() const;

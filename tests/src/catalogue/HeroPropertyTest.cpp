@@ -162,9 +162,33 @@ TEST_F(HeroPropertyTest, FarOutStoredLevelsAreHeldAtTheEnds) {
     EXPECT_GT(player().m_strength.getValueByLv(HeroProperty::CURRENT_LEVEL), 0);
     EXPECT_EQ(player().m_strength.getCoinCost(), 10000);
     EXPECT_EQ(player().m_strength.getUnlockGameStage(), 990 * 2 - 55);
-    // A next-level question at the top or a far-out argument reads the top level.
-    EXPECT_EQ(player().m_strength.getValueByLv(INT_MAX), player().m_strength.getValueByLv(990));
+    // A far-out argument reads as the nearest end of what the hero tab can ask for.
+    EXPECT_EQ(player().m_strength.getValueByLv(INT_MAX), player().m_strength.getValueByLv(991));
     EXPECT_EQ(player().m_hp.getValueByLv(INT_MIN), 100);
+}
+
+// At the top level the hero tab still shows the formula's next step as its "next" value.
+TEST_F(HeroPropertyTest, TheNextValueAtTheTopLevelFollowsTheFormula) {
+    struct Case {
+        HeroProperty::HeroPropertyType type;
+        int top, current, next;
+    };
+    const Case cases[] = {
+        {HeroProperty::Critical, 40, 50, 51},
+        {HeroProperty::MP, 40, 300, 305},
+        {HeroProperty::HP, 990, 19900, 19920},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const HeroProperty property = atLevel(c.type, c.top);
+        EXPECT_EQ(property.getMaxLv(), c.top);
+        EXPECT_EQ(property.getValueByLv(HeroProperty::CURRENT_LEVEL), c.current);
+        EXPECT_EQ(property.getValueByLv(c.top + 1), c.next);
+    }
+    // Strength keeps its own growth one level on: 1 % of the value plus 4.
+    HeroProperty strength(HeroProperty::Strength);
+    const int top = strength.getValueByLv(990);
+    EXPECT_EQ(strength.getValueByLv(991), top + top / 100 + 4);
 }
 
 TEST_F(HeroPropertyTest, UpgradesSurviveARestartAndStopAtTheTop) {
