@@ -11,7 +11,6 @@
 #include <climits>
 #include <cstdint>
 
-
 namespace {
 
 // The stage as the weights read it: a stage below 0 is never played and would make the
@@ -40,6 +39,8 @@ Jewel* Jewel::CreateJewel(JewelType type, JewelLevel level) {
 }
 
 int Jewel::getPrice() const {
+    // A jewel made by create() alone has no kind yet and nothing to read from the tables.
+    if (!isValid(m_eJewelType, m_eJewelLevel)) return 0;
     const int price = PRICE[m_eJewelLevel];
     if (m_eJewelType == Jewel_HitBack || m_eJewelType == Jewel_Skull)
         return price * RARE_PRICE_NUMERATOR / RARE_PRICE_DENOMINATOR;
@@ -47,6 +48,7 @@ int Jewel::getPrice() const {
 }
 
 int Jewel::getJewelEffect() const {
+    if (!isValid(m_eJewelType, m_eJewelLevel)) return 0;
     const int multiplier = m_eJewelLevel == Jewel_Level_4 ? TOP_GRADE_MULTIPLIER : m_eJewelLevel + 1;
     return multiplier * EFFECT_PER_GRADE[m_eJewelType] + EFFECT_OFFSET[m_eJewelType];
 }
@@ -129,6 +131,11 @@ void Jewel::DeserializeJewels() {
 }
 
 void Jewel::increaseJewel(int n) {
+    // Without a kind there is no stock key, and no new kind to count for the achievements.
+    if (!isValid(m_eJewelType, m_eJewelLevel)) {
+        engine::logWarning("Jewel: a jewel without a type and grade has no stock; change ignored");
+        return;
+    }
     if (m_nJewelCount == NEVER_OWNED) {
         m_nJewelCount = 0;
         Achievement::CheckAchievement(Achievement::JewelCollect, 1);

@@ -54,6 +54,7 @@ public:
 
     JewelType getJewelType() const { return m_eJewelType; }
     JewelLevel getJewelLevel() const { return m_eJewelLevel; }
+    // Both 0 for a jewel without a type and grade (one made by create() alone).
     int getPrice() const;
     int getJewelEffect() const;
 
@@ -77,6 +78,7 @@ public:
     int getJewelCount() const { return m_nJewelCount; }
     // Changes the stock by n (negative to spend), writes and flushes it. The first gain of a
     // never-owned kind counts one kind for the achievements. The sum stops at the int limits.
+    // A jewel without a type and grade has no stock: nothing changes, one log line.
     void increaseJewel(int n);
 
     // A new sprite of this jewel's frame, remembered as the last one made; none when the frame

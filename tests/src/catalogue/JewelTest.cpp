@@ -81,6 +81,23 @@ TEST_F(JewelTest, NamesFramesAndKindsOutsideTheTables) {
     }
 }
 
+// A jewel from create() alone has no kind: it reads no table, keeps no stock and counts no kind
+// collected (under the sanitizer a table read at type -1 stops the test).
+TEST_F(JewelTest, AJewelWithoutAKindHasNoPriceEffectOrStock) {
+    load();
+    const Achievement& collected = *player().m_vAchievements[Achievement::JewelCollect];
+    const int kindsBefore = collected.currentStatus();
+    Jewel* jewel = Jewel::create();
+    ASSERT_NE(jewel, nullptr);
+    EXPECT_EQ(jewel->getPrice(), 0);
+    EXPECT_EQ(jewel->getJewelEffect(), 0);
+    jewel->increaseJewel(1);
+    EXPECT_EQ(jewel->getJewelCount(), 0);
+    EXPECT_EQ(collected.currentStatus(), kindsBefore);
+    EXPECT_EQ(store().getIntegerForKey("", -7), -7);
+    EXPECT_EQ(warningsWith("Jewel: a jewel without a type and grade"), 1u);
+}
+
 TEST_F(JewelTest, AppearWeightsFollowTheStage) {
     struct Case {
         int stage;
