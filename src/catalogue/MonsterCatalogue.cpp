@@ -1,45 +1,42 @@
 #include "catalogue/MonsterCatalogue.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
+#include "core/IntLimits.h"
 #include "core/Util.h"
 
 namespace {
 
-// Truncation toward zero that holds a value beyond the int range at the limit: a stored stage in
-// the billions must give a huge monster, not undefined behaviour.
-int truncateHeld(float value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 2147483648.0f) return 2147483647;
-    if (value <= -2147483648.0f) return -2147483647 - 1;
-    return static_cast<int>(value);
-}
-
 MonsterCatalogue::MonsterType heldKind(MonsterCatalogue::MonsterType kind) {
     return MonsterCatalogue::isValidKind(kind) ? kind : MonsterCatalogue::MONSTER_ZOMBIE;
+}
+
+// The number of kinds a wave may choose from, held to the table.
+int heldKindsAvailable(int kindsAvailable) {
+    return std::clamp(kindsAvailable, 1, MonsterCatalogue::KIND_COUNT);
 }
 
 } // namespace
 
 int MonsterCatalogue::hitPoints(MonsterType kind, int stage) {
     kind = heldKind(kind);
-    const int base = truncateHeld(static_cast<float>(stage) * 7.5f + 72.5f);
+    const int base = IntLimits::truncateToInt(static_cast<float>(stage) * 7.5f + 72.5f);
     const float scaled = static_cast<float>(base) * HP_FACTOR[kind];
-    return truncateHeld(scaled + scaled);
+    return IntLimits::truncateToInt(scaled + scaled);
 }
 
 int MonsterCatalogue::damage(MonsterType kind, bool boss, int stage, int playerStage) {
     kind = heldKind(kind);
     // The first stage is the tutorial: nothing may hurt more than a scratch there.
     if (stage == 1) return 1;
-    int64_t base = truncateHeld(static_cast<float>(stage) * 0.6f + 5.0f);
+    int64_t base = IntLimits::truncateToInt(static_cast<float>(stage) * 0.6f + 5.0f);
     if (base > DAMAGE_BASE_CAP) base = DAMAGE_BASE_CAP;
     // Only a stage below zero (never played) could take the doubled base out of int range.
     if (boss) base *= BOSS_DAMAGE_MULTIPLIER;
     const float multiplier = playerStage > HARD_DAMAGE_FROM_STAGE ? 1.3f : 1.1f;
-    return truncateHeld(static_cast<float>(base) * DAMAGE_FACTOR[kind] * multiplier);
+    return IntLimits::truncateToInt(static_cast<float>(base) * DAMAGE_FACTOR[kind] * multiplier);
 }
 
 int MonsterCatalogue::attackRatePercent(MonsterType kind, bool boss) {
@@ -66,14 +63,14 @@ int MonsterCatalogue::getTotalAppearWeight(MonsterType kind) {
 }
 
 MonsterCatalogue::MonsterType MonsterCatalogue::kindForDraw(int kindsAvailable, int draw) {
-    const int available = kindsAvailable < 1 ? 1 : (kindsAvailable > KIND_COUNT ? KIND_COUNT : kindsAvailable);
+    const int available = heldKindsAvailable(kindsAvailable);
     for (int k = 0; k < available; ++k)
         if (getTotalAppearWeight(static_cast<MonsterType>(k)) >= draw) return static_cast<MonsterType>(k);
     return static_cast<MonsterType>(available - 1);
 }
 
 MonsterCatalogue::MonsterType MonsterCatalogue::chooseKindByWeight(int kindsAvailable) {
-    const int available = kindsAvailable < 1 ? 1 : (kindsAvailable > KIND_COUNT ? KIND_COUNT : kindsAvailable);
+    const int available = heldKindsAvailable(kindsAvailable);
     const int draw = Util::random(0, getTotalAppearWeight(static_cast<MonsterType>(available - 1)));
     return kindForDraw(available, draw);
 }

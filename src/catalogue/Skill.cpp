@@ -19,10 +19,6 @@
 #define GRAVOK_HAS_SKILL_WEAPON 1
 #endif
 
-namespace {
-
-} // namespace
-
 Skill* Skill::CreateSkill(SkillType type) {
     Skill* skill = nullptr;
     if (type >= Strength_Buff && type <= MP_Buff) {
