@@ -34,7 +34,15 @@ TEST_F(TextTablesTest, TipsSkipMissingKeysAndMayEndUpEmpty) {
          0},
         {"no count", {{"tip1", "a"}}, {}, 0},
         {"negative count", {{"tips_count", "-4"}, {"tip1", "a"}}, {}, 0},
-        {"count beyond the table", {{"tips_count", "2000000000"}, {"tip1", "a"}}, {"a"}, 2},
+        {"count beyond the table", {{"tips_count", "2000000000"}, {"tip1", "a"}}, {"a"}, 1},
+        {"tips numbered past the table's size",
+         {{"tips_count", "10"}, {"tip5", "e"}, {"tip10", "j"}, {"tip9", "i"}},
+         {"e", "i", "j"},
+         1},
+        {"keys that only look like tips",
+         {{"tips_count", "3"}, {"tip01", "x"}, {"tip1", "a"}, {"tip2b", "y"}, {"tip4", "z"}, {"tip", "w"}},
+         {"a"},
+         1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
