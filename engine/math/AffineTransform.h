@@ -24,8 +24,12 @@ struct AffineTransform {
                 b * o.c + d * o.d,       a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
     }
 
+    constexpr float determinant() const { return a * d - b * c; }
+
+    // Identity when there is no inverse (a scale of 0 on some axis); check determinant() first
+    // where that matters.
     AffineTransform inverse() const {
-        const float det = a * d - b * c;
+        const float det = determinant();
         if (det == 0.f) return {};
         const float inv = 1.f / det;
         return {d * inv, -b * inv, -c * inv, a * inv, (c * ty - d * tx) * inv, (b * tx - a * ty) * inv};

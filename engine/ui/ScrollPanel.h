@@ -66,7 +66,6 @@ private:
     Vec2 maxOffset() const { return {0.f, 0.f}; }
     Vec2 clampOffset(const Vec2& offset) const;
     Vec2 axisMask() const;
-    void startDrag(const Touch& touch);
     void dragBy(const Vec2& delta);
     void release();
 

@@ -56,8 +56,11 @@ void Widget::setContentSize(const Size& size) {
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {
-    const Vec2 local = convertToNodeSpace(worldPoint);
-    return Rect(Vec2(), getContentSize()).containsPoint(local);
+    // A widget scaled to nothing on some axis (a dialog before it pops up) covers no point; its
+    // transform has no inverse to map the finger with.
+    const AffineTransform toWorld = getNodeToWorldTransform();
+    if (toWorld.determinant() == 0.f) return false;
+    return Rect(Vec2(), getContentSize()).containsPoint(toWorld.inverse().apply(worldPoint));
 }
 
 bool Widget::isClippedAway(const Vec2& worldPoint) const {

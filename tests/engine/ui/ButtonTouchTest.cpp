@@ -192,6 +192,26 @@ TEST_F(ButtonTouchTest, ACallbackThatRemovesItsScreenEndsTheTouchSafely) {
     EXPECT_EQ(m_events, (std::vector<int>{DOWN}));
 }
 
+TEST_F(ButtonTouchTest, AButtonScaledToNothingCoversNoPoint) {
+    // A dialog is made at scale 0 and pops up from there; until it has, its buttons cover
+    // nothing, not even the points near the screen's corner where a collapsed transform lands.
+    Layout* dialog = Layout::create();
+    dialog->setSize({1024.f, 614.f});
+    m_scene->addChild(dialog, 10);
+    Button* button = addButton(dialog, {600.f, 400.f});
+    std::vector<int> events;
+    record(button, events);
+    for (const Vec2 scale : {Vec2(0.f, 0.f), Vec2(0.f, 1.f), Vec2(1.f, 0.f)}) {
+        dialog->setScaleX(scale.x);
+        dialog->setScaleY(scale.y);
+        for (const Vec2 at : {Vec2(50.f, 20.f), Vec2(0.f, 0.f), Vec2(600.f, 400.f)}) m_harness.tap(at);
+        EXPECT_TRUE(events.empty()) << "scale " << scale.x << " x " << scale.y;
+    }
+    dialog->setScale(1.f);
+    m_harness.tap({600.f, 400.f});
+    EXPECT_EQ(events, (std::vector<int>{DOWN, UP}));
+}
+
 TEST_F(ButtonTouchTest, TouchesForwardedFromALargerAreaActLikeTheButtonsOwn) {
     // The menu's enlarged fight button: the area decides what is inside, the button reacts.
     record(m_button, m_events);
