@@ -12,15 +12,21 @@ namespace engine {
 
 namespace {
 
-std::string folderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Sheets are named relative to the armature file's folder.
-SheetData resolveSheet(const std::string& armaturePath, const SheetData& sheet) {
-    const std::string folder = folderOf(armaturePath);
-    return {folder + sheet.plist, folder + sheet.image};
+// Sheets are named relative to the armature file's folder, and must stay inside the pack like
+// every other name a file gives; those that do not are left out (logged).
+std::vector<SheetData> sheetsOf(const std::string& armaturePath, const ArmatureData& data) {
+    std::vector<SheetData> sheets;
+    for (const SheetData& written : data.sheets) {
+        SheetData sheet{TextureCache::resolveRelativeName(armaturePath, written.plist),
+                        TextureCache::resolveRelativeName(armaturePath, written.image)};
+        if (sheet.plist.empty() || sheet.image.empty()) {
+            logWarning("armature file " + armaturePath + ": sheet '" + written.plist.substr(0, 64) +
+                       "' lies outside the pack; skipped");
+            continue;
+        }
+        sheets.push_back(std::move(sheet));
+    }
+    return sheets;
 }
 
 } // namespace
@@ -68,10 +74,8 @@ bool ArmatureCache::addArmatureFile(const std::string& path) {
     // Sheets are added again when someone unloaded them since (the sprite-frame cache skips
     // the ones it still has), so a file asked for again always comes with its frames. Both
     // paths take the same image, so they give the same frames.
-    for (const SheetData& written : data->sheets) {
-        const SheetData sheet = resolveSheet(path, written);
+    for (const SheetData& sheet : sheetsOf(path, *data))
         SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet.plist, sheet.image);
-    }
     return true;
 }
 
@@ -98,10 +102,8 @@ void ArmatureCache::startRequest(const std::shared_ptr<Request>& request) {
         keep(request->path, data);
     }
     std::vector<SheetData> missing;
-    for (const SheetData& written : data->sheets) {
-        SheetData sheet = resolveSheet(request->path, written);
+    for (SheetData& sheet : sheetsOf(request->path, *data))
         if (!SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded(sheet.plist)) missing.push_back(std::move(sheet));
-    }
     if (missing.empty()) {
         arrive(request);
         return;

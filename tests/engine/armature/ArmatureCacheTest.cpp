@@ -31,6 +31,7 @@ public:
     ~ArmatureFiles() {
         std::error_code ignored;
         fs::remove_all(m_root, ignored);
+        for (const fs::path& file : m_outside) fs::remove(file, ignored);
     }
 
     // Hero/<name>.ExportJson drawing "<name>_body.png" from Hero/<name>.plist.
@@ -52,11 +53,25 @@ public:
     }
     std::string root() const { return m_root.string(); }
 
-private:
+    // A copy of <name>'s sheet and texture beside the pack's folder, outside it, and how a file
+    // in Hero/ names it.
+    std::string addOutside(const std::string& name) {
+        const std::string stem = m_root.filename().string() + "-" + name;
+        for (const char* ext : {".plist", ".png"}) {
+            fs::copy_file(m_root / "Hero" / (name + ext), m_root.parent_path() / (stem + ext),
+                          fs::copy_options::overwrite_existing);
+            m_outside.push_back(m_root.parent_path() / (stem + ext));
+        }
+        return "../../" + stem + ".plist";
+    }
+
     void write(const std::string& relative, const std::string& bytes) {
         std::ofstream out(m_root / relative, std::ios::binary);
         out << bytes;
     }
+
+private:
+    std::vector<fs::path> m_outside;
     fs::path m_root;
 };
 
@@ -162,6 +177,26 @@ TEST_F(ArmatureCacheTest, SynchronousLoadingRemovalAndDestroyingTheCache) {
     EXPECT_FALSE(cache.hasArmatureData("daiji"));
     cache.removeAll();
     EXPECT_FALSE(cache.hasArmatureData("beiji"));
+}
+
+TEST_F(ArmatureCacheTest, ASheetNamedOutsideThePackIsNotRead) {
+    // The sheet exists, but beside the pack: the armature loads without it, sync or async.
+    const std::string outside = m_files.addOutside("pao");
+    m_files.write("Hero/stray.ExportJson", "{\"sheets\": [\"" + outside + "\", \"daiji.plist\"], "
+                                           "\"bones\": [{\"name\": \"body\", \"displays\": [\"pao_body.png\"]}]}");
+    ArmatureCache& cache = ArmatureCache::getInstance();
+    EXPECT_TRUE(cache.addArmatureFile("Hero/stray.ExportJson"));
+    EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("pao_body.png"), nullptr);
+    EXPECT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName("daiji_body.png"), nullptr);
+    EXPECT_EQ(m_harness.countLog("lies outside the pack"), 1u);
+
+    cache.removeAll();
+    std::vector<float> reports;
+    cache.addArmatureFileAsync("Hero/stray.ExportJson", [&](float p) { reports.push_back(p); });
+    ASSERT_TRUE(stepUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(reports, (std::vector<float>{1.f}));
+    EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("pao_body.png"), nullptr);
+    EXPECT_EQ(m_harness.countLog("lies outside the pack"), 2u);
 }
 
 TEST(ArmatureCacheNames, NameFromPathIsTheFileNameUpToItsFirstDot) {
