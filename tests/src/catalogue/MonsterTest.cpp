@@ -219,6 +219,41 @@ TEST_F(MonsterTest, FootAnchorsFromTheTablesMirroredForAMonsterFacingLeft) {
     EXPECT_FLOAT_EQ(none.y, 0.f);
 }
 
+// Each figure in the pack is trimmed to itself: it must stand, centred, with its lowest pixel
+// on the point the anchoring puts on the monster's position (the ghost's and the dragons'
+// scaled anchors included), or the monster floats beside its shadow.
+TEST_F(MonsterTest, EveryPackedFigureStandsOnTheAnchorItIsDrawnAt) {
+    loadSheets({"Monster/zombie/zombie.plist", "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist",
+                "Monster/vampire/monster_vampire.plist", "Monster/naga/monster_naga.plist",
+                "Monster/laser/monster_laser1.plist", "Monster/laser/monster_laser2.plist",
+                "Monster/boss/monster_boss1.plist", "Monster/boss/monster_boss2.plist",
+                "Monster/dragon/monster_dragon1.plist", "Monster/dragon/monster_dragon2.plist"});
+    for (int k = 0; k < Monster::KIND_COUNT; ++k) {
+        const auto kind = static_cast<Kind>(k);
+        const auto& a = Monster::ANIMATIONS[k];
+        const char* patterns[Monster::ANCHOR_COLUMNS] = {a.idle.pattern, a.walk.pattern, a.attack.pattern,
+                                                         Monster::m_pMonsterBeAttackedPic[k],
+                                                         Monster::m_pMonsterDiePic[k]};
+        for (int column = 0; column < Monster::ANCHOR_COLUMNS; ++column) {
+            const std::string name = MonsterCatalogue::frameName(patterns[column], 1);
+            SCOPED_TRACE(name);
+            engine::SpriteFrame* frame = frames().getSpriteFrameByName(name);
+            ASSERT_NE(frame, nullptr);
+            const engine::Size full = frame->getOriginalSize();
+            const engine::Size trimmed = frame->isRotated()
+                                             ? engine::Size{frame->getRect().size.height, frame->getRect().size.width}
+                                             : frame->getRect().size;
+            const engine::Vec2 anchor =
+                MonsterCatalogue::footAnchor(kind, static_cast<Monster::AnchorColumn>(column), full, true);
+            // In frame pixels: x from the left edge, y from the top edge.
+            const float figureMiddle = full.width / 2.f + frame->getOffset().x;
+            const float figureBottom = full.height / 2.f - frame->getOffset().y + trimmed.height / 2.f;
+            EXPECT_NEAR(figureMiddle, anchor.x * full.width, 1.f);
+            EXPECT_NEAR(figureBottom, (1.f - anchor.y) * full.height, 1.f);
+        }
+    }
+}
+
 TEST_F(MonsterTest, SetFirstFrameStandsThePacksFramesOnTheirFootPoints) {
     load();
     loadSheets({"Monster/zombie/zombie.plist", "Monster/ghost/monster_ghost.plist"});
