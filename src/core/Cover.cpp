@@ -16,7 +16,8 @@ namespace {
 // The number i of a key written "tip" + i (decimal, no padding), or 0 for any other key.
 int tipNumber(const std::string& key) {
     const std::string prefix = Cover::TIP_KEY_PREFIX;
-    if (key.size() <= prefix.size() || key.size() > prefix.size() + 10 || key.compare(0, prefix.size(), prefix) != 0)
+    if (key.size() <= prefix.size() || key.size() > prefix.size() + 10 ||
+        key.compare(0, prefix.size(), prefix) != 0)
         return 0;
     if (key[prefix.size()] == '0') return 0;
     int64_t number = 0;
@@ -54,8 +55,8 @@ void Cover::initTips() {
         int first = 1;
         while (found.count(first))
             ++first;
-        engine::logWarning(std::string("Cover: ") + file + " announces " + std::to_string(count) + " tips but lacks " +
-                           std::to_string(missing) + " of them (the first is \"" + TIP_KEY_PREFIX +
-                           std::to_string(first) + "\"); they are skipped");
+        engine::logWarning(std::string("Cover: ") + file + " announces " + std::to_string(count) +
+                           " tips but lacks " + std::to_string(missing) + " of them (the first is \"" +
+                           TIP_KEY_PREFIX + std::to_string(first) + "\"); they are skipped");
     }
 }

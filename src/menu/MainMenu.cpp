@@ -3,6 +3,7 @@
 #include "core/Cover.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Dictionary.h"
+#include "engine/ui/Text.h"
 
 #include <set>
 
@@ -21,7 +22,36 @@ std::set<std::string>& reportedMissingKeys() {
     static std::set<std::string> s_keys;
     return s_keys;
 }
+// The menu's fixed labels that switch to the English font; the long descriptions of the gun and
+// skill previews also shrink to fit their panels.
+struct EnglishFontRule {
+    const char* label;
+    bool smaller;
+};
+constexpr float EN_SMALL_FONT_SIZE = 17.f;
+constexpr EnglishFontRule ENGLISH_FONT_RULES[] = {
+    {"HeroNextLvLabel", false},    {"HeroUnlockLabel", false},       {"HeroUnlockStage", false},
+    {"Label_GunDescrip1", true},   {"Label_GunDescrip2", true},      {"Label_GunPlus1", true},
+    {"Label_GunPlus2", true},      {"Label_GunPlus3", true},         {"Label_Gun_InlayJewel", true},
+    {"Label_GunDamage", true},     {"AchievementInforLabel", false}, {"AchievementProgressLabel", false},
+    {"Label_SkillDescrip2", true}, {"Label_SkillDamage", true},      {"Label_SkillNextDamage", true},
+    {"Label_SkillManaCost", true}, {"Label_SkillCD", true},
+};
 } // namespace
+
+void MainMenu::setupFont4Strings(engine::Node* menuRoot) {
+    if (Cover::isChinese() || !menuRoot) return;
+    for (const EnglishFontRule& rule : ENGLISH_FONT_RULES) {
+        auto* text = engine::findWidgetAs<engine::Text>(menuRoot, rule.label);
+        if (!text) {
+            engine::logWarning(std::string("MainMenu: the menu has no text label ") + rule.label +
+                               "; its English font is not set");
+            continue;
+        }
+        text->setFontName(EN_FONT_NAME);
+        if (rule.smaller) text->setFontSize(EN_SMALL_FONT_SIZE);
+    }
+}
 
 void MainMenu::setupLanguage4Strings() {
     const char* file = Cover::isChinese() ? STRINGS_FILE_CN : STRINGS_FILE_EN;

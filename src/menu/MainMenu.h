@@ -5,7 +5,8 @@
 
 namespace engine {
 class Dictionary;
-}
+class Node;
+} // namespace engine
 
 // The menu scene itself grows here later; these statics already exist because the host's
 // entry points and the text lookups need them before any menu is built.
@@ -32,6 +33,11 @@ public:
     // Loads the main text table of Cover::s_currentLanguage into m_ptrStrings, releasing the
     // table it replaces. A table that cannot be loaded keeps the previous one.
     static void setupLanguage4Strings();
+
+    // The English font rules for the menu's fixed labels, run once their texts are filled: under
+    // `menuRoot` the labels named in the rules get EN_FONT_NAME, some also size 17. Nothing
+    // happens in Chinese. A label the layouts lack is logged and skipped.
+    static void setupFont4Strings(engine::Node* menuRoot);
 
     // The text of `key` in the main table. A key the table lacks (or a missing table) shows the
     // key itself, so a gap in a text file is visible on screen but never a crash; each missing

@@ -58,7 +58,8 @@ TEST_F(PlayerTest, CrystalsAboveOneMillionWipeBothCurrenciesAndSaveAtOnce) {
         {INT_MIN, 1000001, 0, 0, {"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.storedCoins) + " coins, " + std::to_string(c.storedCrystals) + " crystals");
+        SCOPED_TRACE(std::to_string(c.storedCoins) + " coins, " + std::to_string(c.storedCrystals) +
+                     " crystals");
         restartProcess();
         m_host.calls.clear();
         storeCurrencies(c.storedCoins, c.storedCrystals);

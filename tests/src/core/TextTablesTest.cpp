@@ -1,7 +1,12 @@
 #include "CoreFixture.h"
 #include "core/Cover.h"
 #include "core/Player.h"
+#include "engine/base/Ref.h"
+#include "engine/node/Node.h"
+#include "engine/ui/Text.h"
 #include "menu/MainMenu.h"
+
+#include <algorithm>
 
 namespace gravok::test {
 namespace {
@@ -92,6 +97,59 @@ TEST_F(TextTablesTest, ReloadingTheMainTableReplacesItAndAFailedLoadKeepsTheOldO
     Cover::s_currentLanguage = 2; // no English table in this folder
     MainMenu::setupLanguage4Strings();
     EXPECT_EQ(MainMenu::getString("label_coming"), "二");
+}
+
+TEST_F(TextTablesTest, EnglishSwitchesTheMenusFixedLabelsToItsFontAndShrinksTheLongOnes) {
+    const char* LAYOUT_FONT = "Fonts/Layout.ttf";
+    const std::vector<std::string> fontOnly = {"HeroNextLvLabel", "HeroUnlockLabel", "HeroUnlockStage",
+                                               "AchievementInforLabel", "AchievementProgressLabel"};
+    const std::vector<std::string> smaller = {
+        "Label_GunDescrip1", "Label_GunDescrip2",     "Label_GunPlus1",     "Label_GunPlus2",
+        "Label_GunPlus3",    "Label_Gun_InlayJewel",  "Label_GunDamage",    "Label_SkillDescrip2",
+        "Label_SkillDamage", "Label_SkillNextDamage", "Label_SkillManaCost"}; // "Label_SkillCD" is missing
+    struct Case {
+        int language;
+        bool switched;
+    };
+    for (const Case c : {Case{Cover::LANGUAGE_CHINESE, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.language);
+        // The labels sit in nested panels, as the tabs put them, beside one the rules do not name.
+        engine::RefPtr<engine::Node> menu(engine::Node::create());
+        engine::Node* tab = engine::Node::create();
+        menu->addChild(tab);
+        auto add = [&](const std::string& name) {
+            engine::Text* text = engine::Text::create("text", LAYOUT_FONT, 24.f);
+            text->setName(name);
+            (name.rfind("Label_", 0) == 0 ? tab : menu.get())->addChild(text);
+        };
+        for (const auto& name : fontOnly)
+            add(name);
+        for (const auto& name : smaller)
+            add(name);
+        add("MoneyLabel");
+        Cover::s_currentLanguage = c.language;
+        const size_t before = warnings().size();
+
+        MainMenu::setupFont4Strings(menu.get());
+
+        auto text = [&](const std::string& name) {
+            return engine::findWidgetAs<engine::Text>(menu.get(), name);
+        };
+        const std::string font = c.switched ? MainMenu::EN_FONT_NAME : LAYOUT_FONT;
+        for (const auto& name : fontOnly) {
+            EXPECT_EQ(text(name)->getFontName(), font) << name;
+            EXPECT_EQ(text(name)->getFontSize(), 24.f) << name;
+        }
+        for (const auto& name : smaller) {
+            EXPECT_EQ(text(name)->getFontName(), font) << name;
+            EXPECT_EQ(text(name)->getFontSize(), c.switched ? 17.f : 24.f) << name;
+        }
+        EXPECT_EQ(text("MoneyLabel")->getFontName(), LAYOUT_FONT);
+        const auto missingLabelLines = std::count_if(
+            warnings().begin() + static_cast<long>(before), warnings().end(),
+            [](const std::string& line) { return line.find("Label_SkillCD") != std::string::npos; });
+        EXPECT_EQ(missingLabelLines, c.switched ? 1 : 0);
+    }
 }
 
 } // namespace
