@@ -20,6 +20,16 @@ protected:
     void loadSheets(const std::vector<std::string>& plists) {
         for (const auto& plist : plists) ASSERT_TRUE(frames().addSpriteFramesWithFile(plist)) << plist;
     }
+    // The monster sheets of the pack: every kind, the projectile bursts and the blood splashes.
+    void loadAllMonsterSheets() {
+        loadSheets({"Monster/zombie/zombie.plist", "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist",
+                    "Monster/vampire/monster_vampire.plist", "Monster/naga/monster_naga.plist",
+                    "Monster/naga/naga_effect.plist", "Monster/laser/monster_laser1.plist",
+                    "Monster/laser/monster_laser2.plist", "Monster/boss/monster_boss1.plist",
+                    "Monster/boss/monster_boss2.plist", "Monster/dragon/monster_dragon1.plist",
+                    "Monster/dragon/monster_dragon2.plist", "Monster/dragon/dragon_effect.plist",
+                    "Monster/iceDragon/ice_effect.plist", "Battle/bleeding.plist"});
+    }
 };
 
 TEST_F(MonsterTest, HitPointsGrowWithTheStageInSinglePrecision) {
@@ -167,13 +177,7 @@ TEST_F(MonsterTest, FrameNumbersAndTheTwoFourFrameExceptions) {
 }
 
 TEST_F(MonsterTest, EveryFrameTheCatalogueNamesIsInTheMonsterSheets) {
-    loadSheets({"Monster/zombie/zombie.plist", "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist",
-                "Monster/vampire/monster_vampire.plist", "Monster/naga/monster_naga.plist",
-                "Monster/naga/naga_effect.plist", "Monster/laser/monster_laser1.plist",
-                "Monster/laser/monster_laser2.plist", "Monster/boss/monster_boss1.plist",
-                "Monster/boss/monster_boss2.plist", "Monster/dragon/monster_dragon1.plist",
-                "Monster/dragon/monster_dragon2.plist", "Monster/dragon/dragon_effect.plist",
-                "Monster/iceDragon/ice_effect.plist", "Battle/bleeding.plist"});
+    loadAllMonsterSheets();
     std::vector<MonsterCatalogue::FramePattern> patterns;
     for (int kind = 0; kind < Monster::KIND_COUNT; ++kind) {
         const auto& a = Monster::ANIMATIONS[kind];
@@ -223,11 +227,7 @@ TEST_F(MonsterTest, FootAnchorsFromTheTablesMirroredForAMonsterFacingLeft) {
 // on the point the anchoring puts on the monster's position (the ghost's and the dragons'
 // scaled anchors included), or the monster floats beside its shadow.
 TEST_F(MonsterTest, EveryPackedFigureStandsOnTheAnchorItIsDrawnAt) {
-    loadSheets({"Monster/zombie/zombie.plist", "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist",
-                "Monster/vampire/monster_vampire.plist", "Monster/naga/monster_naga.plist",
-                "Monster/laser/monster_laser1.plist", "Monster/laser/monster_laser2.plist",
-                "Monster/boss/monster_boss1.plist", "Monster/boss/monster_boss2.plist",
-                "Monster/dragon/monster_dragon1.plist", "Monster/dragon/monster_dragon2.plist"});
+    loadAllMonsterSheets();
     for (int k = 0; k < Monster::KIND_COUNT; ++k) {
         const auto kind = static_cast<Kind>(k);
         const auto& a = Monster::ANIMATIONS[k];
