@@ -45,6 +45,15 @@ void saveNewID(int& field, int id, const char* key, const char* previousKey) {
     save(field, id, key, true);
 }
 
+// A new-item marker names an object of its list. A stored id past the list (a damaged store file)
+// would send the tabs that look the object up out of bounds, so it reads as "none".
+int checkedNewID(int id, size_t listSize, const char* key) {
+    if (id == Player::NO_NEW_ID || (id >= 0 && static_cast<size_t>(id) < listSize)) return id;
+    engine::logWarning(std::string("Player: stored ") + key + " " + std::to_string(id) +
+                       " names no item of " + std::to_string(listSize) + "; read as none");
+    return Player::NO_NEW_ID;
+}
+
 template <class T> void releaseAll(std::vector<T*>& objects) {
     for (T* object : objects)
         if (object) object->release();
@@ -111,6 +120,9 @@ void Player::Deserialize() {
     m_nJewelNewID = kv.getIntegerForKey(JEWEL_NEW_ID, NO_NEW_ID);
 
     loadCatalogues();
+    m_nWeaponNewID = checkedNewID(m_nWeaponNewID, m_vWeapons.size(), WEAPON_NEW_ID);
+    m_nSkillNewID = checkedNewID(m_nSkillNewID, m_vSkills.size(), SKILL_NEW_ID);
+    m_nJewelNewID = checkedNewID(m_nJewelNewID, m_vJewels.size(), JEWEL_NEW_ID);
 
     checkPurchasedCache();
 }

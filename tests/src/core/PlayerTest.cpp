@@ -148,6 +148,35 @@ TEST_F(PlayerTest, ANewIdIsRememberedAsThePreviousOneButClearingItIsNot) {
     EXPECT_EQ(player.SkillNewID(), -1);
 }
 
+TEST_F(PlayerTest, AStoredNewIdThatNamesNoItemReadsAsNoneAndStaysInTheStore) {
+    struct Case {
+        const char* key;
+        int stored, loaded;
+        int (Player::*read)() const;
+    };
+    const Case cases[] = {
+        {Player::WEAPON_NEW_ID, 29, 29, &Player::WeaponNewID},
+        {Player::WEAPON_NEW_ID, 30, -1, &Player::WeaponNewID},
+        {Player::SKILL_NEW_ID, 12, 12, &Player::SkillNewID},
+        {Player::SKILL_NEW_ID, 13, -1, &Player::SkillNewID},
+        {Player::JEWEL_NEW_ID, 29, 29, &Player::JewelNewID},
+        {Player::JEWEL_NEW_ID, -2, -1, &Player::JewelNewID},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        restartProcess();
+        for (const char* key : {Player::WEAPON_NEW_ID, Player::SKILL_NEW_ID, Player::JEWEL_NEW_ID})
+            store().removeKey(key);
+        store().setIntegerForKey(c.key, c.stored);
+        store().flush();
+        const size_t before = warnings().size();
+        Player& player = loaded();
+        EXPECT_EQ((player.*c.read)(), c.loaded);
+        EXPECT_EQ(warnings().size() - before, c.loaded == c.stored ? 0u : 1u);
+        EXPECT_EQ(flushed().getIntegerForKey(c.key, 99), c.stored) << "the stored value is left alone";
+    }
+}
+
 TEST_F(PlayerTest, PaymentDoneOnAPayingPlayerWritesNothing) {
     store().setBoolForKey(Player::SHOW_AD, false);
     store().flush();
