@@ -171,6 +171,7 @@ void callEveryOperation() {
     JniUtil::flurryLogEvent("WinStage", "Win", "12");
     JniUtil::flurryLogEvent("Group-Skills", "123", "加特林+None+\xF0\x9F\x94\xA5+");
     JniUtil::flurryLogEvent("JewelBuy", "Jewel", "bad\xFF" "byte");
+    JniUtil::flurryLogEvent("Weapon", "", "2"); // a gun of no known kind: an empty text crosses too
     JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_TOP_RIGHT);
     JniUtil::AdmobShowInterstitial(true);
     JniUtil::MoreShowInterstitial(true);

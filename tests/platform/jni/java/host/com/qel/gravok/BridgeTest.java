@@ -34,7 +34,7 @@ public final class BridgeTest {
             "showLoadProgress 0", "showLoadProgress 8", "payment 3", "payment 11", "checkBuyCache 1",
             "checkBuyCache 0", "flurryLogEvent WinStage|Win|12",
             "flurryLogEvent Group-Skills|123|" + GATLING + "+None+" + FIRE + "+",
-            "flurryLogEvent JewelBuy|Jewel|bad\uFFFDbyte", "rate", "share", "awardClaimed", "sendDumpFiles");
+            "flurryLogEvent JewelBuy|Jewel|bad\uFFFDbyte", "flurryLogEvent Weapon||2", "rate", "share", "awardClaimed", "sendDumpFiles");
         // share throws: the calls after it must still arrive, so the exception was cleared.
         GameActivity.throwOnShare(true);
         for (int round = 1; round <= 2; round++) {
