@@ -1,5 +1,6 @@
 #include "backends/sdl/GlRenderDevice.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -69,6 +70,13 @@ GLenum toGl(BlendFactor factor, bool sourceSide) {
 }
 
 GLuint levelBit(int level) { return 1u << (level - 1); }
+
+// How far from a whole number a pixel-to-texel offset may be and still count as one: the error
+// it leaves at a pixel centre moves a linear sample by under a thousandth of a texel, which no
+// 8-bit channel can show.
+constexpr float TEXEL_TOLERANCE = 1.f / 1024.f;
+
+bool isWhole(float value) { return std::fabs(value - std::nearbyint(value)) <= TEXEL_TOLERANCE; }
 
 } // namespace
 
@@ -168,6 +176,7 @@ bool GlRenderDevice::buildProgram(Program& program, const char* fragmentBody, st
 void GlRenderDevice::shutdown() {
     if (!m_ready) return;
     m_ready = false;
+    m_textures.clear();
     m_gl.DeleteBuffers(1, &m_vertexBuffer);
     m_gl.DeleteBuffers(1, &m_indexBuffer);
     m_gl.DeleteTextures(1, &m_whiteTexture);
@@ -200,7 +209,9 @@ TextureHandle GlRenderDevice::createTexture(const Image& image) {
     m_gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
     m_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, m_bgraUpload ? GL_BGRA : GL_RGBA,
                     GL_UNSIGNED_BYTE, pixels.data());
-    if (GLenum err = m_gl.GetError(); err != GL_NO_ERROR) {
+    if (GLenum err = m_gl.GetError(); err == GL_NO_ERROR) {
+        m_textures[id] = {image.width, image.height, false};
+    } else {
         logWarning("opengl: texture upload of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
                    " failed with error " + std::to_string(err));
         m_gl.DeleteTextures(1, &id);
@@ -214,6 +225,7 @@ void GlRenderDevice::destroyTexture(TextureHandle handle) {
     if (!m_ready || handle == 0 || handle == m_whiteTexture) return;
     const GLuint id = handle;
     if (m_boundTexture == id) m_boundTexture = 0;
+    m_textures.erase(id);
     m_gl.DeleteTextures(1, &id);
 }
 
@@ -229,6 +241,8 @@ void GlRenderDevice::beginFrame(const FrameInfo& frame) {
     m_projection[1] = 2.f / h;
     m_projection[2] = -1.f;
     m_projection[3] = -1.f;
+    m_pixelsPerUnitX = static_cast<float>(m_framebufferWidth) / w;
+    m_pixelsPerUnitY = static_cast<float>(m_framebufferHeight) / h;
 
     m_gl.Viewport(0, 0, m_framebufferWidth, m_framebufferHeight);
     m_gl.Disable(GL_DEPTH_TEST);
@@ -284,6 +298,7 @@ void GlRenderDevice::draw(const DrawBatch& batch) {
         m_gl.BindTexture(GL_TEXTURE_2D, texture);
         m_boundTexture = texture;
     }
+    applyFilter(texture, batch);
     applyBlend(batch.blend);
     m_gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices,
                     GL_STREAM_DRAW);
@@ -291,6 +306,47 @@ void GlRenderDevice::draw(const DrawBatch& batch) {
                     batch.indices, GL_STREAM_DRAW);
     m_gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_SHORT, nullptr);
     ++m_drawCalls;
+}
+
+bool GlRenderDevice::mapsPixelsOntoTexelCentres(const DrawBatch& batch, int textureWidth, int textureHeight) const {
+    const auto w = static_cast<float>(textureWidth), h = static_cast<float>(textureHeight);
+    // Texel minus pixel (or plus, when mirrored) is the same whole number at all three corners
+    // exactly when the triangle's whole mapping is that shift.
+    auto sameWholeShift = [](const float (&texel)[3], const float (&pixel)[3], float sign) {
+        const float shift = texel[0] - sign * pixel[0];
+        return isWhole(shift) && std::fabs(texel[1] - sign * pixel[1] - shift) <= TEXEL_TOLERANCE &&
+               std::fabs(texel[2] - sign * pixel[2] - shift) <= TEXEL_TOLERANCE;
+    };
+    for (uint32_t i = 0; i + 2 < batch.indexCount; i += 3) {
+        float px[3], py[3], s[3], t[3];
+        for (int k = 0; k < 3; ++k) {
+            const uint16_t index = batch.indices[i + static_cast<uint32_t>(k)];
+            if (index >= batch.vertexCount) return false;
+            const Vertex& v = batch.vertices[index];
+            px[k] = v.x * m_pixelsPerUnitX;
+            py[k] = v.y * m_pixelsPerUnitY;
+            s[k] = v.u * w;
+            t[k] = v.v * h;
+        }
+        if (!(sameWholeShift(s, px, 1.f) || sameWholeShift(s, px, -1.f))) return false;
+        if (!(sameWholeShift(t, py, 1.f) || sameWholeShift(t, py, -1.f))) return false;
+    }
+    return true;
+}
+
+void GlRenderDevice::applyFilter(GLuint texture, const DrawBatch& batch) {
+    // Unscaled, unrotated geometry at whole-texel offsets samples every texel at its centre,
+    // where linear filtering returns the texel itself: nearest gives the same pixels for a
+    // fraction of the work on software rasterisers. Anything else keeps linear filtering.
+    const auto found = m_textures.find(texture);
+    if (found == m_textures.end()) return;
+    TextureInfo& info = found->second;
+    const bool nearest = mapsPixelsOntoTexelCentres(batch, info.width, info.height);
+    if (nearest == info.nearest) return;
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    info.nearest = nearest;
 }
 
 void GlRenderDevice::applyContentTest(int level) {

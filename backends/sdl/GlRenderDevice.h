@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "backends/sdl/GlFunctions.h"
@@ -51,6 +52,16 @@ private:
     void useProgram(const Program& program);
     void applyBlend(BlendFunc blend);
     void applyContentTest(int level);
+    // Whether every triangle of the batch maps window pixels onto texels one to one (moved by
+    // whole texels, possibly mirrored): each pixel centre then lands on a texel centre.
+    bool mapsPixelsOntoTexelCentres(const DrawBatch& batch, int textureWidth, int textureHeight) const;
+    void applyFilter(GLuint texture, const DrawBatch& batch);
+
+    struct TextureInfo {
+        int width = 0;
+        int height = 0;
+        bool nearest = false;  // the filter currently set on it
+    };
 
     GlFunctions m_gl;
     bool m_ready = false;
@@ -63,12 +74,15 @@ private:
     GLuint m_indexBuffer = 0;
     GLuint m_whiteTexture = 0;
     GLuint m_boundTexture = 0;
+    std::unordered_map<GLuint, TextureInfo> m_textures;
     BlendFunc m_blend;
     bool m_blendKnown = false;
 
     int m_framebufferWidth = 0;
     int m_framebufferHeight = 0;
     float m_projection[4] = {1.f, 1.f, -1.f, -1.f};  // scale x, scale y, offset x, offset y
+    float m_pixelsPerUnitX = 1.f;
+    float m_pixelsPerUnitY = 1.f;
     bool m_writingMask = false;
     float m_maskThreshold = 0.f;
     std::array<bool, MAX_MASK_LEVELS + 1> m_levelInverted{};

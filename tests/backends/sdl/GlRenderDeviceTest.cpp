@@ -64,6 +64,22 @@ protected:
         device().draw(batch);
     }
 
+    // A white-tinted rectangle showing the whole texture upright, or mirrored left to right.
+    void texturedRect(float x0, float y0, float x1, float y1, TextureHandle texture, bool mirrored) {
+        const float u0 = mirrored ? 1.f : 0.f, u1 = mirrored ? 0.f : 1.f;
+        const Color4B white{255, 255, 255, 255};
+        const Vertex quad[4] = {{x0, y0, u0, 1.f, white}, {x1, y0, u1, 1.f, white},
+                                {x0, y1, u0, 0.f, white}, {x1, y1, u1, 0.f, white}};
+        const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+        DrawBatch batch;
+        batch.texture = texture;
+        batch.vertices = quad;
+        batch.vertexCount = 4;
+        batch.indices = indices;
+        batch.indexCount = 6;
+        device().draw(batch);
+    }
+
     // Reads the frame; (x, y) in design units with y up, like the vertices.
     Rgb pixel(int x, int y) {
         if (!m_captured) {
@@ -143,6 +159,73 @@ TEST_F(GlRenderDeviceTest, TexturesArePremultipliedOnUploadAndTintedByVertexColo
     end();
     device().destroyTexture(orange);
     device().destroyTexture(white);
+}
+
+TEST_F(GlRenderDeviceTest, UnscaledTexturesAtWholePixelsKeepTheirTexelsAndOthersStayFiltered) {
+    // 4 x 4 texels, every one different, some partly transparent; and a black/white stripe
+    // texture whose filtered pixels show at once whether neighbouring texels were mixed.
+    std::vector<uint8_t> distinct;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            distinct.insert(distinct.end(), {static_cast<uint8_t>(30 + 50 * i), static_cast<uint8_t>(20 + 60 * j), 200,
+                                             static_cast<uint8_t>(255 - 40 * i - 10 * j)});
+    const TextureHandle texels = texture(4, 4, distinct);
+    std::vector<uint8_t> stripes;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t c = i % 2 ? 255 : 0;
+            stripes.insert(stripes.end(), {c, c, c, 255});
+        }
+    const TextureHandle striped = texture(4, 4, stripes);
+    ASSERT_NE(texels, 0u);
+    ASSERT_NE(striped, 0u);
+
+    // What a texel must come out as over black: its premultiplied colour, to the unit.
+    auto expected = [&](int i, int j) {
+        const uint8_t* t = &distinct[static_cast<size_t>(j * 4 + i) * 4];
+        auto pre = [&](int c) { return (c * t[3] + 127) / 255; };
+        return Rgb{pre(t[0]), pre(t[1]), pre(t[2])};
+    };
+    struct Case {
+        const char* name;
+        float x, y;
+        bool mirrored;
+    };
+    for (const Case c : {Case{"at whole pixels", 10.f, 20.f, false}, Case{"mirrored at whole pixels", 30.f, 5.f, true}}) {
+        SCOPED_TRACE(c.name);
+        begin();
+        texturedRect(c.x, c.y, c.x + 4, c.y + 4, texels, c.mirrored);
+        for (int j = 0; j < 4; ++j)
+            for (int i = 0; i < 4; ++i) {
+                const Rgb want = expected(c.mirrored ? 3 - i : i, j);
+                const Rgb got = pixel(static_cast<int>(c.x) + i, static_cast<int>(c.y) + 3 - j);
+                EXPECT_EQ(got.r, want.r) << i << "," << j;
+                EXPECT_EQ(got.g, want.g) << i << "," << j;
+                EXPECT_EQ(got.b, want.b) << i << "," << j;
+            }
+        end();
+    }
+
+    // Half a pixel off, or magnified, the stripes must still blend into greys; right after a
+    // whole-pixel draw of the same texture, which must not leave it unfiltered.
+    struct Blended {
+        const char* name;
+        float x0, x1;
+        int probeX;
+    };
+    for (const Blended c : {Blended{"half a pixel off", 10.5f, 14.5f, 12}, Blended{"magnified twice", 10.f, 18.f, 13}}) {
+        SCOPED_TRACE(c.name);
+        begin();
+        texturedRect(40, 40, 44, 44, striped, false);
+        texturedRect(c.x0, 10, c.x1, 14, striped, false);
+        EXPECT_EQ(pixel(41, 41).r, 255);  // the whole-pixel draw itself is exact
+        const int grey = pixel(c.probeX, 12).r;
+        EXPECT_GT(grey, 30);
+        EXPECT_LT(grey, 225);
+        end();
+    }
+    device().destroyTexture(texels);
+    device().destroyTexture(striped);
 }
 
 TEST_F(GlRenderDeviceTest, ImagesWithoutPixelsGiveNoTexture) {
