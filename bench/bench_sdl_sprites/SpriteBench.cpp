@@ -30,6 +30,18 @@ struct Mover {
     float x, y, vx, vy;
 };
 
+// --whole-pixels: the sprites move by whole pixels (a scrolling tile map, a HUD), in both loops.
+bool s_wholePixels = false;
+
+std::vector<Mover> wholePixels(std::vector<Mover> movers) {
+    for (Mover& m : movers) {
+        m.x = std::round(m.x), m.y = std::round(m.y);
+        m.vx = m.vx < 0 ? std::floor(m.vx) : std::ceil(m.vx);
+        m.vy = m.vy < 0 ? std::floor(m.vy) : std::ceil(m.vy);
+    }
+    return movers;
+}
+
 std::vector<Mover> makeMovers(int count) {
     std::vector<Mover> movers(static_cast<size_t>(count));
     uint32_t seed = 12345;
@@ -38,7 +50,7 @@ std::vector<Mover> makeMovers(int count) {
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
     };
     for (Mover& m : movers) m = {next() * (WIDTH - s_side), next() * (HEIGHT - s_side), next() * 4.f - 2.f, next() * 4.f - 2.f};
-    return movers;
+    return s_wholePixels ? wholePixels(std::move(movers)) : movers;
 }
 
 void move(Mover& m) {
@@ -204,6 +216,7 @@ int main(int argc, char** argv) {
         if (arg == "--budget-ms") budget = std::atof(value), ++i;
         if (arg == "--only") only = std::atoi(value), ++i;  // time N sprites once, for profiling
         if (arg == "--sdl-nearest") s_sdlNearest = true;
+        if (arg == "--whole-pixels") s_wholePixels = true;
         if (arg == "--side") s_side = std::clamp(std::atoi(value), 2, 256), ++i;
     }
     engine::Log::setMinimumLevel(engine::LogLevel::Error);  // one "no sound device" per probe is noise
@@ -218,9 +231,9 @@ int main(int argc, char** argv) {
         if (side != "sdl") std::printf("%d sprites: engine %.2f ms\n", only, engineFrame(only, frames));
         return 0;
     }
-    std::printf("sprites per frame within %.2f ms, best of 3 x %d frames per point, %d x %d, alpha-blended, moving, "
+    std::printf("sprites per frame within %.2f ms, best of 3 x %d frames per point, %d x %d, alpha-blended, moving by %s pixels, "
                 "SDL filter %s\n",
-                budget, frames, s_side, s_side, s_sdlNearest ? "nearest" : "linear");
+                budget, frames, s_side, s_side, s_wholePixels ? "whole" : "fractional", s_sdlNearest ? "nearest" : "linear");
     Curve plain, ours;
     const int step = s_side >= 24 ? 1000 : 5000;
     for (int n = step; n <= 400000 && !(plain.over(budget) && ours.over(budget)); n += step) {
