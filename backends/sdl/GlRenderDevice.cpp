@@ -249,11 +249,12 @@ void GlRenderDevice::beginFrame(const FrameInfo& frame) {
     m_gl.Disable(GL_CULL_FACE);
     m_gl.Disable(GL_STENCIL_TEST);
     m_gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    m_gl.StencilMask(0xff);
     m_gl.ClearColor(frame.clearColor.r, frame.clearColor.g, frame.clearColor.b, frame.clearColor.a);
     m_gl.ClearStencil(0);
-    m_gl.Clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The stencil is not cleared here: each mask level clears its own plane before writing it
+    // and is only ever tested after that, so a frame without masks never touches the stencil.
     m_gl.StencilMask(0);
+    m_gl.Clear(GL_COLOR_BUFFER_BIT);
     m_writingMask = false;
     m_levelInverted.fill(false);
 

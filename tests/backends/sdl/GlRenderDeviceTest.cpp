@@ -283,6 +283,9 @@ TEST_F(GlRenderDeviceTest, MasksNestInvertAndRestore) {
          {true, false, true, false}},
         {"after the last pop everything draws", [&] { mask(1, false, leftHalf); pop(1); content(); },
          {true, true, true, true}},
+        // The frames before left the left half marked; a new mask must not see that.
+        {"a mask starts from a clear plane in a later frame", [&] { mask(1, true, bottomHalf); content(); pop(1); },
+         {false, false, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
