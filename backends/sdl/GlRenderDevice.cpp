@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/base/Log.h"
@@ -20,8 +21,8 @@ attribute vec2 a_position;
 attribute vec2 a_texCoord;
 attribute vec4 a_color;
 uniform vec4 u_projection;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
+VARYING lowp vec4 v_color;
+VARYING mediump vec2 v_texCoord;
 void main() {
     gl_Position = vec4(a_position * u_projection.xy + u_projection.zw, 0.0, 1.0);
     // Vertex colours arrive straight; textures are premultiplied, so the product is too.
@@ -32,8 +33,8 @@ void main() {
 
 constexpr const char* DRAW_BODY = R"(
 uniform sampler2D u_texture;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
+VARYING lowp vec4 v_color;
+VARYING mediump vec2 v_texCoord;
 void main() {
     gl_FragColor = texture2D(u_texture, v_texCoord) * v_color;
 }
@@ -42,8 +43,8 @@ void main() {
 constexpr const char* MASK_BODY = R"(
 uniform sampler2D u_texture;
 uniform float u_alphaThreshold;
-varying lowp vec4 v_color;
-varying mediump vec2 v_texCoord;
+VARYING lowp vec4 v_color;
+VARYING mediump vec2 v_texCoord;
 void main() {
     vec4 colour = texture2D(u_texture, v_texCoord) * v_color;
     if (colour.a <= u_alphaThreshold) discard;
@@ -51,8 +52,19 @@ void main() {
 }
 )";
 
-constexpr const char* DESKTOP_PREFIX = "#version 110\n#define lowp\n#define mediump\n#define highp\n";
-constexpr const char* ES_PREFIX = "#version 100\nprecision mediump float;\n";
+// Everything is drawn flat with w = 1, where perspective-correct interpolation gives the same
+// values as plain linear interpolation; GLSL 1.30 can say so, which spares software
+// rasterisers a multiply per varying and pixel. Older desktop GL and GLES 2 cannot.
+constexpr const char* DESKTOP_PREFIX = "#version 110\n#define lowp\n#define mediump\n#define highp\n#define VARYING varying\n";
+constexpr const char* DESKTOP_130_VERTEX_PREFIX = "#version 130\n#define VARYING noperspective out\n";
+constexpr const char* DESKTOP_130_FRAGMENT_PREFIX = "#version 130\n#define VARYING noperspective in\n";
+constexpr const char* ES_PREFIX = "#version 100\nprecision mediump float;\n#define VARYING varying\n";
+
+// "1.30", "4.50 - build ..." and the like: whether the desktop GLSL version is at least 1.30.
+bool hasGlsl130(const char* version) {
+    int major = 0, minor = 0;
+    return version && std::sscanf(version, "%d.%d", &major, &minor) == 2 && (major > 1 || (major == 1 && minor >= 30));
+}
 
 // Shader output is always premultiplied, so a factor that asks for source alpha on the colour
 // has already been applied: it becomes One. Everything else maps directly.
@@ -123,10 +135,14 @@ bool GlRenderDevice::init(std::string& error) {
 bool GlRenderDevice::buildProgram(Program& program, const char* fragmentBody, std::string& error) {
     const auto* version = reinterpret_cast<const char*>(m_gl.GetString(GL_VERSION));
     const bool es = version && std::strstr(version, "OpenGL ES") != nullptr;
-    const char* prefix = es ? ES_PREFIX : DESKTOP_PREFIX;
+    const bool glsl130 = !es && hasGlsl130(reinterpret_cast<const char*>(m_gl.GetString(GL_SHADING_LANGUAGE_VERSION)));
 
     auto compile = [&](GLenum type, const char* body) -> GLuint {
         GLuint shader = m_gl.CreateShader(type);
+        const char* prefix = es ? ES_PREFIX
+                             : !glsl130 ? DESKTOP_PREFIX
+                             : type == GL_VERTEX_SHADER ? DESKTOP_130_VERTEX_PREFIX
+                                                        : DESKTOP_130_FRAGMENT_PREFIX;
         const GLchar* sources[2] = {prefix, body};
         m_gl.ShaderSource(shader, 2, sources, nullptr);
         m_gl.CompileShader(shader);
