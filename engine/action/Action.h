@@ -42,7 +42,9 @@ protected:
 class FiniteTimeAction : public Action {
 public:
     float getDuration() const { return m_duration; }
-    void setDuration(float duration) { m_duration = duration < 0.f ? 0.f : duration; }
+    // A duration that is no time at all (negative, or NaN from a 0 / 0 of distance and speed)
+    // ends at once; a NaN kept would make every step's progress, and the target, NaN.
+    void setDuration(float duration) { m_duration = duration > 0.f ? duration : 0.f; }
     FiniteTimeAction* clone() const override = 0;
 
 protected:

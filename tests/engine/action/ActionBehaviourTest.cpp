@@ -1,6 +1,7 @@
 // What actions do to their target, tags, and actions that remove or stop themselves.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "engine/action/Actions.h"
@@ -147,6 +148,18 @@ TEST(ActionBehaviour, AnOutsideSubclassSeesProgressEndingOnExactlyOne) {
     ASSERT_EQ(seen.size(), 6u);  // 0.1 s at 1/60 s
     EXPECT_EQ(seen.back(), 1.f);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
+}
+
+TEST(ActionBehaviour, ADurationThatIsNoTimeEndsAtOnce) {
+    // Durations computed by the game as distance / speed can come out negative or 0 / 0.
+    const float durations[] = {0.f, -1.f, std::numeric_limits<float>::quiet_NaN()};
+    for (const float duration : durations) {
+        Stage s;
+        s.node->runAction(MoveTo::create(duration, {30.f, 40.f}));
+        s.harness.stepFrames(1);
+        EXPECT_EQ(s.node->getPosition(), Vec2(30.f, 40.f)) << duration;
+        EXPECT_EQ(s.node->getNumberOfRunningActions(), 0u) << duration;
+    }
 }
 
 TEST(ActionBehaviour, ClonesRunIndependently) {
