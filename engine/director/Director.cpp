@@ -144,7 +144,9 @@ void Director::finishTransition() {
 // --- the frame ----------------------------------------------------------------------------
 
 void Director::step(float dt) {
-    if (!(dt >= 0.f)) dt = 0.f;  // a negative or NaN frame time would run time backwards
+    // A negative frame time would run time backwards; NaN or infinity would stay in every timer
+    // (an endless one would never catch up).
+    if (!std::isfinite(dt) || dt < 0.f) dt = 0.f;
     m_inStep = true;
     ++m_frames;
     m_totalTime += dt;

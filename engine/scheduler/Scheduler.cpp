@@ -1,8 +1,10 @@
 #include "engine/scheduler/Scheduler.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/app/Engine.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 
@@ -172,6 +174,14 @@ void Scheduler::resumeOwner(const void* owner) {
 bool Scheduler::isOwnerPaused(const void* owner) const {
     const Owner* record = findOwner(owner);
     return record && record->paused;
+}
+
+void Scheduler::setTimeScale(float scale) {
+    if (!std::isfinite(scale)) {
+        logWarning("Scheduler::setTimeScale: the scale must be a finite number; keeping the old one");
+        return;
+    }
+    m_timeScale = scale < 0.f ? 0.f : scale;
 }
 
 void Scheduler::update(float dt) {

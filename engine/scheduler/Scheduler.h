@@ -54,8 +54,10 @@ public:
     void resumeOwner(const void* owner);
     bool isOwnerPaused(const void* owner) const;
 
-    // Scales the dt the director hands to timers, updates and actions (1 = real time).
-    void setTimeScale(float scale) { m_timeScale = scale < 0.f ? 0.f : scale; }
+    // Scales the dt the director hands to timers, updates and actions (1 = real time). Below 0
+    // counts as 0; a scale that is not a number is refused (logged), as its NaN would stay in
+    // every timer it touched.
+    void setTimeScale(float scale);
     float getTimeScale() const { return m_timeScale; }
 
     // Runs one frame of updates and timers; `dt` is already scaled.

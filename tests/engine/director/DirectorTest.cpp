@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -134,6 +135,28 @@ TEST(Director, TimeScaleStretchesUpdatesActionsAndTimers) {
     h.stepSeconds(1.f);
     EXPECT_EQ(node->getPositionX(), 10.f);
     EXPECT_EQ(fired, 1);
+}
+
+TEST(Director, FrameTimesAndScalesThatAreNoNumberLeaveTheClockWorking) {
+    Harness h;
+    Scene* scene = Scene::create();
+    h.director().runWithScene(scene);
+    Node* node = Node::create();
+    scene->addChild(node);
+    int ticks = 0;
+    node->schedule([&](float) { ++ticks; }, 0.5f, "tick");
+    node->runAction(MoveBy::create(1.f, {10.f, 0.f}));
+
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float scale : {nan, inf, -inf}) h.director().setTimeScale(scale);
+    EXPECT_EQ(h.director().getTimeScale(), 1.f);
+    for (const float dt : {nan, inf, -inf, -1.f}) h.director().step(dt);
+    EXPECT_EQ(ticks, 0);
+    EXPECT_EQ(node->getPositionX(), 0.f);
+
+    h.stepSeconds(1.f);
+    EXPECT_EQ(ticks, 2);
+    EXPECT_EQ(node->getPositionX(), 10.f);
 }
 
 TEST(Director, SlideInMovesTheNewSceneFromTheRightInFourTenthsOfASecond) {
