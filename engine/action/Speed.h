@@ -18,7 +18,8 @@ public:
     Speed* clone() const override;
 
     // Negative speeds are treated as 0 (the action holds still).
-    void setSpeed(float speed) { m_speed = speed < 0.f ? 0.f : speed; }
+    // Below 0, or NaN, holds the inner action where it is.
+    void setSpeed(float speed) { m_speed = speed > 0.f ? speed : 0.f; }
     float getSpeed() const { return m_speed; }
     Action* getInnerAction() const { return m_inner.get(); }
 

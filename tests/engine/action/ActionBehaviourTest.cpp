@@ -150,7 +150,7 @@ TEST(ActionBehaviour, AnOutsideSubclassSeesProgressEndingOnExactlyOne) {
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(seen[i - 1], seen[i]);
 }
 
-TEST(ActionBehaviour, ADurationThatIsNoTimeEndsAtOnce) {
+TEST(ActionBehaviour, ADurationThatIsNoTimeEndsAtOnceAndASpeedThatIsNoNumberHolds) {
     // Durations computed by the game as distance / speed can come out negative or 0 / 0.
     const float durations[] = {0.f, -1.f, std::numeric_limits<float>::quiet_NaN()};
     for (const float duration : durations) {
@@ -160,6 +160,15 @@ TEST(ActionBehaviour, ADurationThatIsNoTimeEndsAtOnce) {
         EXPECT_EQ(s.node->getPosition(), Vec2(30.f, 40.f)) << duration;
         EXPECT_EQ(s.node->getNumberOfRunningActions(), 0u) << duration;
     }
+    // A speed that is no number holds its action instead.
+    Stage s;
+    auto* held = Speed::create(MoveTo::create(1.f, {30.f, 40.f}), std::numeric_limits<float>::quiet_NaN());
+    s.node->runAction(held);
+    s.harness.stepSeconds(1.f);
+    EXPECT_EQ(s.node->getPosition(), Vec2());
+    held->setSpeed(2.f);
+    s.harness.stepSeconds(0.5f);
+    EXPECT_EQ(s.node->getPosition(), Vec2(30.f, 40.f));
 }
 
 TEST(ActionBehaviour, ClonesRunIndependently) {
