@@ -19,6 +19,9 @@ export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
 xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" "${@:2}"
 # Small sprites: the cost of handling each sprite rather than of filling its pixels.
 xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --side 8 "${@:2}" | tail -3
+# Sprites moving by whole pixels (a scrolled tile map, a HUD): every pixel centre lands on a texel
+# centre, where the renderer samples nearest for the same pixels; SDL filters them all the same.
+xvfb-run -a -s "-screen 0 1280x1024x24" "$bench" --whole-pixels "${@:2}" | tail -3
 
 if [ -x "$gravok" ]; then
   # "first frame" is timed from main(); the whole run adds loading the libraries and tearing down.
