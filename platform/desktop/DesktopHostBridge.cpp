@@ -34,7 +34,7 @@ void DesktopHostBridge::install(SandboxStore::Answer storeMode) {
     uninstall();
     s_ptrInstalled = std::make_unique<DesktopHostBridge>(storeMode);
     HostBridge::install(s_ptrInstalled.get());
-    engine::logInfo(std::string("host: desktop, sandbox store answers ") + SandboxStore::answerName(storeMode));
+    engine::logDebug(std::string("host: desktop, sandbox store answers ") + SandboxStore::answerName(storeMode));
 }
 
 void DesktopHostBridge::uninstall() {
