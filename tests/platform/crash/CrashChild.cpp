@@ -31,7 +31,9 @@ int runChildIfAsked(int argc, char** argv) {
     const std::string kind = argv[2];
     crash::CrashHandler::instance().install(argv[3], nullptr, nullptr);
     if (kind == "segv") {
-        *reinterpret_cast<volatile int*>(static_cast<uintptr_t>(16)) = 1;
+        // Through a volatile address, so the optimiser can neither see nor drop the null-page write.
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
     } else if (kind == "abort") {
         std::abort();
     } else if (kind == "overflow") {
