@@ -1,12 +1,17 @@
 # Every target of ours compiles with the same warning set.
 add_library(gravok_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  set(GRAVOK_SHADOW_WARNING -Wshadow=local)
+  set(GRAVOK_COMPILER_WARNINGS -Wshadow=local)
+  # GCC 12's optimiser reports impossible overlaps inside std::string's own copies (assigning or
+  # prepending a literal); the warning is about the library, not about our code.
+  if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    list(APPEND GRAVOK_COMPILER_WARNINGS -Wno-restrict)
+  endif()
 else()
-  set(GRAVOK_SHADOW_WARNING -Wshadow-uncaptured-local)
+  set(GRAVOK_COMPILER_WARNINGS -Wshadow-uncaptured-local)
 endif()
 target_compile_options(gravok_warnings INTERFACE
-  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic ${GRAVOK_SHADOW_WARNING} -Wnon-virtual-dtor>
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic ${GRAVOK_COMPILER_WARNINGS} -Wnon-virtual-dtor>
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
 # gravok_library(NAME STATIC|SHARED DIR): a library from every .cpp under DIR; while DIR has no
 # sources yet the library is an empty interface target, so dependants still configure.
