@@ -2,6 +2,7 @@
 #include "core/Player.h"
 #include "engine/app/Engine.h"
 #include "engine/storage/KeyValueStore.h"
+#include "tests/engine/storage/ScratchDir.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -10,20 +11,6 @@
 #include <string>
 
 namespace {
-
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "gravok-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        m_path = pattern + "/";
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(m_path); }
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 // Every key a long-played profile holds, with values that are not the defaults.
 void writeFullProfile(const std::string& folder) {
@@ -83,7 +70,7 @@ std::unique_ptr<engine::Engine> makeEngine(const std::string& folder) {
 
 // Baseline: reading the store file alone.
 void BM_OpenStoreOfFullProfile(benchmark::State& state) {
-    ScratchFolder folder;
+    engine::test::ScratchDir folder;
     writeFullProfile(folder.path());
     for (auto _ : state) {
         engine::KeyValueStore store(folder.path());
@@ -94,7 +81,7 @@ BENCHMARK(BM_OpenStoreOfFullProfile)->Unit(benchmark::kMicrosecond);
 
 // Deserialize over a store already in memory.
 void BM_DeserializeFullProfile(benchmark::State& state) {
-    ScratchFolder folder;
+    engine::test::ScratchDir folder;
     writeFullProfile(folder.path());
     auto engine = makeEngine(folder.path());
     engine::KeyValueStore::getInstance();
@@ -109,7 +96,7 @@ BENCHMARK(BM_DeserializeFullProfile)->Unit(benchmark::kMicrosecond);
 
 // What the start-up sequence pays: the store opened from its file, then Deserialize.
 void BM_StartUpLoadOfFullProfile(benchmark::State& state) {
-    ScratchFolder folder;
+    engine::test::ScratchDir folder;
     writeFullProfile(folder.path());
     for (auto _ : state) {
         auto engine = makeEngine(folder.path());
