@@ -1,0 +1,123 @@
+// BattleDashBoard: the battle's heads-up display: life and mana bottles with paid refills, currencies, stage, arrival progress, radar and the pause button.
+#pragma once
+
+#include "engine/base/Ref.h"
+#include "engine/node/Node.h"
+#include "engine/ui/Widget.h"
+
+namespace engine {
+class Action;
+class Button;
+class ImageView;
+class LoadingBar;
+class MaskNode;
+class Sprite;
+class SpriteBatch;
+class TextAtlas;
+} // namespace engine
+class Hero;
+
+// Whoever changes the hero's HP or MP calls updateHP / updateMP at once. The battle scene, the
+// pause overlay, the hero and the battle layer also reach the members below directly (they show
+// and slide the widgets, switch touches, add radar dots).
+class BattleDashBoard : public engine::Node {
+public:
+    enum HP_MP : int { HP = 0, MP = 1 };
+
+    static constexpr float FADE_IN_TIME = 0.2f;
+    static constexpr float FADE_OUT_TIME = 0.2f;
+    static constexpr float FADE_DELAY_TIME = 0.8f;
+
+    static constexpr const char* LAYOUT_FILE = "BattleField_UIBottom_1/BattleField_UIBottom_1.ExportJson";
+    // Refills are offered at or below this share of the maximum; on stage 1 almost at once.
+    static constexpr float RECOVER_RATIO = 0.9f;
+    static constexpr float FIRST_STAGE_RECOVER_RATIO = 0.99f;
+    // One mana point comes back every this many seconds.
+    static constexpr float MP_RECOVER_INTERVAL = 2.0f;
+    // Below this share of life the hero is dead for the dashboard: both refills are disabled.
+    static constexpr float DEAD_RATIO = 0.001f;
+    static constexpr int RADAR_CAPACITY = 29;
+    // 2 crystals a refill, one more every 50 stages, at most 10.
+    static constexpr int COST_STAGES = 50;
+    static constexpr int COST_BASE = 2;
+    static constexpr int COST_CAP = 10;
+    static constexpr float HERO_IMMORTAL_AFTER_REFILL = 3.0f;
+
+    // Null when the layout cannot be read.
+    static BattleDashBoard* create();
+    bool init() override;
+    ~BattleDashBoard() override;
+    BattleDashBoard() = default;
+
+    void update(float dt) override;
+
+    void updateHP();
+    void updateMP();
+    void updateCrystal(int cost);
+    float calcRatioX() const;
+    float calcRatioY() const;
+    void setHP_MPButtonTouchable(int which, bool touchable);
+    // Each refill button takes touches again exactly when its refill is on offer (the pause
+    // overlay's resume, the revive).
+    void restoreHP_MPButtonTouchable();
+    void showPauseDialog();
+    int getHPMPCrystalCost() const;
+    void initRecoveryCondition();
+    void runHPRecoverAction();
+    void runMPRecoverAction();
+    engine::Sprite* createFlameEffectInBottle(int which);
+    void HP_MPButtonCallBack(int value, engine::Sprite* flame, engine::MaskNode* bottle, engine::TextAtlas* label,
+                             engine::ImageView* cracks1, engine::ImageView* cracks2);
+    void showCrystalReduce(int cost, engine::Node* button);
+
+    void HPButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
+    void MPButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
+    void pauseButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
+
+    float m_fHPRecoverRatio = RECOVER_RATIO;
+    float m_fMPRecoverRatio = RECOVER_RATIO;
+    engine::SpriteBatch* m_ptrRadarBatch = nullptr;
+    engine::ImageView* m_ptrGoldView = nullptr;
+    engine::ImageView* m_ptrCrystalView = nullptr;
+    engine::TextAtlas* m_ptrHPLabel = nullptr;
+    engine::TextAtlas* m_ptrMPLabel = nullptr;
+    engine::ImageView* m_ptrRadarView = nullptr;
+    engine::Button* m_ptrHPButton = nullptr;
+    engine::Button* m_ptrMPButton = nullptr;
+    engine::ImageView* m_ptrHPCrystal = nullptr;
+    engine::ImageView* m_ptrMPCrystal = nullptr;
+    engine::TextAtlas* m_ptrHPCostLabel = nullptr;
+    engine::TextAtlas* m_ptrMPCostLabel = nullptr;
+    engine::Action* m_ptrPulseAction = nullptr;  // retained
+    engine::Button* m_ptrPauseButton = nullptr;
+    engine::ImageView* m_ptrPauseEnlarge = nullptr;
+    engine::LoadingBar* m_ptrProgressBar = nullptr;
+    engine::Sprite* m_ptrHPFlame = nullptr;
+    engine::Sprite* m_ptrMPFlame = nullptr;
+    engine::MaskNode* m_ptrHPBottle = nullptr;
+    engine::MaskNode* m_ptrMPBottle = nullptr;
+    engine::Sprite* m_ptrHeroDot = nullptr;
+    engine::ImageView* m_ptrHPBroke1 = nullptr;
+    engine::ImageView* m_ptrHPBroke2 = nullptr;
+    engine::ImageView* m_ptrMPBroke1 = nullptr;
+    engine::ImageView* m_ptrMPBroke2 = nullptr;
+    engine::ImageView* m_ptrBottomPanel = nullptr;
+    engine::Sprite* m_ptrBarFrame = nullptr;
+    engine::ImageView* m_ptrStageView = nullptr;
+    engine::TextAtlas* m_ptrStageLabel = nullptr;
+    engine::TextAtlas* m_ptrGoldLabel = nullptr;
+    engine::TextAtlas* m_ptrCrystalLabel = nullptr;
+    engine::ImageView* m_ptrProgressIcon = nullptr;
+    Hero* m_ptrHero = nullptr;
+    engine::Sprite* m_ptrBarAnimation = nullptr;
+    float m_fBattleTime = 0.f;
+    int m_nComingTime = 0;
+    float m_fProgressIconStartX = 0.f;
+    float m_fMPRecoverTimer = 0.f;
+    bool m_bMPAutoRecover = true;
+    bool m_bHPRecoverable = false;
+    bool m_bMPRecoverable = false;
+
+private:
+    engine::Widget* m_ptrLayout = nullptr;
+};
