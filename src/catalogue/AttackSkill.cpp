@@ -5,10 +5,7 @@
 #include "engine/armature/Armature.h"
 #include "engine/armature/Bone.h"
 
-#if __has_include("battle/SkillWeapon.h")
 #include "battle/SkillWeapon.h"
-#define GRAVOK_HAS_SKILL_WEAPON 1
-#endif
 
 AttackSkill* AttackSkill::create() { return engine::createAutoreleased<AttackSkill>(); }
 
@@ -27,21 +24,17 @@ const std::vector<AttackSkill::TopGunBones>& AttackSkill::topGunBoneTable() {
 }
 
 int AttackSkill::getCurrentEffect() {
-#ifdef GRAVOK_HAS_SKILL_WEAPON
     if (m_ptrSkillWeapon) return m_ptrSkillWeapon->getBulletDamage();
-#endif
     return 0;
 }
 
 int AttackSkill::getNextEffect() {
-#ifdef GRAVOK_HAS_SKILL_WEAPON
     if (m_ptrSkillWeapon) {
         m_ptrSkillWeapon->m_nLevelOffset = 1;
         const int damage = m_ptrSkillWeapon->getBulletDamage();
         m_ptrSkillWeapon->m_nLevelOffset = 0;
         return damage;
     }
-#endif
     return 0;
 }
 

@@ -14,10 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
-#if __has_include("battle/SkillWeapon.h")
 #include "battle/SkillWeapon.h"
-#define GRAVOK_HAS_SKILL_WEAPON 1
-#endif
 
 Skill* Skill::CreateSkill(SkillType type) {
     Skill* skill = nullptr;
@@ -26,18 +23,12 @@ Skill* Skill::CreateSkill(SkillType type) {
     } else if (type >= Gatling_Gun && type <= Throw_Grenade) {
         AttackSkill* attack = AttackSkill::create();
         if (attack && type != Throw_Grenade) {
-            // The weapon class arrives with the battle's skill effects; until then an attack
-            // skill simply has none and its effect reads 0.
             Weapon* weapon = Weapon::CreateWeapon(Weapon::Skill_Weapon, type);
-#ifdef GRAVOK_HAS_SKILL_WEAPON
             if (auto* skillWeapon = static_cast<SkillWeapon*>(weapon)) {
                 skillWeapon->m_ptrSkill = attack;
                 attack->m_ptrSkillWeapon = skillWeapon;
                 attack->addChild(skillWeapon);
             }
-#else
-            (void)weapon;
-#endif
         }
         skill = attack;
     }

@@ -18,11 +18,7 @@
 #include <cstdint>
 #include <utility>
 
-// The skill weapon comes with the battle's skill effects; until it lands a skill gets none.
-#if __has_include("battle/SkillWeapon.h")
 #include "battle/SkillWeapon.h"
-#define GRAVOK_HAS_SKILL_WEAPON 1
-#endif
 
 namespace {
 
@@ -53,9 +49,7 @@ Weapon* Weapon::CreateWeapon(WeaponType type, int index) {
         weapon = RocketLauncher::create();
         break;
     case Skill_Weapon:
-#ifdef GRAVOK_HAS_SKILL_WEAPON
         weapon = SkillWeapon::create();
-#endif
         break;
     }
     if (!weapon) return nullptr;

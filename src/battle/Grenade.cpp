@@ -1,0 +1,31 @@
+#include "battle/Grenade.h"
+
+#include "core/IntLimits.h"
+#include "core/Player.h"
+
+#include <cstdint>
+
+Grenade* Grenade::create(const char* /*spriteFrame*/) {
+    return nullptr;
+}
+
+int Grenade::getDamage(int stage) {
+    return IntLimits::clampToInt(2 * (7 * static_cast<int64_t>(stage) + 73));
+}
+
+void Grenade::initBullet() {
+    m_bExplosive = true;
+    m_eBulletType = Grenade_Bullet;
+    m_bFloatUp = false;
+    m_nHitBackDistance = HIT_BACK;
+    m_explodeHalfSize = {EXPLODE_HALF_WIDTH, EXPLODE_HALF_HEIGHT};
+    m_nDamage = getDamage(Player::getInstance()->Stage());
+}
+
+engine::Point Grenade::getBulletPosition(const char* /*frameEvent*/) {
+    return getPosition();
+}
+
+void Grenade::dismiss() {
+    Bullet::dismiss();
+}
