@@ -2,14 +2,33 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 namespace engine {
 
-Ref::~Ref() = default;
+Ref::~Ref() { expireWeakHandles(); }
 
 void Ref::release() {
     assert(m_refCount > 0 && "released more often than retained");
-    if (--m_refCount == 0) delete this;
+    if (--m_refCount == 0) {
+        expireWeakHandles();
+        delete this;
+    }
+}
+
+WeakControl* Ref::weakControl() {
+    // A handle taken while the object is being destroyed (from a destructor) is born dead and
+    // belongs to itself.
+    if (m_refCount == 0) return new WeakControl{false, 0};
+    if (!m_weak) m_weak = new WeakControl();
+    return m_weak;
+}
+
+void Ref::expireWeakHandles() {
+    if (!m_weak) return;
+    WeakControl* control = std::exchange(m_weak, nullptr);
+    control->alive = false;
+    if (control->handles == 0) delete control;
 }
 
 Ref* Ref::autorelease() {

@@ -1,5 +1,6 @@
-// Intrusive reference counting for everything that lives in the scene graph, and the
-// per-frame autorelease pool that keeps freshly created objects alive until someone owns them.
+// Intrusive reference counting for everything that lives in the scene graph, the per-frame
+// autorelease pool that keeps freshly created objects alive until someone owns them, and weak
+// handles for back-pointers whose target may go first.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,17 @@
 #include <vector>
 
 namespace engine {
+
+template <class T>
+class WeakRef;
+
+// What the weak handles of one object share: whether the object is still alive, and how many
+// handles remain. The object frees it when it dies with no handle left, otherwise the last
+// handle does.
+struct WeakControl {
+    bool alive = true;
+    uint32_t handles = 0;
+};
 
 class Ref {
 public:
@@ -26,7 +38,15 @@ protected:
     Ref() = default;
 
 private:
+    template <class T>
+    friend class WeakRef;
+    WeakControl* weakControl();
+    // Weak handles read null from here on; called before the destructors run, so no handle
+    // ever sees a half-destroyed object.
+    void expireWeakHandles();
+
     uint32_t m_refCount = 1;
+    WeakControl* m_weak = nullptr;  // made by the first weak handle
 };
 
 // Collects autoreleased objects; the director drains the pool at the end of every step.
@@ -69,6 +89,62 @@ public:
 
 private:
     T* m_ptr = nullptr;
+};
+
+// A back-pointer that does not own: it reads null once its object is gone (released for the
+// last time, or deleted). Owning pointers are RefPtr; a bomb's thrower, a laser's monster, an
+// attacker list or a callback to an overlay that may close first hold a WeakRef. Main thread
+// only, like the counts themselves. To use the object across a call that may release it,
+// lock() it into a RefPtr.
+template <class T>
+class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(std::nullptr_t) {}
+    WeakRef(T* object) { attach(object); }
+    WeakRef(const RefPtr<T>& object) { attach(object.get()); }
+    WeakRef(const WeakRef& other) : m_ptr(other.m_ptr), m_control(other.m_control) {
+        if (m_control) ++m_control->handles;
+    }
+    WeakRef(WeakRef&& other) noexcept
+        : m_ptr(std::exchange(other.m_ptr, nullptr)), m_control(std::exchange(other.m_control, nullptr)) {}
+    template <class U>
+    WeakRef(const WeakRef<U>& other) : WeakRef(other.get()) {}
+    ~WeakRef() { detach(); }
+
+    WeakRef& operator=(WeakRef other) noexcept {
+        std::swap(m_ptr, other.m_ptr);
+        std::swap(m_control, other.m_control);
+        return *this;
+    }
+    void reset() { *this = WeakRef(); }
+
+    // The object, or null once it is gone.
+    T* get() const { return m_control && m_control->alive ? m_ptr : nullptr; }
+    RefPtr<T> lock() const { return RefPtr<T>(get()); }
+    bool expired() const { return get() == nullptr; }
+    explicit operator bool() const { return get() != nullptr; }
+    T* operator->() const { return get(); }
+    // Handles compare by what they read now: two handles of dead objects are equal (both null).
+    bool operator==(const WeakRef& other) const { return get() == other.get(); }
+    bool operator==(const T* object) const { return get() == object; }
+
+private:
+    void attach(T* object) {
+        if (!object) return;
+        m_ptr = object;
+        m_control = static_cast<Ref*>(object)->weakControl();
+        ++m_control->handles;
+    }
+    void detach() {
+        if (!m_control) return;
+        if (--m_control->handles == 0 && !m_control->alive) delete m_control;
+        m_control = nullptr;
+        m_ptr = nullptr;
+    }
+
+    T* m_ptr = nullptr;
+    WeakControl* m_control = nullptr;
 };
 
 // The usual shape of T::create(): allocate, init, hand to the pool; nullptr when init fails.

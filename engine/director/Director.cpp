@@ -161,12 +161,14 @@ void Director::step(float dt) {
         if (fn) fn();
     m_draining.clear();
 
+    const float scaled = dt * m_scheduler.getTimeScale();
     if (!m_paused) {
-        const float scaled = dt * m_scheduler.getTimeScale();
         m_actions.beginFrame();
         m_scheduler.update(scaled);
         m_actions.update(scaled);
         advanceTransition(scaled);
+    } else {
+        m_scheduler.update(scaled, true);  // the pause-time updates alone
     }
     m_inStep = false;
     applyPendingScene();

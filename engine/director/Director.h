@@ -54,8 +54,8 @@ public:
 
     // --- the frame ------------------------------------------------------------------------
     // One frame: drain the main-thread queue; unless paused, timers and updates then actions
-    // (dt times the time scale) and the running slide-in; a pending scene switch; the
-    // autorelease pool.
+    // (dt times the time scale) and the running slide-in, and while paused the pause-time
+    // updates alone; a pending scene switch; the autorelease pool.
     void step(float dt);
     // Draws the running scene (and, during a slide-in, the outgoing one under it).
     void drawScene(Renderer& renderer);
@@ -64,7 +64,7 @@ public:
     double getTotalTime() const { return m_totalTime; }
 
     // Paused: no timer, update, action or transition advances; touches and keys are still
-    // delivered and the main-thread queue still drains.
+    // delivered, the main-thread queue still drains and pause-time updates still run.
     void pause();
     void resume();
     bool isPaused() const { return m_paused; }

@@ -378,6 +378,20 @@ void Node::unscheduleUpdate() {
 
 void Node::update(float) {}
 
+void Node::schedulePauseTimeUpdate(TimerCallback callback, const std::string& key, int priority) {
+    Scheduler::getInstance().schedulePauseTimeUpdate(this, key, priority, holdingNode(this, std::move(callback)),
+                                                     m_paused);
+}
+
+void Node::unschedulePauseTimeUpdate(const std::string& key) {
+    if (auto* scheduler = existingService<Scheduler>()) scheduler->unschedulePauseTimeUpdate(this, key);
+}
+
+bool Node::isPauseTimeUpdateScheduled(const std::string& key) const {
+    auto* scheduler = existingService<Scheduler>();
+    return scheduler && scheduler->isPauseTimeUpdateScheduled(this, key);
+}
+
 void Node::schedule(TimerCallback callback, float interval, const std::string& key) {
     schedule(std::move(callback), interval, REPEAT_FOREVER, 0.f, key);
 }

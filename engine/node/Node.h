@@ -141,6 +141,12 @@ public:
     // Called once per frame after scheduleUpdate(). Must not delete the node directly (remove it
     // from its parent instead; the removal takes effect safely).
     virtual void update(float dt);
+    // Runs `callback` on every step of the director, paused or not, while the node runs and is
+    // not paused itself: what must happen under a paused director (a result taken up while an
+    // offer has paused the game). The same key replaces the earlier callback.
+    void schedulePauseTimeUpdate(TimerCallback callback, const std::string& key, int priority = 0);
+    void unschedulePauseTimeUpdate(const std::string& key);
+    bool isPauseTimeUpdateScheduled(const std::string& key) const;
     // Interval timer under `key` (replacing a timer of the same key): fires every `interval`
     // seconds (0 = every frame), `repeat` extra times after the first (REPEAT_FOREVER), first
     // after `delay`.

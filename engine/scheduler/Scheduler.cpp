@@ -12,7 +12,9 @@ struct Scheduler::Owner {
     const void* key = nullptr;
     bool paused = false;
     std::shared_ptr<UpdateEntry> update;
+    std::unordered_map<std::string, std::shared_ptr<UpdateEntry>> pauseTimeUpdates;
     std::unordered_map<std::string, std::shared_ptr<Timer>> timers;
+    bool empty() const { return !update && pauseTimeUpdates.empty() && timers.empty(); }
 };
 
 struct Scheduler::UpdateEntry {
@@ -20,6 +22,7 @@ struct Scheduler::UpdateEntry {
     int priority = 0;
     uint64_t sequence = 0;
     Callback callback;
+    bool whilePaused = false;
     bool dead = false;
 };
 
@@ -61,11 +64,44 @@ void Scheduler::scheduleUpdate(const void* owner, int priority, Callback callbac
     unscheduleUpdate(owner);
     Owner& record = ownerRecord(owner, paused);
     auto entry = std::make_shared<UpdateEntry>();
-    entry->owner = m_owners[owner];
     entry->priority = priority;
-    entry->sequence = ++m_sequence;
     entry->callback = std::move(callback);
     record.update = entry;
+    addUpdate(record, std::move(entry));
+}
+
+void Scheduler::schedulePauseTimeUpdate(const void* owner, const std::string& key, int priority, Callback callback,
+                                        bool paused) {
+    if (!owner || !callback) return;
+    unschedulePauseTimeUpdate(owner, key);
+    Owner& record = ownerRecord(owner, paused);
+    auto entry = std::make_shared<UpdateEntry>();
+    entry->priority = priority;
+    entry->callback = std::move(callback);
+    entry->whilePaused = true;
+    record.pauseTimeUpdates[key] = entry;
+    addUpdate(record, std::move(entry));
+}
+
+void Scheduler::unschedulePauseTimeUpdate(const void* owner, const std::string& key) {
+    Owner* record = findOwner(owner);
+    if (!record) return;
+    const auto it = record->pauseTimeUpdates.find(key);
+    if (it == record->pauseTimeUpdates.end()) return;
+    it->second->dead = true;
+    record->pauseTimeUpdates.erase(it);
+    m_needsSweep = true;
+    if (!m_updating) sweep();
+}
+
+bool Scheduler::isPauseTimeUpdateScheduled(const void* owner, const std::string& key) const {
+    const Owner* record = findOwner(owner);
+    return record && record->pauseTimeUpdates.count(key) != 0;
+}
+
+void Scheduler::addUpdate(Owner& record, std::shared_ptr<UpdateEntry> entry) {
+    entry->owner = m_owners[record.key];
+    entry->sequence = ++m_sequence;
     if (m_updating) {
         // Inserting would shift the list being walked; the entry joins it after this update.
         m_pendingUpdates.push_back(std::move(entry));
@@ -148,6 +184,8 @@ void Scheduler::clearOwner(Owner& record) {
         record.update->dead = true;
         record.update.reset();
     }
+    for (auto& [key, entry] : record.pauseTimeUpdates) entry->dead = true;
+    record.pauseTimeUpdates.clear();
     m_needsSweep = true;
 }
 
@@ -184,17 +222,17 @@ void Scheduler::setTimeScale(float scale) {
     m_timeScale = scale < 0.f ? 0.f : scale;
 }
 
-void Scheduler::update(float dt) {
+void Scheduler::update(float dt, bool directorPaused) {
     m_updating = true;
     // Indices, not iterators: callbacks may append timers (never insert or erase while updating).
     for (size_t i = 0; i < m_updates.size(); ++i) {
         UpdateEntry* entry = m_updates[i].get();
-        if (entry->dead || entry->owner->paused) continue;
+        if (entry->dead || entry->owner->paused || (directorPaused && !entry->whilePaused)) continue;
         // Held for the call: the callback may unschedule itself.
         std::shared_ptr<UpdateEntry> hold = m_updates[i];
         hold->callback(dt);
     }
-    const size_t timerCount = m_timers.size();
+    const size_t timerCount = directorPaused ? 0 : m_timers.size();
     for (size_t i = 0; i < timerCount; ++i) {
         std::shared_ptr<Timer> timer = m_timers[i];
         if (timer->dead || timer->fresh || timer->owner->paused) continue;
@@ -228,7 +266,7 @@ void Scheduler::sweep() {
     std::erase_if(m_updates, [](const auto& entry) { return entry->dead; });
     std::erase_if(m_timers, [](const auto& timer) { return timer->dead; });
     for (auto it = m_owners.begin(); it != m_owners.end();) {
-        if (!it->second->update && it->second->timers.empty())
+        if (it->second->empty())
             it = m_owners.erase(it);
         else
             ++it;

@@ -12,9 +12,9 @@ namespace engine {
 
 class Engine;
 
-// Owners are opaque keys (nodes pass `this`). Updates run once per frame in priority order
-// (lower first), equal priorities in order of scheduling; then timers run in order of
-// scheduling. A timer due at time T fires on the first step whose time reaches T; when one step
+// Owners are opaque keys (nodes pass `this`). Updates (pause-time ones among them) run once per
+// frame in priority order (lower first), equal priorities in order of scheduling; then timers
+// run in order of scheduling. A timer due at time T fires on the first step whose time reaches T; when one step
 // spans several intervals the timer fires once per interval. Scheduling, replacing and
 // cancelling from inside a callback is safe; what is added during update() first runs on the
 // next frame. Main thread only.
@@ -36,6 +36,17 @@ public:
     void scheduleUpdate(const void* owner, int priority, Callback callback, bool paused);
     void unscheduleUpdate(const void* owner);
     bool isUpdateScheduled(const void* owner) const;
+
+    // Pause-time updates: like an update, but run on every step whether or not the director is
+    // paused (the director's pause stops everything else; an owner's own pause still stops
+    // these). They take their turn among the updates by priority; under a paused director they
+    // are all that runs, with the step's dt. One per owner and key; scheduling the same key
+    // again replaces it. The battle takes up a paid revive this way while its offer has the
+    // director paused.
+    void schedulePauseTimeUpdate(const void* owner, const std::string& key, int priority, Callback callback,
+                                 bool paused);
+    void unschedulePauseTimeUpdate(const void* owner, const std::string& key);
+    bool isPauseTimeUpdateScheduled(const void* owner, const std::string& key) const;
 
     // Fires every `interval` seconds (0: every frame, with the frame's dt), first after `delay`,
     // then `repeat` more times (REPEAT_FOREVER). A timer with the same owner and key is replaced.
@@ -60,8 +71,9 @@ public:
     void setTimeScale(float scale);
     float getTimeScale() const { return m_timeScale; }
 
-    // Runs one frame of updates and timers; `dt` is already scaled.
-    void update(float dt);
+    // Runs one frame of updates and timers; `dt` is already scaled. Under a paused director
+    // only the pause-time updates run.
+    void update(float dt, bool directorPaused = false);
 
 private:
     struct Owner;
@@ -71,6 +83,7 @@ private:
     Owner* findOwner(const void* owner) const;
     void killTimer(Timer& timer);
     void clearOwner(Owner& record);
+    void addUpdate(Owner& record, std::shared_ptr<UpdateEntry> entry);
     void insertUpdate(std::shared_ptr<UpdateEntry> entry);
     void sweep();
 

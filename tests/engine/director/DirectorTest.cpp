@@ -119,6 +119,86 @@ TEST(Director, PausedRunsNoUpdateActionOrTimerButStillDeliversTouches) {
     EXPECT_EQ(node->getPositionX(), 60.f);
 }
 
+TEST(Director, APauseTimeUpdateRunsUnderAPausedDirectorAndTakesUpAResultPostedMeanwhile) {
+    Harness h;
+    Scene* scene = Scene::create();
+    h.director().runWithScene(scene);
+    auto* node = Counter::create();
+    scene->addChild(node);
+    node->scheduleUpdate();
+    // The shape of a paid revive: a result arrives from another thread while the offer has the
+    // director paused, and the scene's pause-time update applies it on the next step.
+    std::atomic<bool> paid{false};
+    int pauseTimeSteps = 0, applied = 0;
+    float lastDt = 0.f;
+    node->schedulePauseTimeUpdate(
+        [&](float dt) {
+            ++pauseTimeSteps;
+            lastDt = dt;
+            if (paid.exchange(false)) {
+                ++applied;
+                h.director().resume();
+            }
+        },
+        "revive");
+
+    h.stepFrames(5);
+    EXPECT_EQ(pauseTimeSteps, 5);
+    h.director().pause();
+    h.stepFrames(5);
+    EXPECT_EQ(node->updates, 5);
+    EXPECT_EQ(pauseTimeSteps, 10);
+    EXPECT_FLOAT_EQ(lastDt, Harness::FRAME);
+
+    std::thread host([&] { h.director().runOnMainThread([&] { paid = true; }); });
+    host.join();
+    h.stepFrames(1);
+    EXPECT_EQ(applied, 1);
+    EXPECT_FALSE(h.director().isPaused());
+    h.stepFrames(1);
+    EXPECT_EQ(node->updates, 6);
+    EXPECT_EQ(applied, 1);
+}
+
+TEST(Director, PauseTimeUpdatesKeepPriorityOrderAndStopWithTheirNode) {
+    Harness h;
+    Scene* scene = Scene::create();
+    h.director().runWithScene(scene);
+    std::vector<std::string> order;
+    auto* node = Node::create();
+    scene->addChild(node);
+    node->schedule([&](float) { order.push_back("timer"); }, 0.f, "t");
+    node->schedulePauseTimeUpdate([&](float) { order.push_back("late"); }, "late", 5);
+    node->schedulePauseTimeUpdate([&](float) { order.push_back("early"); }, "early", -5);
+    auto* other = Counter::create();
+    scene->addChild(other);
+    other->scheduleUpdate();
+    h.stepFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"early", "late", "timer"}));
+
+    // The same key replaces; unscheduling and the node's own pause stop it, paused director or not.
+    order.clear();
+    h.director().pause();
+    node->schedulePauseTimeUpdate([&](float) { order.push_back("early again"); }, "early", -5);
+    node->unschedulePauseTimeUpdate("late");
+    EXPECT_FALSE(node->isPauseTimeUpdateScheduled("late"));
+    h.stepFrames(1);
+    EXPECT_EQ(order, std::vector<std::string>{"early again"});
+    node->pause();
+    h.stepFrames(1);
+    node->resume();
+    h.stepFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"early again", "early again"}));
+
+    // A node taken out of the scene with cleanup loses it.
+    RefPtr<Node> keep(node);
+    node->removeFromParent();
+    EXPECT_FALSE(node->isPauseTimeUpdateScheduled("early"));
+    h.stepFrames(3);
+    EXPECT_EQ(order.size(), 2u);
+    EXPECT_EQ(other->updates, 1);
+}
+
 TEST(Director, TimeScaleStretchesUpdatesActionsAndTimers) {
     Harness h;
     Scene* scene = Scene::create();
