@@ -86,11 +86,11 @@ void BM_DeserializeFullProfile(benchmark::State& state) {
     auto engine = makeEngine(folder.path());
     engine::KeyValueStore::getInstance();
     for (auto _ : state) {
-        Player::resetForTests();
+        Player::resetStatics();
         Player::getInstance()->Deserialize();
         benchmark::DoNotOptimize(Player::getInstance()->Coin());
     }
-    Player::resetForTests();
+    Player::resetStatics();
 }
 BENCHMARK(BM_DeserializeFullProfile)->Unit(benchmark::kMicrosecond);
 
@@ -102,7 +102,7 @@ void BM_StartUpLoadOfFullProfile(benchmark::State& state) {
         auto engine = makeEngine(folder.path());
         Player::getInstance()->Deserialize();
         benchmark::DoNotOptimize(Player::getInstance()->Coin());
-        Player::resetForTests();
+        Player::resetStatics();
     }
 }
 BENCHMARK(BM_StartUpLoadOfFullProfile)->Unit(benchmark::kMicrosecond);

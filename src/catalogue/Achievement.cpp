@@ -8,6 +8,7 @@
 #include "catalogue/Jewel.h"
 #include "catalogue/Skill.h"
 #include "catalogue/Weapon.h"
+#include "core/GameStatics.h"
 #include "core/IntLimits.h"
 #include "core/Cover.h"
 #include "core/JniUtil.h"
@@ -24,6 +25,8 @@
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/storage/KeyValueStore.h"
 #include "menu/MainMenu.h"
+
+static const GameStatics::Registration s_statics("Achievement", &Achievement::resetStatics);
 
 engine::Sprite* Achievement::m_ptrAchievementSprite = nullptr;
 bool Achievement::s_bHoldBattleCounts = false;
@@ -262,7 +265,7 @@ void Achievement::playPropmtAchievementAnimation() {
     Util::playSound(PROMPT_SOUND, false);
 }
 
-void Achievement::resetForTests() {
+void Achievement::resetStatics() {
     keepPrompt(nullptr);
     s_bHoldBattleCounts = false;
 }

@@ -154,7 +154,7 @@ public:
     bool m_bInProgress = true;
 
     // Tests only: the statics back to their start values (the prompt released).
-    static void resetForTests();
+    static void resetStatics();
 
 protected:
     Achievement() = default;

@@ -1,5 +1,6 @@
 #include "core/Cover.h"
 
+#include "core/GameStatics.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/base/Log.h"
@@ -9,7 +10,13 @@
 #include <map>
 #include <string>
 
+static const GameStatics::Registration s_statics("Cover", &Cover::resetStatics);
+
 int Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
+
+void Cover::resetStatics() {
+    s_currentLanguage = LANGUAGE_CHINESE;
+}
 
 namespace {
 

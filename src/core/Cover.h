@@ -18,4 +18,7 @@ public:
     // process (only while the list is empty). Missing tips are skipped, so the list may stay
     // empty: the loading screen then shows no tip.
     static void initTips();
+
+    // The language back to its start value (GameStatics).
+    static void resetStatics();
 };

@@ -1,5 +1,6 @@
 #include "core/JniUtil.h"
 
+#include "core/GameStatics.h"
 #include "core/HostBridge.h"
 #include "core/Player.h"
 #include "core/StorePacks.h"
@@ -12,6 +13,8 @@
 #include <deque>
 #include <functional>
 #include <string>
+
+static const GameStatics::Registration s_statics("JniUtil", &JniUtil::resetStatics);
 
 namespace {
 
@@ -186,7 +189,7 @@ void JniUtil::setFocusLostHandler(FocusLostHandler handler) {
     s_focusLostHandler = handler;
 }
 
-void JniUtil::resetForTests() {
+void JniUtil::resetStatics() {
     s_pendingStoreResults.clear();
     s_focusLostHandler = nullptr;
 }

@@ -98,5 +98,5 @@ public:
     static void setFocusLostHandler(FocusLostHandler handler);
 
     // Tests only: drops waiting store results and the focus handler.
-    static void resetForTests();
+    static void resetStatics();
 };

@@ -7,6 +7,7 @@
 #include "catalogue/ShotGun.h"
 #include "catalogue/Skill.h"
 #include "catalogue/Weapon.h"
+#include "core/GameStatics.h"
 #include "core/IntLimits.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+
+static const GameStatics::Registration s_statics("Player", &Player::resetStatics);
 
 namespace {
 
@@ -68,7 +71,7 @@ Player* Player::getInstance() {
     return slot.get();
 }
 
-void Player::resetForTests() {
+void Player::resetStatics() {
     instanceSlot().reset();
 }
 

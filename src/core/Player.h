@@ -49,7 +49,7 @@ public:
     // Tests only: drops the profile (releasing its catalogue objects) so that the next
     // getInstance() builds a fresh one over whatever store the test has set up. The game never
     // calls it: in the game the profile is loaded once and lives as long as the process.
-    static void resetForTests();
+    static void resetStatics();
 
     // Start-up load of every persisted value, the catalogues included. Runs once per process:
     // it appends to the catalogue lists and never clears them, so a second call is refused.

@@ -2,6 +2,7 @@
 
 #include "battle/Hero.h"
 #include "catalogue/Weapon.h"
+#include "core/GameStatics.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "engine/action/RepeatForever.h"
@@ -18,6 +19,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+
+static const GameStatics::Registration s_statics("Util", &Util::resetStatics);
 
 int Util::s_nSoundPlayingCount = 0;
 
@@ -216,7 +219,7 @@ void Util::rate() {
     JniUtil::rate();
 }
 
-void Util::resetForTests() {
+void Util::resetStatics() {
     s_nSoundPlayingCount = 0;
     s_battleQuery = nullptr;
 }

@@ -92,5 +92,5 @@ public:
     static void rate();
 
     // Tests only: limiter count and battle query back to their start values.
-    static void resetForTests();
+    static void resetStatics();
 };

@@ -1,11 +1,14 @@
 #include "menu/MainMenu.h"
 
 #include "core/Cover.h"
+#include "core/GameStatics.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Dictionary.h"
 #include "engine/ui/Text.h"
 
 #include <set>
+
+static const GameStatics::Registration s_statics("MainMenu", &MainMenu::resetStatics);
 
 int MainMenu::s_nLoginAward = -1;
 bool MainMenu::s_bIsWeekend = false;
@@ -75,7 +78,7 @@ std::string MainMenu::getString(const std::string& key) {
     return key;
 }
 
-void MainMenu::resetStaticsForTests() {
+void MainMenu::resetStatics() {
     s_nLoginAward = -1;
     s_bIsWeekend = false;
     s_bIsPay4Coin = false;

@@ -45,5 +45,5 @@ public:
     static std::string getString(const std::string& key);
 
     // Tests only: the statics back to their start-of-process values, the table released.
-    static void resetStaticsForTests();
+    static void resetStatics();
 };

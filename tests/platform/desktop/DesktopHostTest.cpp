@@ -54,17 +54,17 @@ private:
 class DesktopHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Player::resetForTests();
-        MainMenu::resetStaticsForTests();
-        JniUtil::resetForTests();
+        Player::resetStatics();
+        MainMenu::resetStatics();
+        JniUtil::resetStatics();
         Player::getInstance()->Deserialize();
     }
     void TearDown() override {
         DesktopHostBridge::uninstall();
         HostBridge::install(nullptr);
-        JniUtil::resetForTests();
-        MainMenu::resetStaticsForTests();
-        Player::resetForTests();
+        JniUtil::resetStatics();
+        MainMenu::resetStatics();
+        Player::resetStatics();
     }
     // One frame of the main menu: the engine drains what other threads posted, then the menu
     // takes the next store result and clears the flag once it has shown it.
@@ -99,7 +99,7 @@ TEST_F(DesktopHostTest, StoreAnswersFromItsOwnThreadAndOnlyTheMainThreadApplies)
         AnswerTap tap;
         DesktopHostBridge host(c.mode, std::chrono::milliseconds(1), tap.function());
         HostBridge::install(&host);
-        MainMenu::resetStaticsForTests();
+        MainMenu::resetStatics();
         const int coins = Player::getInstance()->Coin();
 
         JniUtil::payment(c.product);

@@ -114,7 +114,7 @@ private:
         }
         lock.unlock();
         engine::KeyValueStore::getInstance().flush();
-        Player::resetForTests();
+        Player::resetStatics();
     }
 
     // One frame as the main menu sees it: the engine steps (draining what other threads

@@ -27,8 +27,8 @@ protected:
         m_harness->stepFrames(1);
     }
     void TearDown() override {
-        Achievement::resetForTests();
-        MainMenu::resetStaticsForTests();
+        Achievement::resetStatics();
+        MainMenu::resetStatics();
         Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
         CatalogueFixture::TearDown();
     }

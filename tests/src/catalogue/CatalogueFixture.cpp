@@ -31,9 +31,9 @@ void CatalogueFixture::TearDown() {
 void CatalogueFixture::shutDown() {
     // Objects still waiting in the frame's pool go first, then the profile's own references.
     engine::AutoreleasePool::current().clear();
-    Achievement::resetForTests();
-    Player::resetForTests();
-    Util::resetForTests();
+    Achievement::resetStatics();
+    Player::resetStatics();
+    Util::resetStatics();
     m_harness.reset();
 }
 
@@ -44,7 +44,7 @@ Player& CatalogueFixture::load() {
 
 Player& CatalogueFixture::reload() {
     engine::AutoreleasePool::current().clear();
-    Player::resetForTests();
+    Player::resetStatics();
     return load();
 }
 

@@ -50,10 +50,10 @@ void CoreFixture::boot() {
 }
 
 void CoreFixture::resetGameStatics() {
-    Player::resetForTests();
-    Util::resetForTests();
-    JniUtil::resetForTests();
-    MainMenu::resetStaticsForTests();
+    Player::resetStatics();
+    Util::resetStatics();
+    JniUtil::resetStatics();
+    MainMenu::resetStatics();
 }
 
 void CoreFixture::restartProcess() {

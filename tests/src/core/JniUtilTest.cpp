@@ -101,7 +101,7 @@ TEST_F(JniUtilTest, StoreResultsCreditOnlyKnownPacksThatSucceeded) {
     for (const Case& c : cases) {
         SCOPED_TRACE("index " + std::to_string(c.index) + (c.success ? " ok" : " failed") +
                      (c.weekend ? " weekend" : ""));
-        MainMenu::resetStaticsForTests();
+        MainMenu::resetStatics();
         MainMenu::s_bIsWeekend = c.weekend;
         const int coins = player().Coin(), crystals = player().Crystal();
         const size_t logged = warnings().size();
