@@ -33,10 +33,19 @@ public:
     int getCurrentEffect() override { return getEffect(m_nLevel); }
     int getNextEffect() override;
 
-    // The running buff in battle and its end: the hero's buff rules, which arrive with the
-    // battle's hero. Until then a buff neither starts nor ends in battle.
+    // The buff runs this long in battle; using it again starts the time over.
+    static constexpr float BATTLE_SECONDS = 119.f;
+    static constexpr const char* RESTORE_KEY = "restoreHeroState";
+    // The battle icon of each buff, by type.
+    static constexpr const char* ICON_FRAME[3] = {"ll.png", "sm.png", "fl.png"};
+
+    // In battle: the buff joins the hero with its glow and icon and adds its value once (a
+    // running buff only starts its time over). In the menu: the preview circle.
     void useSkill() override;
+    // The time is up: the icon fades, the value goes back, the buff leaves the hero.
     void restoreHeroState() override;
+    // While running the glow follows the hero's pose; death or victory ends the buff at once.
+    void update(float dt) override;
 
     // The skill tab's preview on the menu's hero: the shared circle shows (for 120 s from the
     // preview that brought it up) in this buff's colour. No value changes.
@@ -57,5 +66,11 @@ public:
 
 protected:
     BuffSkill() = default;
+    int buffRow() const;
+    // The buffed property's current value (the gun's jewel included).
+    int propertyValue() const;
+    // Removes glow, icon and the buff from the hero, without touching the values.
+    void endBuff();
+    static engine::Sprite* frameSprite(const std::string& frame);
     friend BuffSkill* engine::createAutoreleased<BuffSkill>();
 };

@@ -144,12 +144,12 @@ TEST_F(SkillTest, TheMenuPreviewShowsOneSharedCircleInTheBuffsColourForTwoMinute
     life.useSkillInMainMenu();
     EXPECT_EQ(BuffSkill::s_ptrBuffCircle, circle);
     EXPECT_EQ(circle->getColor(), engine::Color3B::RED);
-    EXPECT_EQ(hero->getChildrenCount(), 1u);
+    const size_t withCircle = hero->getChildrenCount();
     EXPECT_EQ(circle->getNumberOfRunningActions(), 1u);  // the glow still loops
     m_harness->stepSeconds(60.5f);
     EXPECT_EQ(BuffSkill::s_ptrBuffCircle, nullptr);
     EXPECT_FALSE(BuffSkill::s_bHasBuffCircleInMainMenu);
-    EXPECT_EQ(hero->getChildrenCount(), 0u);
+    EXPECT_EQ(hero->getChildrenCount(), withCircle - 1);
 
     // A circle whose hero went (the battle took it) is forgotten, not reused.
     strength.useSkillInMainMenu();

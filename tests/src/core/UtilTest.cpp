@@ -254,6 +254,7 @@ TEST_F(UtilTest, TheEquippedWeaponEventNamesTheHerosCurrentGun) {
     Util::logEquippedWeapon(); // no hero yet: nothing to report
     engine::RefPtr<Hero> hero(Hero::create());
     Player::getInstance()->m_ptrHero = hero.get();
+    hero->m_ptrWeapon = nullptr;
     Util::logEquippedWeapon(); // a hero without a gun
     engine::RefPtr<Weapon> gun(Weapon::CreateWeapon(Weapon::Rocket_Launcher, 4));
     hero->m_ptrWeapon = gun.get();
