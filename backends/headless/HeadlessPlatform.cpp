@@ -15,6 +15,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_random(config.seed
     backends.audio = &m_audio;
     backends.clock = &m_clock;
     backends.random = &m_random;
+    backends.tasks = &m_tasks;
     m_engine = std::make_unique<Engine>(std::move(config.engine), backends);
     // Created here, on the main thread, before anything can post from another thread.
     m_director = &m_engine->service<Director>();

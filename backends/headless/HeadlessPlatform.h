@@ -9,6 +9,7 @@
 #include "engine/backend/Clock.h"
 #include "engine/backend/NullBackends.h"
 #include "engine/backend/RandomSource.h"
+#include "engine/backend/TaskRunner.h"
 #include "engine/event/KeyListener.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
@@ -29,7 +30,7 @@ struct HeadlessConfig {
 };
 
 // Owns the backends (recording audio, seeded random source, manual clock, null renderer, the
-// headless image decoder) and the Engine over them, and creates the director
+// headless image decoder, the step task runner) and the Engine over them, and creates the director
 // at once so other threads may post to the main thread from the start. Input is in design
 // coordinates and goes straight to the event dispatcher. While the app is in the background
 // (or the director's animation is stopped) frames are skipped: nothing is stepped.
@@ -45,6 +46,8 @@ public:
     ManualClock& clock() { return m_clock; }
     SeededRandomSource& random() { return m_random; }
     RecordingAudioDevice& audio() { return m_audio; }
+    // Background loads: done at a fixed point of the next step.
+    StepTaskRunner& tasks() { return m_tasks; }
     Renderer& renderer() { return *m_renderer; }
 
     // Calls the delegate's launch (the delegate must outlive the platform); its result.
@@ -75,6 +78,7 @@ private:
     RecordingAudioDevice m_audio;
     NullRenderDevice m_renderDevice;
     HeadlessImageDecoder m_images;
+    StepTaskRunner m_tasks;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<Renderer> m_renderer;
     Director* m_director = nullptr;

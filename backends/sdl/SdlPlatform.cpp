@@ -58,6 +58,7 @@ bool SdlPlatform::open(std::string& error) {
     backends.audio = m_audio.isOpen() ? static_cast<AudioDevice*>(&m_audio) : nullptr;  // null device: silent
     backends.clock = &m_clock;
     backends.random = &m_random;
+    backends.tasks = &m_tasks;
     m_engine = std::make_unique<Engine>(m_config.engine, backends);
     m_renderer = std::make_unique<Renderer>(m_window.device());
     // Created here, on the main thread, so that other threads may post to it from the start.

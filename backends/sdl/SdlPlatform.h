@@ -14,6 +14,7 @@
 #include "engine/app/Engine.h"
 #include "engine/backend/Clock.h"
 #include "engine/backend/RandomSource.h"
+#include "engine/backend/TaskRunner.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
 #include "engine/render/Renderer.h"
@@ -89,6 +90,7 @@ private:
     MixerAudioDevice m_audio;
     SystemClock m_clock;
     DeviceRandomSource m_random;
+    ThreadTaskRunner m_tasks{ThreadTaskRunner::Options{}};
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<Renderer> m_renderer;
     Director* m_director = nullptr;

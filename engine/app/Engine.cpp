@@ -5,6 +5,7 @@
 #include "engine/backend/Clock.h"
 #include "engine/backend/NullBackends.h"
 #include "engine/backend/RandomSource.h"
+#include "engine/backend/TaskRunner.h"
 
 namespace engine {
 namespace {
@@ -18,6 +19,7 @@ struct Engine::NullBackends {
     NullAudioDevice audio;
     SystemClock clock;
     DeviceRandomSource random;
+    StepTaskRunner tasks;
 };
 
 Engine::Engine(EngineConfig config, Backends backends)
@@ -29,10 +31,14 @@ Engine::Engine(EngineConfig config, Backends backends)
     if (!m_backends.audio) m_backends.audio = &m_nulls->audio;
     if (!m_backends.clock) m_backends.clock = &m_nulls->clock;
     if (!m_backends.random) m_backends.random = &m_nulls->random;
+    if (!m_backends.tasks) m_backends.tasks = &m_nulls->tasks;
     g_current = this;
 }
 
 Engine::~Engine() {
+    // Work still in the background may read files through a service, and its results hold
+    // the engine's objects: all of it goes first.
+    m_backends.tasks->clear();
     // Later services may use earlier ones while they shut down, so go in reverse.
     while (!m_services.empty()) {
         Slot slot = m_services.back();

@@ -17,6 +17,7 @@ class FontRasterizer;
 class AudioDevice;
 class Clock;
 class RandomSource;
+class TaskRunner;
 
 struct EngineConfig {
     std::vector<std::string> assetRoots;  // searched in order by Files
@@ -32,6 +33,8 @@ struct Backends {
     AudioDevice* audio = nullptr;
     Clock* clock = nullptr;
     RandomSource* random = nullptr;
+    // Background loading work; null: the step runner (work done at a fixed point of the next step).
+    TaskRunner* tasks = nullptr;
 };
 
 class Engine {
@@ -52,6 +55,7 @@ public:
     AudioDevice& audioDevice() const { return *m_backends.audio; }
     Clock& clock() const { return *m_backends.clock; }
     RandomSource& random() const { return *m_backends.random; }
+    TaskRunner& taskRunner() const { return *m_backends.tasks; }
     // Replaces the random source (tests, --seed); the caller keeps ownership.
     void setRandomSource(RandomSource& random) { m_backends.random = &random; }
 

@@ -2,8 +2,8 @@
 
 #include "engine/app/Engine.h"
 #include "engine/armature/ArmatureReader.h"
+#include "engine/backend/TaskRunner.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/resource/Files.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
@@ -45,8 +45,8 @@ std::string ArmatureCache::nameFromPath(const std::string& path) {
     return name;
 }
 
-std::shared_ptr<ArmatureData> ArmatureCache::readFile(const std::string& path) const {
-    const std::optional<std::string> text = Files::getInstance().getStringFromFile(path);
+std::shared_ptr<ArmatureData> ArmatureCache::readFile(Files& files, const std::string& path) {
+    const std::optional<std::string> text = files.getStringFromFile(path);
     if (!text) {
         logWarning("armature file " + path + " is missing");
         return nullptr;
@@ -67,7 +67,7 @@ std::shared_ptr<const ArmatureData> ArmatureCache::loadedFrom(const std::string&
 bool ArmatureCache::addArmatureFile(const std::string& path) {
     std::shared_ptr<const ArmatureData> data = loadedFrom(path);
     if (!data) {
-        data = readFile(path);
+        data = readFile(Files::getInstance(), path);
         if (!data) return false;
         keep(path, data);
     }
@@ -79,47 +79,87 @@ bool ArmatureCache::addArmatureFile(const std::string& path) {
     return true;
 }
 
-void ArmatureCache::addArmatureFileAsync(const std::string& path, ProgressCallback callback) {
+// One sheet of a request: its frames parsed in the background, its picture from the texture
+// cache; whichever of the two arrives last adds the frames.
+struct ArmatureCache::SheetLoad {
+    SheetData files;
+    SpriteFrameCache::Sheet parsed;
+    bool readable = false;
+    RefPtr<Texture> texture;
+    int waiting = 2;
+};
+
+AsyncRequest ArmatureCache::addArmatureFileAsync(const std::string& path, ProgressCallback callback) {
     auto request = std::make_shared<Request>();
     request->path = path;
     request->callback = std::move(callback);
+    request->handle = AsyncRequest::start();
     ++m_batchRequested;
     std::weak_ptr<int> alive = m_alive;
-    Director::getInstance().runOnMainThread([this, alive, request] {
-        if (alive.lock()) startRequest(request);
-    });
+    TaskRunner& tasks = m_engine.taskRunner();
+    if (std::shared_ptr<const ArmatureData> data = loadedFrom(path)) {
+        // Its sheets may have been unloaded since; they are looked at when it is delivered.
+        tasks.post({}, [this, alive, request, data] {
+            if (alive.lock()) loadSheets(request, *data);
+        });
+        return request->handle;
+    }
+    auto read = std::make_shared<std::shared_ptr<ArmatureData>>();
+    Files* files = &Files::getInstance();
+    tasks.post([files, path, read] { *read = readFile(*files, path); },
+               [this, alive, request, read] {
+                   if (!alive.lock()) return;
+                   if (!*read) {
+                       arrive(request);
+                       return;
+                   }
+                   // The data is usable at once; the request arrives when the last of its sheets has.
+                   keep(request->path, *read);
+                   loadSheets(request, **read);
+               });
+    return request->handle;
 }
 
-void ArmatureCache::startRequest(const std::shared_ptr<Request>& request) {
-    std::shared_ptr<const ArmatureData> data = loadedFrom(request->path);
-    if (!data) {
-        data = readFile(request->path);
-        if (!data) {
-            arrive(request);
-            return;
-        }
-        // The data is usable at once; the request arrives when the last of its sheets has.
-        keep(request->path, data);
+void ArmatureCache::loadSheets(const std::shared_ptr<Request>& request, const ArmatureData& data) {
+    std::vector<std::shared_ptr<SheetLoad>> missing;
+    for (SheetData& sheet : sheetsOf(request->path, data)) {
+        if (SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded(sheet.plist)) continue;
+        auto load = std::make_shared<SheetLoad>();
+        load->files = std::move(sheet);
+        missing.push_back(std::move(load));
     }
-    std::vector<SheetData> missing;
-    for (SheetData& sheet : sheetsOf(request->path, *data))
-        if (!SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded(sheet.plist)) missing.push_back(std::move(sheet));
     if (missing.empty()) {
         arrive(request);
         return;
     }
     request->sheetsPending = static_cast<int>(missing.size());
     std::weak_ptr<int> alive = m_alive;
-    for (const SheetData& sheet : missing) {
-        TextureCache::getInstance().addImageAsync(sheet.image, [this, alive, request, sheet](Texture* texture) {
+    Files* files = &Files::getInstance();
+    for (const auto& load : missing) {
+        TextureCache::getInstance().addImageAsync(load->files.image, [this, alive, request, load](Texture* texture) {
             if (!alive.lock()) return;
-            if (texture)
-                SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet.plist, texture);
-            else
-                logWarning("armature file " + request->path + ": sheet image " + sheet.image + " did not load");
-            if (--request->sheetsPending == 0) arrive(request);
+            load->texture = texture;
+            if (--load->waiting == 0) sheetLoaded(request, *load);
         });
+        m_engine.taskRunner().post(
+            [files, load] {
+                const std::optional<std::string> bytes = files->getStringFromFile(load->files.plist);
+                load->readable = bytes && SpriteFrameCache::parseSheet(*bytes, load->files.plist, load->parsed);
+            },
+            [this, alive, request, load] {
+                if (alive.lock() && --load->waiting == 0) sheetLoaded(request, *load);
+            });
     }
+}
+
+void ArmatureCache::sheetLoaded(const std::shared_ptr<Request>& request, const SheetLoad& sheet) {
+    if (!sheet.texture)
+        logWarning("armature file " + request->path + ": sheet image " + sheet.files.image + " did not load");
+    else if (!sheet.readable)
+        logWarning("armature file " + request->path + ": sheet " + sheet.files.plist + " did not load");
+    else
+        SpriteFrameCache::getInstance().addSpriteFramesWithSheet(sheet.parsed, sheet.files.plist, sheet.texture.get());
+    if (--request->sheetsPending == 0) arrive(request);
 }
 
 void ArmatureCache::arrive(const std::shared_ptr<Request>& request) {
@@ -132,7 +172,7 @@ void ArmatureCache::arrive(const std::shared_ptr<Request>& request) {
     } else if (progress >= 1.f) {
         progress = 0.999f;
     }
-    if (request->callback) request->callback(progress);
+    if (request->handle.answer() && request->callback) request->callback(progress);
 }
 
 std::shared_ptr<const ArmatureData> ArmatureCache::getArmatureData(const std::string& name) const {

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "engine/armature/ArmatureData.h"
+#include "engine/base/AsyncRequest.h"
 
 namespace engine {
 
 class Engine;
+class Files;
 
-// Main thread only; background work happens in the texture cache.
+// Main thread only; background work goes through the engine's task runner.
 class ArmatureCache {
 public:
     // Gets the share of the current batch that has arrived; see addArmatureFileAsync.
@@ -30,12 +32,15 @@ public:
     // are loaded again. False when the file is missing or no armature (logged).
     bool addArmatureFile(const std::string& path);
 
-    // The same in the background. Requests made before the batch completes form one batch:
-    // each arrival calls its own request's callback on the main thread with the share of the
-    // batch that has arrived, so the last arrival reports exactly 1.0 and only it does. A file
-    // that fails still arrives (logged), so a batch always completes. Arrivals never happen
-    // inside this call, even for a file already loaded.
-    void addArmatureFileAsync(const std::string& path, ProgressCallback callback);
+    // The same in the background, through the task runner (the file and its sheets are read
+    // and parsed there, the sheets' pictures decoded by the texture cache). Requests made
+    // before the batch completes form one batch: each arrival calls its own request's callback
+    // on the main thread with the share of the batch that has arrived, so the last arrival
+    // reports exactly 1.0 and only it does. A file that fails still arrives (logged), so a
+    // batch always completes; so does a cancelled request, silently. Arrivals never happen
+    // inside this call, even for a file already loaded. Headless, a file arrives two steps
+    // after its request, every run alike.
+    AsyncRequest addArmatureFileAsync(const std::string& path, ProgressCallback callback);
 
     // Null when nothing of that name is loaded.
     std::shared_ptr<const ArmatureData> getArmatureData(const std::string& name) const;
@@ -58,13 +63,17 @@ private:
     struct Request {
         std::string path;
         ProgressCallback callback;
+        AsyncRequest handle;
         int sheetsPending = 0;
     };
+    struct SheetLoad;
 
-    std::shared_ptr<ArmatureData> readFile(const std::string& path) const;
+    // Safe on any thread: touches nothing of the engine but `files`.
+    static std::shared_ptr<ArmatureData> readFile(Files& files, const std::string& path);
     std::shared_ptr<const ArmatureData> loadedFrom(const std::string& path) const;
     void keep(const std::string& path, std::shared_ptr<const ArmatureData> data);
-    void startRequest(const std::shared_ptr<Request>& request);
+    void loadSheets(const std::shared_ptr<Request>& request, const ArmatureData& data);
+    void sheetLoaded(const std::shared_ptr<Request>& request, const SheetLoad& sheet);
     void arrive(const std::shared_ptr<Request>& request);
 
     Engine& m_engine;

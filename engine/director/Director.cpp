@@ -4,6 +4,7 @@
 
 #include "engine/action/ActionManager.h"
 #include "engine/app/Engine.h"
+#include "engine/backend/TaskRunner.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/node/Scene.h"
@@ -52,6 +53,7 @@ void Director::purge() {
         std::lock_guard lock(m_queueMutex);
         m_queue.clear();
     }
+    m_engine.taskRunner().clear();
     AutoreleasePool::current().clear();
 }
 
@@ -160,6 +162,8 @@ void Director::step(float dt) {
     for (auto& fn : m_draining)
         if (fn) fn();
     m_draining.clear();
+    // The fixed point where background loads arrive: after the queue, before any update.
+    m_engine.taskRunner().deliver();
 
     const float scaled = dt * m_scheduler.getTimeScale();
     if (!m_paused) {

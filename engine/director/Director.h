@@ -53,7 +53,8 @@ public:
     bool isInTransition() const { return m_outgoing.get() != nullptr; }
 
     // --- the frame ------------------------------------------------------------------------
-    // One frame: drain the main-thread queue; unless paused, timers and updates then actions
+    // One frame: drain the main-thread queue; deliver the background loads that are ready (the
+    // task runner's fixed point); unless paused, timers and updates then actions
     // (dt times the time scale) and the running slide-in, and while paused the pause-time
     // updates alone; a pending scene switch; the autorelease pool.
     void step(float dt);
@@ -84,8 +85,9 @@ public:
     // Asks the platform to end the app after the current frame.
     void end() { m_ended = true; }
     bool hasEnded() const { return m_ended; }
-    // Takes every scene down (exit, cleanup, release) and drops queued work; the platform calls
-    // it before the engine's services go away, the destructor does it too.
+    // Takes every scene down (exit, cleanup, release) and drops queued work and background
+    // loads; the platform calls it before the engine's services go away, the destructor does
+    // it too.
     void purge();
 
     // --- screen geometry ------------------------------------------------------------------

@@ -209,6 +209,12 @@ bool SpriteFrameCache::addSpriteFramesWithData(std::string_view bytes, const std
     return parseSheet(bytes, plist, sheet) && addParsedSheet(sheet, plist, texture);
 }
 
+bool SpriteFrameCache::addSpriteFramesWithSheet(const Sheet& sheet, const std::string& plist, Texture* texture) {
+    if (!texture) return false;
+    if (isSpriteFramesWithFileLoaded(plist)) return true;
+    return addParsedSheet(sheet, plist, texture);
+}
+
 bool SpriteFrameCache::addParsedSheet(const Sheet& sheet, const std::string& plist, Texture* texture) {
     const std::string key = sheetKey(plist);
     const float textureW = static_cast<float>(texture->getPixelsWide());

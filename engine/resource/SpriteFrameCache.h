@@ -49,6 +49,8 @@ public:
     bool addSpriteFramesWithFile(const std::string& plist, const std::string& textureFile);
     // A sheet already read (the loading screen reads on its own schedule).
     bool addSpriteFramesWithData(std::string_view bytes, const std::string& plist, Texture* texture);
+    // A sheet already parsed (by background work) under the name `plist`.
+    bool addSpriteFramesWithSheet(const Sheet& sheet, const std::string& plist, Texture* texture);
     bool isSpriteFramesWithFileLoaded(const std::string& plist) const;
     // Drops only the frames that sheet added (a frame name another sheet has since taken stays).
     void removeSpriteFramesFromFile(const std::string& plist);

@@ -1,77 +1,21 @@
 #include "engine/resource/TextureCache.h"
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
 #include "engine/app/Engine.h"
 #include "engine/backend/ImageDecoder.h"
+#include "engine/backend/TaskRunner.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/resource/Files.h"
 
 namespace engine {
 
-// The one decoding thread. Results travel to the main thread through the director's queue; the
-// posted call holds only a weak reference, so a result that arrives after the cache is gone
-// is dropped instead of touching freed memory.
-struct TextureCache::Worker {
-    struct Job {
-        std::string key;   // full path
-        std::string name;  // as requested, a hint for the decoder
-    };
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Job> jobs;
-    bool stopping = false;
-    std::thread thread;
-    TextureCache* owner = nullptr;  // main thread only; cleared when the cache goes away
-    ImageDecoder* decoder = nullptr;
-    Files* files = nullptr;
-    Director* director = nullptr;
-
-    void run(std::weak_ptr<Worker> self) {
-        for (;;) {
-            Job job;
-            {
-                std::unique_lock lock(mutex);
-                wake.wait(lock, [&] { return stopping || !jobs.empty(); });
-                if (stopping) return;
-                job = std::move(jobs.front());
-                jobs.pop_front();
-            }
-            Image image;
-            bool decoded = false;
-            if (const auto bytes = files->getDataFromFile(job.key))
-                decoded = decoder->decode(*bytes, job.name, image) && image.valid();
-            director->runOnMainThread([self, key = std::move(job.key), decoded, image = std::move(image)] {
-                if (const auto worker = self.lock(); worker && worker->owner) worker->owner->finishAsync(key, decoded, image);
-            });
-        }
-    }
-};
-
 TextureCache::TextureCache(Engine& engine) : m_engine(engine) {
-    // Created here, on the main thread, so the worker never creates a service; created before
-    // the cache, so both outlive it.
+    // Created here, on the main thread, so background work never creates a service.
     Files::getInstance();
     Director::getInstance();
 }
 
-TextureCache::~TextureCache() {
-    if (m_worker) {
-        {
-            std::lock_guard lock(m_worker->mutex);
-            m_worker->stopping = true;
-            m_worker->jobs.clear();
-        }
-        m_worker->wake.notify_all();
-        if (m_worker->thread.joinable()) m_worker->thread.join();
-        m_worker->owner = nullptr;
-    }
-}
+TextureCache::~TextureCache() = default;
 
 TextureCache& TextureCache::getInstance() { return Engine::get().service<TextureCache>(); }
 
@@ -99,46 +43,51 @@ Texture* TextureCache::addImage(const Image& image, const std::string& key) {
     return texture;
 }
 
-void TextureCache::addImageAsync(const std::string& name, Callback callback) {
-    Director& director = Director::getInstance();
+AsyncRequest TextureCache::answerLater(RefPtr<Texture> texture, Callback callback) {
+    AsyncRequest request = AsyncRequest::start();
+    m_engine.taskRunner().post({}, [request, texture, callback = std::move(callback)]() mutable {
+        if (request.answer() && callback) callback(texture.get());
+    });
+    return request;
+}
+
+AsyncRequest TextureCache::addImageAsync(const std::string& name, Callback callback) {
     const std::string key = keyFor(name);
     if (key.empty()) {
         logWarning("texture " + name + ": file not found");
-        director.runOnMainThread([callback = std::move(callback)] {
-            if (callback) callback(nullptr);
-        });
-        return;
+        return answerLater(nullptr, std::move(callback));
     }
-    if (const auto it = m_textures.find(key); it != m_textures.end()) {
-        // Answered on the next step like a decode, so callers see one order of events.
-        director.runOnMainThread([texture = it->second, callback = std::move(callback)] {
-            if (callback) callback(texture.get());
-        });
-        return;
-    }
-    auto& waiting = m_waiting[key];
-    waiting.push_back(std::move(callback));
-    if (waiting.size() > 1) return;  // already on its way
+    // Answered on a later step like a decode, so callers see one order of events.
+    if (const auto it = m_textures.find(key); it != m_textures.end()) return answerLater(it->second, std::move(callback));
 
-    if (!m_worker) {
-        m_worker = std::make_shared<Worker>();
-        m_worker->owner = this;
-        m_worker->decoder = &m_engine.imageDecoder();
-        m_worker->files = &Files::getInstance();
-        m_worker->director = &director;
-        m_worker->thread = std::thread(&Worker::run, m_worker.get(), std::weak_ptr<Worker>(m_worker));
-    }
-    {
-        std::lock_guard lock(m_worker->mutex);
-        m_worker->jobs.push_back({key, name});
-    }
-    m_worker->wake.notify_one();
+    AsyncRequest request = AsyncRequest::start();
+    auto& waiting = m_waiting[key];
+    waiting.push_back({request, std::move(callback)});
+    if (waiting.size() > 1) return request;  // already on its way
+
+    struct Result {
+        Image image;
+        bool decoded = false;
+    };
+    auto result = std::make_shared<Result>();
+    Files* files = &Files::getInstance();
+    ImageDecoder* decoder = &m_engine.imageDecoder();
+    std::weak_ptr<int> alive = m_alive;
+    m_engine.taskRunner().post(
+        [files, decoder, key, name, result] {
+            if (const auto bytes = files->getDataFromFile(key))
+                result->decoded = decoder->decode(*bytes, name, result->image) && result->image.valid();
+        },
+        [this, alive, key, result] {
+            if (alive.lock()) finishAsync(key, result->decoded, result->image);
+        });
+    return request;
 }
 
 void TextureCache::finishAsync(const std::string& key, bool decoded, const Image& image) {
     const auto waiting = m_waiting.find(key);
     if (waiting == m_waiting.end()) return;
-    std::vector<Callback> callbacks = std::move(waiting->second);
+    std::vector<Waiter> waiters = std::move(waiting->second);
     m_waiting.erase(waiting);
 
     // A synchronous load may have got there first.
@@ -149,13 +98,14 @@ void TextureCache::finishAsync(const std::string& key, bool decoded, const Image
         else
             logWarning("texture " + key + ": cannot be decoded");
     }
-    for (Callback& callback : callbacks)
-        if (callback) callback(texture.get());
+    for (Waiter& waiter : waiters)
+        if (waiter.request.answer() && waiter.callback) waiter.callback(texture.get());
 }
 
 size_t TextureCache::getPendingCount() const {
     size_t count = 0;
-    for (const auto& [key, callbacks] : m_waiting) count += callbacks.size();
+    for (const auto& [key, waiters] : m_waiting)
+        for (const Waiter& waiter : waiters) count += waiter.request.isPending() ? 1 : 0;
     return count;
 }
 

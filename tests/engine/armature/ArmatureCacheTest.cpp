@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -95,14 +96,12 @@ protected:
         return o;
     }
 
-    // Steps frames until `done` holds; the sheets decode on the texture cache's worker thread.
+    // Steps frames until `done` holds, at most `frames`; how many it took.
     template <class Done>
-    bool stepUntil(Done done) {
-        for (int i = 0; i < 2000 && !done(); ++i) {
-            m_harness.stepFrames(1);
-            if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+    int stepUntil(Done done, int frames = 10) {
+        int stepped = 0;
+        for (; stepped < frames && !done(); ++stepped) m_harness.stepFrames(1);
+        return done() ? stepped : -1;
     }
 
     ArmatureFiles m_files;
@@ -117,7 +116,8 @@ TEST_F(ArmatureCacheTest, ThreeFilesInOneBatchReportOneExactlyOnceOnTheMainThrea
         cache.addArmatureFileAsync(file, record);
     EXPECT_TRUE(reports.empty());  // never inside the request
 
-    ASSERT_TRUE(stepUntil([&] { return reports.size() >= 3; }));
+    // Read and parsed on the next step, sheets on the one after: the same frame every run.
+    EXPECT_EQ(stepUntil([&] { return reports.size() >= 3; }), 2);
     m_harness.stepFrames(5);
     ASSERT_EQ(reports.size(), 3u);
     EXPECT_FLOAT_EQ(reports[0].progress, 1.f / 3.f);
@@ -139,7 +139,7 @@ TEST_F(ArmatureCacheTest, AMissingFileStillArrivesAndTheNextBatchCountsAfresh) {
     ArmatureCache& cache = ArmatureCache::getInstance();
     cache.addArmatureFileAsync("Hero/none.ExportJson", [&](float p) { first.push_back(p); });
     cache.addArmatureFileAsync("Hero/daiji.ExportJson", [&](float p) { first.push_back(p); });
-    ASSERT_TRUE(stepUntil([&] { return first.size() >= 2; }));
+    EXPECT_EQ(stepUntil([&] { return first.size() >= 2; }), 2);
     EXPECT_EQ(first, (std::vector<float>{0.5f, 1.f}));
     EXPECT_EQ(m_harness.countLog("Hero/none.ExportJson is missing"), 1u);
 
@@ -151,9 +151,36 @@ TEST_F(ArmatureCacheTest, AMissingFileStillArrivesAndTheNextBatchCountsAfresh) {
         EXPECT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName("daiji_body.png"), nullptr);
     });
     EXPECT_TRUE(second.empty());
-    ASSERT_TRUE(stepUntil([&] { return !second.empty(); }));
+    EXPECT_EQ(stepUntil([&] { return !second.empty(); }), 2);
     EXPECT_EQ(second, (std::vector<float>{1.f}));
     EXPECT_EQ(first.size(), 2u);
+}
+
+TEST_F(ArmatureCacheTest, ACancelledRequestStillCompletesTheBatchButNeverCallsBack) {
+    std::vector<std::string> calls;
+    ArmatureCache& cache = ArmatureCache::getInstance();
+    auto record = [&calls](const char* who) {
+        return [&calls, who](float p) { calls.push_back(std::string(who) + " " + std::to_string(p)); };
+    };
+    cache.addArmatureFileAsync("Hero/daiji.ExportJson", record("daiji"));
+    engine::AsyncRequest pao = cache.addArmatureFileAsync("Hero/pao.ExportJson", record("pao"));
+    cache.addArmatureFileAsync("Hero/beiji.ExportJson", record("beiji"));
+    pao.cancel();
+    m_harness.stepFrames(3);
+    EXPECT_EQ(calls, (std::vector<std::string>{"daiji 0.333333", "beiji 1.000000"}));
+    EXPECT_TRUE(cache.hasArmatureData("pao"));  // loaded all the same
+
+    // A request cancelled while its sheets are on their way stays silent too.
+    calls.clear();
+    cache.removeAll();
+    SpriteFrameCache::getInstance().removeSpriteFrames();
+    engine::AsyncRequest daiji = cache.addArmatureFileAsync("Hero/daiji.ExportJson", record("daiji"));
+    m_harness.stepFrames(1);
+    EXPECT_TRUE(daiji.isPending());
+    daiji.cancel();
+    m_harness.stepFrames(3);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_NE(SpriteFrameCache::getInstance().getSpriteFrameByName("daiji_body.png"), nullptr);
 }
 
 TEST_F(ArmatureCacheTest, SynchronousLoadingRemovalAndDestroyingTheCache) {
@@ -193,7 +220,7 @@ TEST_F(ArmatureCacheTest, ASheetNamedOutsideThePackIsNotRead) {
     cache.removeAll();
     std::vector<float> reports;
     cache.addArmatureFileAsync("Hero/stray.ExportJson", [&](float p) { reports.push_back(p); });
-    ASSERT_TRUE(stepUntil([&] { return !reports.empty(); }));
+    EXPECT_EQ(stepUntil([&] { return !reports.empty(); }), 1);  // its one good sheet is still loaded
     EXPECT_EQ(reports, (std::vector<float>{1.f}));
     EXPECT_EQ(SpriteFrameCache::getInstance().getSpriteFrameByName("pao_body.png"), nullptr);
     EXPECT_EQ(m_harness.countLog("lies outside the pack"), 2u);

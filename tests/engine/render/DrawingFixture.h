@@ -73,7 +73,8 @@ private:
 
 class DrawingTest : public ::testing::Test {
 protected:
-    DrawingTest() {
+    // `tasks` null: the engine's step runner, so background loads arrive on the next step.
+    explicit DrawingTest(TaskRunner* tasks = nullptr) {
         std::random_device seed;
         m_root = std::filesystem::temp_directory_path() / ("gravok-drawing-" + std::to_string(seed()));
         std::filesystem::create_directories(m_root / "writable");
@@ -81,7 +82,7 @@ protected:
             if (level >= LogLevel::Warning) warnings.emplace_back(line);
         });
         m_engine = std::make_unique<Engine>(EngineConfig{{m_root.string()}, (m_root / "writable").string()},
-                                            Backends{&device, &decoder, nullptr, nullptr, nullptr, nullptr});
+                                            Backends{&device, &decoder, nullptr, nullptr, nullptr, nullptr, tasks});
         Director::getInstance();  // on the main thread, before any worker needs it
     }
 
