@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "battle/BattleField.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchListener.h"
 
@@ -97,10 +98,15 @@ engine::Vec2 SneakyJoystick::locationInStick(const engine::Touch& touch) const {
     return convertToNodeSpace(touch.getLocation());
 }
 
-bool SneakyJoystick::onTouchBegan(const engine::Touch& touch) {
-    const engine::Vec2 p = locationInStick(touch);
+bool SneakyJoystick::containsPoint(const engine::Vec2& p) const {
     if (std::fabs(p.x) > joystickRadius || std::fabs(p.y) > joystickRadius) return false;
-    if (!(p.x * p.x + p.y * p.y < joystickRadiusSq)) return false;
+    return p.x * p.x + p.y * p.y < joystickRadiusSq;
+}
+
+bool SneakyJoystick::onTouchBegan(const engine::Touch& touch) {
+    if (!BattleField::s_ptrBattleField || !BattleField::s_ptrBattleField->m_bBattleStarted) return false;
+    const engine::Vec2 p = locationInStick(touch);
+    if (!containsPoint(p)) return false;
     updateVelocity(p);
     return true;
 }

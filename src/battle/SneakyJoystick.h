@@ -47,6 +47,9 @@ public:
     // `point` is the touch relative to the stick's centre. The only way the stick's state changes.
     void updateVelocity(const engine::Vec2& point);
 
+    // Whether a point in the stick's coordinates lies strictly inside its circle.
+    bool containsPoint(const engine::Vec2& local) const;
+
     bool onTouchBegan(const engine::Touch& touch);
     void onTouchMoved(const engine::Touch& touch);
     void onTouchEnded(const engine::Touch& touch);
