@@ -265,8 +265,8 @@ TEST_F(MonsterTest, SetFirstFrameStandsThePacksFramesOnTheirFootPoints) {
     EXPECT_FLOAT_EQ(sprite->getAnchorPoint().x * walk.width, 51.f);
     EXPECT_FLOAT_EQ((1.f - sprite->getAnchorPoint().y) * walk.height, 138.f);
 
-    engine::RefPtr<engine::Node> shadow(engine::Node::create());
-    zombie->setShadow(shadow.get());
+    engine::Node* shadow = zombie->getShadow();
+    ASSERT_NE(shadow, nullptr);
     zombie->setPosition(300.f, 120.f);
     sprite->setPosition(4.f, 9.f);
     zombie->setState(Monster::STATE_ATTACK);
@@ -290,6 +290,7 @@ TEST_F(MonsterTest, SetFirstFrameStandsThePacksFramesOnTheirFootPoints) {
     Monster* ghost = Monster::create(Monster::MONSTER_GHOST, false);
     ASSERT_NE(ghost, nullptr);
     ghost->getSprite()->setPosition(0.f, 40.f);
+    ghost->setFacingRight(true);
     ghost->setState(Monster::STATE_FLOATING);
     ghost->setFirstFrame(Monster::m_pMonsterFallPic[Monster::MONSTER_GHOST], 1);
     const engine::Size hurt = ghost->getSprite()->getContentSize();
