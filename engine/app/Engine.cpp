@@ -1,11 +1,13 @@
 #include "engine/app/Engine.h"
 
 #include <cassert>
+#include <string>
 
 #include "engine/backend/Clock.h"
 #include "engine/backend/NullBackends.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/backend/TaskRunner.h"
+#include "engine/base/Log.h"
 
 namespace engine {
 namespace {
@@ -17,10 +19,20 @@ struct Engine::NullBackends {
     NullImageDecoder images;
     NullFontRasterizer fonts;
     NullAudioDevice audio;
-    SystemClock clock;
-    DeviceRandomSource random;
+    ManualClock clock;                // stands at 0
+    SeededRandomSource random{0};
     StepTaskRunner tasks;
 };
+
+namespace {
+
+void logRandomSource(const RandomSource& random) {
+    // The line that lets a run be had again with `--seed N`. Debug level: a player sees nothing
+    // when all is well (crash dumps carry the seed too).
+    logDebug(std::string("random source: ") + random.name() + ", seed " + std::to_string(random.seed()));
+}
+
+} // namespace
 
 Engine::Engine(EngineConfig config, Backends backends)
     : m_config(std::move(config)), m_backends(backends), m_nulls(std::make_unique<NullBackends>()) {
@@ -29,10 +41,22 @@ Engine::Engine(EngineConfig config, Backends backends)
     if (!m_backends.images) m_backends.images = &m_nulls->images;
     if (!m_backends.fonts) m_backends.fonts = &m_nulls->fonts;
     if (!m_backends.audio) m_backends.audio = &m_nulls->audio;
-    if (!m_backends.clock) m_backends.clock = &m_nulls->clock;
-    if (!m_backends.random) m_backends.random = &m_nulls->random;
+    if (!m_backends.clock) {
+        logWarning("engine: no clock was given; time stands at 0");
+        m_backends.clock = &m_nulls->clock;
+    }
+    if (!m_backends.random) {
+        logWarning("engine: no random source was given; drawing from the fixed seed 0");
+        m_backends.random = &m_nulls->random;
+    }
     if (!m_backends.tasks) m_backends.tasks = &m_nulls->tasks;
     g_current = this;
+    logRandomSource(*m_backends.random);
+}
+
+void Engine::setRandomSource(RandomSource& random) {
+    m_backends.random = &random;
+    logRandomSource(random);
 }
 
 Engine::~Engine() {

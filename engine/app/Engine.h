@@ -25,7 +25,10 @@ struct EngineConfig {
 };
 
 // Backend objects are owned by the caller (the app or the test harness) and must outlive the
-// Engine. A null pointer selects the engine's null implementation of that interface.
+// Engine. A null pointer selects the engine's null implementation of that interface. Time and
+// randomness are chosen, never defaulted to the machine's: without a clock the engine's time
+// stands at 0, without a random source it draws from the fixed seed 0, and it says so in one
+// warning each.
 struct Backends {
     RenderDevice* render = nullptr;
     ImageDecoder* images = nullptr;
@@ -56,8 +59,8 @@ public:
     Clock& clock() const { return *m_backends.clock; }
     RandomSource& random() const { return *m_backends.random; }
     TaskRunner& taskRunner() const { return *m_backends.tasks; }
-    // Replaces the random source (tests, --seed); the caller keeps ownership.
-    void setRandomSource(RandomSource& random) { m_backends.random = &random; }
+    // Replaces the random source (tests, --seed); the caller keeps ownership. Logs its seed.
+    void setRandomSource(RandomSource& random);
 
     // The service of type T, constructed as T(Engine&) on first use.
     template <class T>

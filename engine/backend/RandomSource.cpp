@@ -21,20 +21,9 @@ int RandomSource::uniformInt(int low, int high) {
 
 float RandomSource::uniformFloat() { return static_cast<float>(next32() >> 8) * (1.0f / 16777216.0f); }
 
-struct DeviceRandomSource::Impl {
+uint64_t DeviceRandomSource::deviceSeed() {
     std::random_device device;
-};
-
-DeviceRandomSource::DeviceRandomSource() : m_impl(std::make_unique<Impl>()) {}
-DeviceRandomSource::~DeviceRandomSource() = default;
-uint32_t DeviceRandomSource::next32() { return m_impl->device(); }
-
-uint32_t SeededRandomSource::next32() {
-    // splitmix64: small, fast and good enough for game rolls; the seed fully decides the stream.
-    uint64_t z = (m_state += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+    return (static_cast<uint64_t>(device()) << 32) | device();
 }
 
 } // namespace engine

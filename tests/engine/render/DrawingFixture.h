@@ -16,6 +16,8 @@
 
 #include "backends/headless/HeadlessImageDecoder.h"
 #include "engine/app/Engine.h"
+#include "engine/backend/Clock.h"
+#include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
@@ -82,7 +84,7 @@ protected:
             if (level >= LogLevel::Warning) warnings.emplace_back(line);
         });
         m_engine = std::make_unique<Engine>(EngineConfig{{m_root.string()}, (m_root / "writable").string()},
-                                            Backends{&device, &decoder, nullptr, nullptr, nullptr, nullptr, tasks});
+                                            Backends{&device, &decoder, nullptr, nullptr, &clock, &random, tasks});
         Director::getInstance();  // on the main thread, before any worker needs it
     }
 
@@ -119,6 +121,8 @@ protected:
 
     RecordingRenderDevice device;
     GatedDecoder decoder;
+    ManualClock clock;
+    SeededRandomSource random{1};
     std::vector<std::string> warnings;
     RenderStats lastStats;
 
