@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
 #include "engine/node/Layer.h"
 
@@ -13,10 +14,12 @@ namespace engine {
 class Action;
 class Armature;
 class DigitLabel;
+class KeyListener;
+class Ref;
 class Scene;
 class Sprite;
 class Touch;
-class Event;
+class TouchListener;
 } // namespace engine
 
 class BattleLayer;
@@ -57,6 +60,8 @@ public:
     // Store product that buys a revive.
     static constexpr int REVIVE_PRODUCT = 11;
     static constexpr float COMBO_BONUS_SECONDS = 10.f;
+    static constexpr int SHAKE_TAG = 20130905;
+    static constexpr float BATTLE_LAYER_Y = 150.f;
 
     static constexpr const char* JOYSTICK_POSITION_X = "JoystickPositionX";
     static constexpr const char* JOYSTICK_POSITION_Y = "JoystickPositionY";
@@ -91,6 +96,8 @@ public:
     bool isBattleStarted() const { return m_bBattleStarted; }
     void playBgm();
     void scrollBattleField();
+    // The world's x for the hero at heroX: the hero stays centred until the field's ends.
+    static float cameraOffset(float heroX, float visibleWidth);
     // Called every frame by the battle layer; true once the battle is won.
     bool checkBattleWin();
 
@@ -98,6 +105,7 @@ public:
     void showReviveLayer();
     void hideReviveLayer(bool revived);
     void showBattleCompleteLayer();
+    bool isReviveOfferUp() const;
 
     // --- combo and bonus ---
     void playComboFireEffect();
@@ -115,8 +123,23 @@ public:
     void reloadJoystickPosition();
 
     // --- leaving ---
+    // Saves what the battle held back, restores the time scale, lets go of the hero and empties
+    // the scene.
     void clear();
     void unLoadPlistRes();
+    // Every way out (continue, quit, restart): clear, unload, resume the director and hand over
+    // to the way back to the main menu.
+    void leaveBattle();
+    // Coins, crystals and the held-back achievement counts into the store.
+    static void saveBattleProgress();
+    BattleLayer* getBattleLayer() const { return m_ptrBattleLayer; }
+
+    // How the battle goes back to the main menu (the loading screen installs it) and whether a
+    // loading overlay is up; without them a left battle stays on its emptied scene.
+    using LeaveHook = void (*)(engine::Layer* battleField);
+    using OverlayQuery = bool (*)();
+    static inline LeaveHook s_leaveToMainMenu = nullptr;
+    static inline OverlayQuery s_loadingOverlayQuery = nullptr;
 
     // --- members other parts read ---
     BattleLayer* m_ptrBattleLayer = nullptr;
@@ -146,8 +169,32 @@ public:
     bool m_bATKPlus = false;
     int m_nComboFireMark = 0;
 
-    // Tests only: the statics back to their start values.
+    // The statics back to their start values (registered with GameStatics).
     static void resetStatics();
 
     BattleField() = default;
+
+private:
+    void keep(engine::Ref* object);
+    void releaseRetained();
+    void runStartSequence();
+    void takeUpStoreResult();
+    void endComboBonus();
+    void setDashboardTouchable(bool touchable);
+    void addVeil(int tag);
+    void runShake(const std::vector<std::pair<float, float>>& moves);
+    std::vector<engine::Node*> dashboardTopElements() const;
+    std::vector<engine::Node*> dashboardBottomElements() const;
+    void addInputListeners();
+    void removeInputListeners();
+    void onBackKey();
+    bool isLoadingOverlayUp() const;
+    bool onTouchBegan(const engine::Touch& touch);
+    void onTouchMoved(const engine::Touch& touch);
+    void onTouchEnded(const engine::Touch& touch);
+
+    std::vector<engine::RefPtr<engine::Ref>> m_retained;
+    engine::TouchListener* m_ptrTouchListener = nullptr; // owned by the event dispatcher
+    engine::KeyListener* m_ptrKeyListener = nullptr;
+    bool m_bCleared = false;
 };

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "catalogue/MonsterCatalogue.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Vec2.h"
 #include "engine/node/Node.h"
 
@@ -162,14 +164,49 @@ public:
 
     BattleLayer() = default;
 
+    // --- how an arrival is chosen ---
+    // An ordinary monster's kind, drawn by appear weight from the kinds in play.
+    MonsterCatalogue::MonsterType drawOrdinaryKind() const;
+    // The boss of place i of a boss wave, if that place holds one.
+    bool chooseBoss(int i, MonsterCatalogue::MonsterType& kind) const;
+    // The hit's explosion look: 0 hand gun, 1 shot gun, 2 rocket, 3 atom; -1 for none.
+    static int explosionKind(const Bullet* bullet);
+
 private:
+    // Edges-inclusive boxes for the hit loop, as plain numbers.
+    struct HitBox {
+        float minX = 0.f, minY = 0.f, maxX = 0.f, maxY = 0.f;
+        static HitBox of(const engine::Rect& r) { return {r.getMinX(), r.getMinY(), r.getMaxX(), r.getMaxY()}; }
+        bool intersects(const HitBox& o) const {
+            return !(maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY);
+        }
+        float midX() const { return (minX + maxX) * 0.5f; }
+        float midY() const { return (minY + maxY) * 0.5f; }
+    };
+    struct HitTarget {
+        Monster* monster = nullptr;
+        HitBox box;
+        bool attackable = false;
+    };
+
     void forgetChild(engine::Node* child);
+    bool isListedMonster(const Monster* monster) const;
+    void collectTargets();
+    void refreshTarget(HitTarget& target);
+    void explodeOnHit(Bullet* bullet);
+    void explodeAntiTank(Bullet* bullet);
+    void hitAroundGrenade(Grenade* grenade);
+    void logHit(const Bullet* bullet, const Monster* monster) const;
 
     std::vector<Monster*> m_vMonsters;
     std::vector<Bullet*> m_vBullets;
     std::vector<Bomb*> m_vBombs;
     std::vector<Monster*> m_vAttackers;
     std::vector<Grenade*> m_vGrenades;
+    // Copies the per-frame loops walk, and the monsters' boxes of this frame's hit tests.
+    std::vector<Monster*> m_vMonsterScratch;
+    std::vector<Bullet*> m_vBulletScratch;
+    std::vector<HitTarget> m_targets;
 
     Hero* m_ptrHero = nullptr;
     engine::SpriteBatch* m_ptrBloodLayer = nullptr;

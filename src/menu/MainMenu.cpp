@@ -17,6 +17,7 @@ int MainMenu::s_nPay4Money = 0;
 int MainMenu::s_nAddtionalPayIndex = -1;
 bool MainMenu::s_bAddtionalPaySuccess = false;
 bool MainMenu::s_bNeedUpdateCoinCrystal = false;
+bool MainMenu::bChangeBgm = false;
 engine::Dictionary* MainMenu::m_ptrStrings = nullptr;
 
 namespace {
@@ -86,6 +87,7 @@ void MainMenu::resetStatics() {
     s_nAddtionalPayIndex = -1;
     s_bAddtionalPaySuccess = false;
     s_bNeedUpdateCoinCrystal = false;
+    bChangeBgm = false;
     if (m_ptrStrings) m_ptrStrings->release();
     m_ptrStrings = nullptr;
     reportedMissingKeys().clear();

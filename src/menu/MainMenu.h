@@ -26,6 +26,8 @@ public:
     static int s_nAddtionalPayIndex; // -1 = the result was a shop pack (or none)
     static bool s_bAddtionalPaySuccess;
     static bool s_bNeedUpdateCoinCrystal;
+    // Set by the battle when it plays its own music, so the menu restarts its own on return.
+    static bool bChangeBgm;
 
     // The main text table of the current language, retained; null until first loaded.
     static engine::Dictionary* m_ptrStrings;
