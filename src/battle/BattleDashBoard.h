@@ -1,7 +1,10 @@
 // BattleDashBoard: the battle's heads-up display: life and mana bottles with paid refills, currencies, stage, arrival progress, radar and the pause button.
 #pragma once
 
+#include <string>
+
 #include "engine/base/Ref.h"
+#include "engine/math/Vec2.h"
 #include "engine/node/Node.h"
 #include "engine/ui/Widget.h"
 
@@ -42,6 +45,9 @@ public:
     static constexpr int COST_BASE = 2;
     static constexpr int COST_CAP = 10;
     static constexpr float HERO_IMMORTAL_AFTER_REFILL = 3.0f;
+    // The rising "-n crystals" figure (also the button panel's for a bought grenade).
+    static constexpr int DAMAGE_DIGIT_SIZE = 34;
+    static constexpr float DAMAGE_DIGIT_OFFSET = -8.f;
 
     // Null when the layout cannot be read.
     static BattleDashBoard* create();
@@ -69,6 +75,11 @@ public:
     void HP_MPButtonCallBack(int value, engine::Sprite* flame, engine::MaskNode* bottle, engine::TextAtlas* label,
                              engine::ImageView* cracks1, engine::ImageView* cracks2);
     void showCrystalReduce(int cost, engine::Node* button);
+
+    // The "-n" label with its crystal, and its rise; the caller places it and adds it.
+    static engine::Node* createCrystalReduceLabel(int crystals);
+    static float minusSignWidth(engine::Node* label);
+    static void runCrystalReduceAction(engine::Node* label);
 
     void HPButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
     void MPButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
@@ -119,5 +130,31 @@ public:
     bool m_bMPRecoverable = false;
 
 private:
+    static constexpr int MINUS_SIGN_TAG = 1;
+
+    // Where a sunk liquid stands, for placing the flame on it.
+    struct BottleBand {
+        bool sunk = false;
+        engine::Vec2 position;  // the bottle's
+        float height = 0.f;     // the stencil's
+        float q = 0.f;          // the stencil's new y
+    };
+
+    void findWidgets();
+    void connectCallbacks();
+    void initCostLabels();
+    void placeWidgets();
+    void initRadar();
+    engine::MaskNode* createBottle(const char* liquid, engine::Widget* glass);
+    // Offers or withdraws one bottle's refill from its current share of the maximum.
+    void refreshRecoverOffer(int which);
+    BottleBand sinkLiquid(engine::MaskNode* bottle, engine::Sprite* flame, float a);
+    static void placeFlame(engine::Sprite* flame, float scale, float x, float y);
+    void greyOutRefillsIfTooPoor();
+    bool refillAllowed(engine::Button* button) const;
+    void playRefillEffect(const std::string& prefix, int repeats);
+
     engine::Widget* m_ptrLayout = nullptr;
+    engine::Widget* m_ptrHPGlass = nullptr;  // "View_HP": the bottle stands at its anchor
+    engine::Widget* m_ptrMPGlass = nullptr;
 };

@@ -93,7 +93,7 @@ public:
     // Seconds left of a running cool-down (0 when idle).
     float getCoolDownRemaining(int button) const;
 
-    TouchableSprite* m_ptrShootButton = nullptr;
+    TouchableSprite* m_ptrShootButton = nullptr;  // a child, tagged SHOOT_BUTTON_TAG
     std::array<TouchableSprite*, MAX_BUTTONS> m_ptrSkillButtons{};
     std::array<engine::Sprite*, MAX_BUTTONS> m_ptrActivateSprites{};
     std::array<engine::Sprite*, MAX_BUTTONS> m_ptrFireEffects{};
@@ -109,4 +109,13 @@ public:
     engine::Sprite* m_ptrGrenadeBackground = nullptr;
     engine::Sprite* m_ptrCrystalIcon = nullptr;
     engine::DigitLabel* m_ptrGrenadeLabel = nullptr;
+
+private:
+    // A usable button was pressed: queue its poses and start the cool-downs.
+    void fireButton(int button);
+    // A press on a button that cannot be used now.
+    void refuseButton(int button);
+    // The grenade button's pose: a grenade from stock, or one bought with crystals.
+    void takeGrenade(int button);
+    void refreshGrenadeLabel();
 };
