@@ -5,7 +5,10 @@
 
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
+#include "battle/BattleComplete.h"
 #include "battle/Hero.h"
+#include "battle/PauseLayer.h"
+#include "battle/ReviveLayer.h"
 #include "catalogue/Achievement.h"
 #include "core/Cover.h"
 #include "core/JniUtil.h"
@@ -575,4 +578,19 @@ void BattleDashBoard::pauseButtonCallBack(engine::Ref*, engine::Widget::TouchEve
     showPauseDialog();
 }
 
-void BattleDashBoard::showPauseDialog() {}
+void BattleDashBoard::showPauseDialog() {
+    BattleField* field = BattleField::s_ptrBattleField;
+    if (!field || !field->m_ptrPauseLayer || field->m_ptrPauseLayer->getParent()) return;
+    if (!field->m_ptrReviveLayer || field->m_ptrReviveLayer->isVisible()) return;
+    if (!field->m_ptrBattleComplete || field->m_ptrBattleComplete->isVisible()) return;
+    if (!m_ptrPauseButton || !field->m_bBattleStarted) return;
+    JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_TOP_RIGHT);
+    field->m_ptrPauseLayer->setOpacity(PAUSE_VEIL_OPACITY);
+    field->addChild(field->m_ptrPauseLayer, BattleField::PAUSE_Z);
+    m_ptrPauseButton->setTouchEnabled(false);
+    if (m_ptrPauseEnlarge) m_ptrPauseEnlarge->setTouchEnabled(false);
+    engine::Audio::getInstance().stopAllEffects();
+    engine::Audio::getInstance().pauseBackgroundMusic();
+    field->m_bMusicPaused = true;
+    engine::Director::getInstance().pause();
+}
