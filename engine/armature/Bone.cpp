@@ -76,6 +76,12 @@ void Bone::setPosition(const Vec2& position) {
     m_owner.m_poseDirty = true;
 }
 
+void Bone::setScale(float scaleX, float scaleY) {
+    m_restScaleX = scaleX;
+    m_restScaleY = scaleY;
+    m_owner.m_poseDirty = true;
+}
+
 Vec2 Bone::getWorldPosition() const { return m_owner.convertToWorldSpace(getPositionInArmature()); }
 
 const AffineTransform& Bone::getArmatureTransform() const {

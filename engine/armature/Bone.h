@@ -58,6 +58,11 @@ public:
     // The rest position in the parent bone's space; the movements' offsets add to it.
     void setPosition(const Vec2& position);
     const Vec2& getPosition() const { return m_restPosition; }
+    // The rest scale; the movements' scales multiply it (a flame bone stretched to a longer
+    // flame keeps its animation).
+    void setScale(float scaleX, float scaleY);
+    float getScaleX() const { return m_restScaleX; }
+    float getScaleY() const { return m_restScaleY; }
     // Bone space -> armature (node content) space, at the current frame.
     const AffineTransform& getArmatureTransform() const;
     Vec2 getPositionInArmature() const { return getArmatureTransform().apply(Vec2{}); }

@@ -1,12 +1,25 @@
 #include "battle/Bomb.h"
 
-Bomb* Bomb::create(const char* /*spriteFrame*/) {
-    return nullptr;
+#include "battle/BattleLayer.h"
+#include "battle/Monster.h"
+
+Bomb* Bomb::create(const char* spriteFrame) {
+    auto* bomb = new Bomb();
+    bomb->takeBattle();
+    if (!bomb->m_ptrBattleLayer || !bomb->initWithFrameName(spriteFrame ? spriteFrame : "")) {
+        delete bomb;
+        return nullptr;
+    }
+    bomb->initBullet();
+    bomb->autorelease();
+    return bomb;
 }
 
 void Bomb::initBullet() {
     m_bCritical = false;
     m_bExplosive = true;
+    m_ptrBattleLayer->addChild(this, TOP_Z_ORDER);
+    m_ptrBattleLayer->addBomb(this);
 }
 
 engine::Point Bomb::getBulletPosition(const char* /*frameEvent*/) {
@@ -14,11 +27,14 @@ engine::Point Bomb::getBulletPosition(const char* /*frameEvent*/) {
 }
 
 void Bomb::dismiss() {
-    Bullet::dismiss();
+    if (m_bDismissed) return;
+    m_bDismissed = true;
+    if (m_ptrBattleLayer) m_ptrBattleLayer->removeBomb(this);
+    removeFromParentAndCleanup(true);
 }
 
 Monster* Bomb::getMonster() const {
-    return m_ptrMonster;
+    return m_ptrMonster.get();
 }
 
 void Bomb::setMonster(Monster* monster) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "battle/Bullet.h"
+#include "engine/base/Ref.h"
 
 class Bomb : public Bullet {
 public:
@@ -25,5 +26,5 @@ protected:
     Bomb() = default;
 
 private:
-    Monster* m_ptrMonster = nullptr;
+    engine::WeakRef<Monster> m_ptrMonster;
 };

@@ -1,7 +1,7 @@
 #include "battle/Bullet.h"
 
-#include "battle/Bomb.h"
-#include "battle/Grenade.h"
+#include "battle/BattleField.h"
+#include "battle/BattleLayer.h"
 #include "battle/HandGunBullet.h"
 #include "battle/Hero.h"
 #include "battle/LaserBullet.h"
@@ -9,7 +9,10 @@
 #include "battle/ShotGunBullet.h"
 #include "battle/SkillBullet.h"
 #include "catalogue/Weapon.h"
+#include "core/BattleLog.h"
 #include "core/Player.h"
+#include "engine/action/CallFunc.h"
+#include "engine/action/Sequence.h"
 #include "engine/armature/Armature.h"
 #include "engine/resource/SpriteFrameCache.h"
 
@@ -36,7 +39,11 @@ Bullet* Bullet::create(BulletType type, Weapon* weapon, Monster* monster) {
         return nullptr;
     }
     bullet->autorelease();
-    if (weapon) bullet->commonInitBullet();
+    if (weapon) {
+        bullet->commonInitBullet();
+    } else if (type == Laser_Bullet && bullet->m_ptrBattleLayer) {
+        bullet->m_ptrBattleLayer->addChild(bullet, TOP_Z_ORDER);
+    }
     return bullet;
 }
 
@@ -53,16 +60,23 @@ const char* Bullet::getSpriteFrameName(BulletType type) {
     }
 }
 
+bool Bullet::initWithFrameName(const char* frameName) {
+    if (!frameName) return init();
+    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frameName);
+    return frame && initWithSpriteFrame(frame);
+}
+
+void Bullet::takeBattle() {
+    BattleField* field = BattleField::s_ptrBattleField;
+    m_ptrBattleLayer = field ? field->m_ptrBattleLayer : nullptr;
+    m_ptrHero = Player::getInstance()->m_ptrHero;
+}
+
 bool Bullet::initWithType(BulletType type, Weapon* weapon) {
-    if (const char* frameName = getSpriteFrameName(type)) {
-        engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frameName);
-        if (!frame || !initWithSpriteFrame(frame)) return false;
-    } else if (!init()) {
-        return false;
-    }
+    if (!initWithFrameName(getSpriteFrameName(type))) return false;
     m_eBulletType = type;
     m_ptrWeapon = weapon;
-    m_ptrHero = Player::getInstance()->m_ptrHero;
+    takeBattle();
     initBullet();
     return true;
 }
@@ -77,6 +91,25 @@ int Bullet::getGunIndex() const {
 
 void Bullet::commonInitBullet() {
     const int direction = getHeroDirection();
+    const int heroZ = m_ptrHero ? m_ptrHero->getLocalZOrder() : 0;
+    if (isInMainMenu()) {
+        m_ptrHero->getParent()->addChild(this, heroZ - 1);
+    } else if (m_ptrBattleLayer) {
+        m_ptrBattleLayer->addChild(this, heroZ - 1);
+        switch (m_eBulletType) {
+        case BBQ_Bullet:
+        case Atom_Bomb_Bullet:
+        case Laser_Bullet: break;
+        case Flame_Gun_Bullet:
+        case Black_Hole_Bullet: m_ptrBattleLayer->addBullet(this); break;
+        default:
+            m_ptrBattleLayer->addBullet(this);
+            // The picture points right: flip it and hold it by its far corner when flying left.
+            setFlippedX(direction != 1);
+            setAnchorPoint(direction == 1 ? engine::Vec2{0.f, 0.f} : engine::Vec2{1.f, 0.f});
+            break;
+        }
+    }
     if (isGun()) {
         m_nDamage = m_ptrWeapon->getBulletDamage() * GUN_SHARE_NUMERATOR / GUN_SHARE_DENOMINATOR;
         m_flyVector.x = static_cast<float>(getGunIndex() * RANGE_PER_GUN_INDEX + m_nRange);
@@ -88,24 +121,29 @@ void Bullet::commonInitBullet() {
     m_flyVector.y = 0.f;
 }
 
-engine::Node* Bullet::getHomeLayer() const {
-    return nullptr;
+bool Bullet::isInMainMenu() const {
+    // A battle always has its layer; outside one the hero can only stand in the menu's preview.
+    return !m_ptrBattleLayer && m_ptrHero && m_ptrHero->getParent();
 }
 
-bool Bullet::isInMainMenu() const {
-    return false;
+engine::Node* Bullet::getHomeLayer() const {
+    if (m_ptrBattleLayer) return m_ptrBattleLayer;
+    return isInMainMenu() ? m_ptrHero->getParent() : nullptr;
 }
 
 int Bullet::getHeroDirection() const {
-    return 1;
+    return m_ptrHero ? m_ptrHero->getDirection() : 1;
+}
+
+float Bullet::facingSign() const {
+    return getHeroDirection() == 1 ? 1.f : -1.f;
 }
 
 bool Bullet::findHeroBone(int armatureState, const char* boneName, engine::Point& position,
                           engine::Size& displaySize) const {
-    if (!m_ptrHero) return false;
+    if (!m_ptrHero || !boneName) return false;
     engine::Armature* armature = m_ptrHero->getArmature(armatureState);
-    if (!armature) return false;
-    engine::Bone* bone = armature->getBone(boneName);
+    engine::Bone* bone = armature ? armature->getBone(boneName) : nullptr;
     engine::Node* home = getHomeLayer();
     if (!bone || !home) return false;
     position = home->convertToNodeSpace(bone->getWorldPosition());
@@ -116,5 +154,20 @@ bool Bullet::findHeroBone(int armatureState, const char* boneName, engine::Point
 void Bullet::dismiss() {
     if (m_bDismissed) return;
     m_bDismissed = true;
+    // The battle layer's lists may hold the last pointer that the scene is about to drop.
+    if (m_ptrBattleLayer) m_ptrBattleLayer->removeBullet(this);
     removeFromParentAndCleanup(true);
+}
+
+void Bullet::flyThenDismiss(engine::FiniteTimeAction* flight) {
+    runAction(engine::Sequence::create(flight, engine::CallFunc::create([this] { dismiss(); })));
+}
+
+void Bullet::logLaunch(const char* source) const {
+    if (!isInBattle()) return;
+    BATTLE_LOG("launch", {{"bullet", static_cast<int>(m_eBulletType)},
+                          {"by", source},
+                          {"damage", m_nDamage},
+                          {"x", getPositionX()},
+                          {"y", getPositionY()}});
 }

@@ -11,7 +11,7 @@ class Monster;
 class Weapon;
 
 namespace engine {
-class Armature;
+class FiniteTimeAction;
 }
 
 // A sprite that knows what it is, what it deals and how it flies. The battle layer keeps the live
@@ -69,6 +69,15 @@ public:
     // call twice and from the projectile's own action.
     virtual void dismiss();
 
+    // Runs `flight` (a move the shooter built), then dismisses the projectile: a fired bullet
+    // that reaches the end of its flight without hitting leaves the scene.
+    void flyThenDismiss(engine::FiniteTimeAction* flight);
+    // One line in the battle's event log for a projectile that was just launched by `source`
+    // (a gun's tag, a skill effect's name); nothing outside a battle.
+    void logLaunch(const char* source) const;
+    // Whether the shot happens in a battle: only there do guns and skills make their sounds.
+    bool isInBattle() const { return m_ptrBattleLayer != nullptr; }
+
     BulletType getBulletType() const { return m_eBulletType; }
     Weapon* getWeapon() const { return m_ptrWeapon; }
     // The node projectiles of the hero live on: the battle layer, or the main menu layer while
@@ -78,11 +87,14 @@ public:
     bool isInMainMenu() const;
     // 1 when the hero faces right, 0 when it faces left (right without a hero).
     int getHeroDirection() const;
+    // +1 facing right, -1 facing left: the sign of every "plus when facing right" offset.
+    float facingSign() const;
 
     // --- the fields Monster::beAttacked and the battle layer read ---
     BulletType m_eBulletType = NO_TYPE;
     int m_nDamage = 0;
-    int m_nRange = 400;
+    static constexpr int DEFAULT_RANGE = 400;
+    int m_nRange = DEFAULT_RANGE;
     float m_fFlyTime = 0.5f;
     int m_nHitBackDistance = 15;
     bool m_bExplosive = false;
@@ -100,6 +112,10 @@ protected:
     Bullet() = default;
     // Sprite from the kind's frame (or empty), then type, weapon, layers and initBullet().
     bool initWithType(BulletType type, Weapon* weapon);
+    // The sprite from a frame of the cache (an empty sprite for none); false when it is missing.
+    bool initWithFrameName(const char* frameName);
+    // The running battle's layer (if any) and the profile's hero.
+    void takeBattle();
 
     // A bone of one of the hero's animations, from world space into the home layer's space,
     // and the size of the display it shows. False without a hero, animation or bone.

@@ -1,12 +1,21 @@
 #include "battle/Grenade.h"
 
+#include "battle/BattleLayer.h"
 #include "core/IntLimits.h"
 #include "core/Player.h"
 
 #include <cstdint>
 
-Grenade* Grenade::create(const char* /*spriteFrame*/) {
-    return nullptr;
+Grenade* Grenade::create(const char* spriteFrame) {
+    auto* grenade = new Grenade();
+    grenade->takeBattle();
+    if (!grenade->m_ptrBattleLayer || !grenade->initWithFrameName(spriteFrame ? spriteFrame : "")) {
+        delete grenade;
+        return nullptr;
+    }
+    grenade->initBullet();
+    grenade->autorelease();
+    return grenade;
 }
 
 int Grenade::getDamage(int stage) {
@@ -15,6 +24,8 @@ int Grenade::getDamage(int stage) {
 
 void Grenade::initBullet() {
     m_bExplosive = true;
+    m_ptrBattleLayer->addChild(this, TOP_Z_ORDER);
+    m_ptrBattleLayer->addGrenade(this);
     m_eBulletType = Grenade_Bullet;
     m_bFloatUp = false;
     m_nHitBackDistance = HIT_BACK;
@@ -26,6 +37,15 @@ engine::Point Grenade::getBulletPosition(const char* /*frameEvent*/) {
     return getPosition();
 }
 
+void Grenade::land() {
+    if (m_bExploded || m_bDismissed) return;
+    m_bExploded = true;
+    if (m_ptrBattleLayer) m_ptrBattleLayer->checkGrenadeAttackMonsters();
+}
+
 void Grenade::dismiss() {
-    Bullet::dismiss();
+    if (m_bDismissed) return;
+    m_bDismissed = true;
+    if (m_ptrBattleLayer) m_ptrBattleLayer->removeGrenade(this);
+    removeFromParentAndCleanup(true);
 }

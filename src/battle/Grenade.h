@@ -18,10 +18,14 @@ public:
     void initBullet() override;
     // Its current position.
     engine::Point getBulletPosition(const char* frameEvent) override;
+    // The grenade touched the ground: it alone hits the monsters around it (grenades still in
+    // the air wait for their own landing). Once; nothing after dismiss().
+    void land();
+    bool isLanded() const { return m_bExploded; }
     // Leaves the grenade list and the scene.
     void dismiss() override;
 
-    // Kept for the layout of the projectile; the grenade leaves through dismiss() instead.
+    // Set when the grenade lands; the battle layer's grenade check hits only landed grenades.
     bool m_bExploded = false;
 
 protected:

@@ -14,6 +14,7 @@ public:
     static constexpr const char* TRAIL_ANIMATION = "RocketLauncherTrail";
     static constexpr int TRAIL_FRAMES = 9;
     static constexpr float TRAIL_FRAME_DELAY = 0.042f;
+    static constexpr float RADIANS_TO_DEGREES = 57.29578f;
 
     void initBullet() override;
     // "not_handgun_fire": bone "shoupaotexiao" of the standing shot pose.

@@ -30,4 +30,6 @@ public:
 protected:
     friend class Bullet;
     SkillBullet() = default;
+    // The hero's bone the flame ("penhuo") or the black hole ("heidong") comes out of.
+    const char* effectBoneName() const;
 };

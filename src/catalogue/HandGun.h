@@ -35,8 +35,9 @@ public:
 
     static void DeserializeHandGun() { DeserializeOneTypeWeapons(Hand_Gun); }
 
+    static constexpr const char* FIRE_SOUND = "Audio/hero/handgun.ogg";
+
     int getBulletDamage() override;
-    // Fires from the hero's frame event: needs the bullets and the battle layer, which come
-    // with the battle; until then a shot does nothing.
+    // One bullet from the muzzle of the pose that fired, straight ahead over its range.
     void fire(const char* frameEvent) override;
 };

@@ -28,6 +28,15 @@ public:
     static constexpr int BULLET_SHARE_PERCENT = 70;
     static constexpr float BULLET_FACTOR = 1.1f;
     static constexpr int EXPLOSION_SHARE_PERCENT = 30;
+    // The rocket's flight: a curve onto a monster in reach, straight ahead without one.
+    static constexpr float MENU_RAISE = 16.f;         // the menu's preview fires a little higher
+    static constexpr float TARGET_SHORTFALL = 30.f;   // aim this much short of the monster's heart
+    static constexpr float MIN_CONTROL_LEAD = 150.f;  // the curve bends at least this far ahead
+    static constexpr float CURVE_SPEED = 500.f;       // units a flight time covers along the curve
+    static constexpr float MIN_CURVE_TIME = 0.3f;
+    static constexpr float CURVE_EASE_RATE = 2.f;
+    static constexpr float FIRE_VOLUME = 0.9f;
+    static constexpr const char* FIRE_SOUND = "Audio/hero/rocket_fire.ogg";
     // Rocket skins on the shared gun bone sit after the shot guns' ten slots.
     static constexpr int DISPLAY_SLOT_SHIFT = 10;
 
@@ -38,12 +47,11 @@ public:
 
     static void DeserializeRocketLauncher() { DeserializeOneTypeWeapons(Rocket_Launcher); }
     int getExplodeDamage() override;
-    // Where a rocket from `from` aims: the first target the battle reports for that point, or
-    // the zero point (no target; always so in the main menu). Needs the battle layer.
+    // Where a rocket from `from` aims: the heart of the first target the battle reports for that
+    // point, or the zero point (no target; always so in the main menu).
     engine::Vec2 getTargetPosition(const engine::Vec2& from);
 
     int getBulletDamage() override;
-    // Fires from the hero's frame event: needs the bullets and the battle layer, which come
-    // with the battle; until then a shot does nothing.
+    // One rocket from the launcher's muzzle, curving onto the first monster in reach.
     void fire(const char* frameEvent) override;
 };

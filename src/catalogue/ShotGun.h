@@ -29,6 +29,9 @@ public:
     static constexpr float PELLET_FACTOR = 0.8f;
     static constexpr int PELLETS = 3;
     static constexpr float PELLET_ANGLE = 12.0f; // degrees either side of the middle pellet
+    static constexpr float PELLET_ANGLES[PELLETS] = {0.f, PELLET_ANGLE, -PELLET_ANGLE};
+    static constexpr float DEGREES_TO_RADIANS = 0.017453292f;
+    static constexpr const char* FIRE_SOUND = "Audio/hero/shotgun.ogg";
 
     // The poses (Hero armature states) and bones that carry the gun's picture.
     static constexpr std::array<int, 2> UI_STATES = {0, 1};
@@ -38,7 +41,6 @@ public:
     static void DeserializeShotGun() { DeserializeOneTypeWeapons(Shot_Gun); }
 
     int getBulletDamage() override;
-    // Fires from the hero's frame event: needs the bullets and the battle layer, which come
-    // with the battle; until then a shot does nothing.
+    // Three pellets fanned out from the muzzle; one sound for the shot.
     void fire(const char* frameEvent) override;
 };
