@@ -11,6 +11,7 @@
 #include "GalleryApp.h"
 #include "backends/sdl/SdlPlatform.h"
 #include "core/CrashDump.h"
+#include "core/Hooks.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Crash capture goes in before the app starts, and the dumps of earlier runs go to the host.
-    CrashDump::setCaptureLayer(&crash::CrashHandler::instance());
+    Hooks::setCaptureLayer(&crash::CrashHandler::instance());
     CrashDump::InitCrashDump();
     engine::SeededRandomSource seeded(options.seed);
     if (options.seedGiven) platform.engine().setRandomSource(seeded);

@@ -6,6 +6,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -40,8 +41,10 @@ struct Mapping {
 // Everything the handler touches, allocated at install and never freed.
 struct State {
     bool installed = false;
-    char directory[PATH_CAPACITY] = {};
-    size_t directoryLength = 0;
+    // Two slots so that setDirectory never writes the one a crashing thread may be reading:
+    // it fills the other and then publishes its index (-1 = no folder yet: no dump).
+    char directories[2][PATH_CAPACITY] = {};
+    std::atomic<int> directorySlot{-1};
     char namePrefix[40] = {};
     char path[PATH_CAPACITY + 64] = {};
     unsigned dumpCounter = 0;
@@ -299,8 +302,10 @@ void writeSystemInfo(Writer& w, uint32_t csdRva) {
 }
 
 bool openDumpFile() {
+    const int slot = g_state.directorySlot.load(std::memory_order_acquire);
+    if (slot < 0) return false;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        size_t at = appendText(g_state.path, 0, sizeof(g_state.path), g_state.directory);
+        size_t at = appendText(g_state.path, 0, sizeof(g_state.path), g_state.directories[slot]);
         at = appendText(g_state.path, at, sizeof(g_state.path), g_state.namePrefix);
         at = appendText(g_state.path, at, sizeof(g_state.path), "-");
         at = appendDecimal(g_state.path, at, sizeof(g_state.path), g_state.dumpCounter++);
@@ -467,10 +472,8 @@ CrashHandler& CrashHandler::instance() {
 
 bool CrashHandler::install(const std::string& directory, DumpCallback callback, void* context) {
     if (g_state.installed) return true;
-    if (directory.empty() || directory.size() + 1 >= PATH_CAPACITY) return false;
-    std::memcpy(g_state.directory, directory.c_str(), directory.size() + 1);
-    if (g_state.directory[directory.size() - 1] != '/') std::strcat(g_state.directory, "/");
-    g_state.directoryLength = std::strlen(g_state.directory);
+    if (g_state.installed) return setDirectory(directory);
+    if (!directory.empty() && !setDirectory(directory)) return false;
     g_state.callback = callback;
     g_state.context = context;
 
@@ -515,6 +518,22 @@ void CrashHandler::uninstall() {
     ::sigaltstack(&g_state.previousAltStack, nullptr);
     g_state.installed = false;
     g_state.handling = 0;
+}
+
+bool CrashHandler::setDirectory(const std::string& directory) {
+    // Room for the separator and the terminating zero.
+    if (directory.empty() || directory.size() + 2 > PATH_CAPACITY) return false;
+    const int slot = g_state.directorySlot.load(std::memory_order_relaxed) == 0 ? 1 : 0;
+    char* target = g_state.directories[slot];
+    std::memcpy(target, directory.c_str(), directory.size() + 1);
+    if (target[directory.size() - 1] != '/') std::strcat(target, "/");
+    g_state.directorySlot.store(slot, std::memory_order_release);
+    return true;
+}
+
+std::string CrashHandler::directory() const {
+    const int slot = g_state.directorySlot.load(std::memory_order_acquire);
+    return slot < 0 ? std::string() : std::string(g_state.directories[slot]);
 }
 
 bool CrashHandler::isInstalled() const { return g_state.installed; }

@@ -13,7 +13,12 @@ class CrashHandler final : public CrashCapture {
 public:
     static CrashHandler& instance();
 
+    // An empty directory installs the handlers now and writes dumps once setDirectory gives one.
+    // A second install only changes the directory.
     bool install(const std::string& directory, DumpCallback callback, void* context) override;
+    bool setDirectory(const std::string& directory) override;
+    // Where dumps go now ("" = nowhere yet).
+    std::string directory() const;
     // Restores the previous signal handlers (tests; the game never uninstalls).
     void uninstall();
     bool isInstalled() const;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
 
@@ -33,13 +34,13 @@ void DesktopHostBridge::installFromArguments(const std::vector<std::string>& arg
 void DesktopHostBridge::install(SandboxStore::Answer storeMode) {
     uninstall();
     s_ptrInstalled = std::make_unique<DesktopHostBridge>(storeMode);
-    HostBridge::install(s_ptrInstalled.get());
+    Hooks::setHost(s_ptrInstalled.get());
     engine::logDebug(std::string("host: desktop, sandbox store answers ") + SandboxStore::answerName(storeMode));
 }
 
 void DesktopHostBridge::uninstall() {
     if (!s_ptrInstalled) return;
-    if (HostBridge::installed() == s_ptrInstalled.get()) HostBridge::install(nullptr);
+    if (Hooks::host() == s_ptrInstalled.get()) Hooks::setHost(nullptr);
     s_ptrInstalled->m_store.stop();
     s_ptrInstalled.reset();
 }

@@ -2,6 +2,8 @@
 #include <jni.h>
 
 #include "JniHostBridge.h"
+#include "core/Hooks.h"
+#include "core/GameStartup.h"
 #include "core/HostBridge.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
@@ -13,16 +15,18 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) return JNI_VERSION_1_4;
     JniHostBridge& bridge = JniHostBridge::getInstance();
     bridge.bind(vm, static_cast<JNIEnv*>(env));
-    HostBridge::install(&bridge);
-    engine::logDebug(bridge.hasActivityClass() ? "gravok: native side loaded"
-                                               : "gravok: native side loaded without the activity class");
+    Hooks::setHost(&bridge);
+    if (!bridge.hasActivityClass()) engine::logDebug("gravok: the activity class is not there; host calls are dropped");
+    // The activity tells its writable folder only once its engine starts: the dumps folder is
+    // handed over then.
+    GameStartup::nativeInit();
     return JNI_VERSION_1_4;
 }
 
 JNIEXPORT void JNICALL JNI_OnUnload(JavaVM* vm, void* /*reserved*/) {
     void* env = nullptr;
     if (vm->GetEnv(&env, JNI_VERSION_1_4) != JNI_OK) env = nullptr;
-    if (HostBridge::installed() == &JniHostBridge::getInstance()) HostBridge::install(nullptr);
+    if (Hooks::host() == &JniHostBridge::getInstance()) Hooks::setHost(nullptr);
     JniHostBridge::getInstance().unbind(static_cast<JNIEnv*>(env));
 }
 

@@ -2,6 +2,7 @@
 
 #include "battle/BattleLayer.h"
 #include "battle/Hero.h"
+#include "core/Hooks.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/director/Director.h"
@@ -43,7 +44,7 @@ bool BattleField::init() {
     engine::Director::getInstance().setDesignResolution({DESIGN_RESOLUTION_WIDTH, DESIGN_RESOLUTION_HEIGHT},
                                                          engine::ResolutionPolicy::FixedHeight);
     if (!Layer::init()) return false;
-    Util::setBattleQuery(&battleIsUp);
+    Hooks::setBattleQuery(&battleIsUp);
     initBattleBeginInforLayer();
     addBackground();
     initBattleLayer();

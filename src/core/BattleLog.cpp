@@ -1,11 +1,11 @@
 #include "core/BattleLog.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "core/GameStatics.h"
 #include "engine/app/Engine.h"
 #include "engine/director/Director.h"
+
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -23,11 +23,21 @@ void appendQuoted(std::string& line, std::string_view text) {
     line += '"';
     for (unsigned char c : text) {
         switch (c) {
-        case '"': line += "\\\""; break;
-        case '\\': line += "\\\\"; break;
-        case '\n': line += "\\n"; break;
-        case '\t': line += "\\t"; break;
-        case '\r': line += "\\r"; break;
+        case '"':
+            line += "\\\"";
+            break;
+        case '\\':
+            line += "\\\\";
+            break;
+        case '\n':
+            line += "\\n";
+            break;
+        case '\t':
+            line += "\\t";
+            break;
+        case '\r':
+            line += "\\r";
+            break;
         default:
             if (c < ' ' || c == 0x7f) {
                 line += "\\x";
@@ -53,11 +63,17 @@ void BattleLog::Field::appendTo(std::string& line) const {
     line += m_name;
     line += '=';
     switch (m_type) {
-    case Type::Integer: line += std::to_string(m_integer); break;
-    case Type::Float: line += formatFloat(m_float); break;
+    case Type::Integer:
+        line += std::to_string(m_integer);
+        break;
+    case Type::Float:
+        line += formatFloat(m_float);
+        break;
     case Type::Text:
-        if (needsQuotes(m_text)) appendQuoted(line, m_text);
-        else line += m_text;
+        if (needsQuotes(m_text))
+            appendQuoted(line, m_text);
+        else
+            line += m_text;
         break;
     }
 }
@@ -71,17 +87,20 @@ std::string BattleLog::formatFloat(float value) {
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
     if (error != std::errc()) return "nan";
     std::string text(buffer, end);
-    while (text.back() == '0') text.pop_back();
+    while (text.back() == '0')
+        text.pop_back();
     if (text.back() == '.') text.pop_back();
     if (text == "-0") text = "0";
     return text;
 }
 
-std::string BattleLog::formatLine(uint64_t frame, std::string_view kind, std::initializer_list<Field> fields) {
+std::string BattleLog::formatLine(uint64_t frame, std::string_view kind,
+                                  std::initializer_list<Field> fields) {
     std::string line = std::to_string(frame);
     line += ' ';
     line += kind;
-    for (const Field& field : fields) field.appendTo(line);
+    for (const Field& field : fields)
+        field.appendTo(line);
     return line;
 }
 

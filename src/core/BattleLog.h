@@ -26,8 +26,10 @@ public:
         template <std::integral T>
         Field(const char* name, T value) : m_name(name), m_type(Type::Integer), m_integer(toInteger(value)) {}
         template <std::floating_point T>
-        Field(const char* name, T value) : m_name(name), m_type(Type::Float), m_float(static_cast<float>(value)) {}
-        Field(const char* name, const char* value) : m_name(name), m_type(Type::Text), m_text(value ? value : "") {}
+        Field(const char* name, T value)
+            : m_name(name), m_type(Type::Float), m_float(static_cast<float>(value)) {}
+        Field(const char* name, const char* value)
+            : m_name(name), m_type(Type::Text), m_text(value ? value : "") {}
         Field(const char* name, std::string_view value) : m_name(name), m_type(Type::Text), m_text(value) {}
         Field(const char* name, const std::string& value) : m_name(name), m_type(Type::Text), m_text(value) {}
 
@@ -37,8 +39,10 @@ public:
     private:
         enum class Type { Integer, Float, Text };
         template <std::integral T> static int64_t toInteger(T value) {
-            if constexpr (std::same_as<T, bool>) return value ? 1 : 0;
-            else return static_cast<int64_t>(value);
+            if constexpr (std::same_as<T, bool>)
+                return value ? 1 : 0;
+            else
+                return static_cast<int64_t>(value);
         }
 
         const char* m_name;
@@ -102,7 +106,7 @@ private:
 
 // BATTLE_LOG("kill", {{"monster", type}, {"coins", coins}}): the fields are not even built while
 // the log is off.
-#define BATTLE_LOG(...)                                                                                   \
-    do {                                                                                                  \
-        if (BattleLog::isOn()) BattleLog::write(__VA_ARGS__);                                             \
+#define BATTLE_LOG(...)                                                                                      \
+    do {                                                                                                     \
+        if (BattleLog::isOn()) BattleLog::write(__VA_ARGS__);                                                \
     } while (false)

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "core/CrashCapture.h"
+#include "core/GameStatics.h"
+#include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
@@ -13,9 +15,16 @@ const std::string CrashDump::CRASH_DUMP_EXT = ".dmp";
 const std::string CrashDump::CRASH_DUMP_ZIP_EXT = ".zip";
 std::vector<std::string> CrashDump::s_CrashDumpFileNames;
 std::vector<std::string> CrashDump::s_ZipedCrashDumpFileNames;
-CrashCapture* CrashDump::s_ptrCapture = nullptr;
+
+static const GameStatics::Registration s_statics("CrashDump", &CrashDump::resetStatics);
 
 namespace {
+
+// Capture is installed once per process, whichever start-up step gets there first.
+bool s_bCaptureTried = false;
+CrashCapture* s_ptrInstalledCapture = nullptr;
+std::string s_strDumpDirectory;
+bool s_bDumpsChecked = false;
 
 bool endsWith(const std::string& name, const std::string& suffix) {
     return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -39,15 +48,45 @@ bool writeGzip(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-void CrashDump::setCaptureLayer(CrashCapture* capture) { s_ptrCapture = capture; }
+void CrashDump::installCapture(const std::string& directory) {
+    if (s_bCaptureTried) return;
+    s_bCaptureTried = true;
+    CrashCapture* capture = Hooks::captureLayer();
+    if (capture == nullptr || !capture->install(directory, &CrashDump::dumpCallback, nullptr)) {
+        engine::logWarning("crash capture is not installed; crashes of this run will leave no dump");
+        return;
+    }
+    s_ptrInstalledCapture = capture;
+    s_strDumpDirectory = directory;
+}
+
+void CrashDump::setDumpDirectory(const std::string& directory) {
+    if (directory.empty() || directory == s_strDumpDirectory || !s_ptrInstalledCapture) return;
+    if (!s_ptrInstalledCapture->setDirectory(directory)) {
+        engine::logWarning("crash capture cannot write into " + directory + "; crashes will leave no dump");
+        return;
+    }
+    s_strDumpDirectory = directory;
+}
 
 void CrashDump::InitCrashDump() {
     const std::string directory = engine::Files::getInstance().getWritablePath();
-    if (s_ptrCapture == nullptr || !s_ptrCapture->install(directory, &CrashDump::dumpCallback, nullptr))
-        engine::logWarning("crash capture is not installed; crashes of this run will leave no dump");
+    installCapture(directory);
+    setDumpDirectory(directory);
+    if (s_bDumpsChecked) return;
+    s_bDumpsChecked = true;
     CheckCrashDump(directory);
     if (!s_CrashDumpFileNames.empty()) ZipCrashDump();
     if (!s_ZipedCrashDumpFileNames.empty()) JniUtil::sendDumpFiles();
+}
+
+void CrashDump::resetStatics() {
+    s_CrashDumpFileNames.clear();
+    s_ZipedCrashDumpFileNames.clear();
+    s_bDumpsChecked = false;
+    s_bCaptureTried = false;
+    s_ptrInstalledCapture = nullptr;
+    s_strDumpDirectory.clear();
 }
 
 void CrashDump::CheckCrashDump(const std::string& directory) {

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-class CrashCapture;
-
 class CrashDump {
 public:
     static const std::string CRASH_DUMP_EXT;      // ".dmp"
@@ -15,17 +13,23 @@ public:
     static std::vector<std::string> s_CrashDumpFileNames;
     static std::vector<std::string> s_ZipedCrashDumpFileNames;
 
-    // The capture layer the app chose; must be set before InitCrashDump to capture anything.
-    static void setCaptureLayer(CrashCapture* capture);
-
-    // Once per process, before the app delegate runs: install capture into the writable
-    // directory, compress the earlier dumps and tell the host about the compressed ones.
+    // Native initialisation, before any engine exists: puts the capture layer's handlers in
+    // (Hooks::setCaptureLayer), with the dump folder when the platform knows it already.
+    // Once per process; later calls change nothing.
+    static void installCapture(const std::string& directory);
+    // The dump folder became known (or changed): dumps go there from now on.
+    static void setDumpDirectory(const std::string& directory);
+    // At launch, once the engine runs: capture into the writable folder (installed now if
+    // native initialisation did not), then the dumps of earlier runs are compressed and the
+    // host is told about the compressed ones. The folder is looked at once per process.
     static void InitCrashDump();
     static void CheckCrashDump(const std::string& directory);
     static void ZipCrashDump();
     // Handed to the capture layer; runs inside the signal handler, so it only reports.
     static bool dumpCallback(const char* dumpPath, void* context, bool succeeded);
 
-private:
-    static CrashCapture* s_ptrCapture;
+    // As in a new process (GameStatics): the lists emptied, the folder to be looked at again and
+    // the capture layer to be installed again (a capture layer that is asked twice keeps its
+    // handlers and only takes the folder).
+    static void resetStatics();
 };

@@ -33,11 +33,13 @@ bool GameStatics::has(const char* owner) {
 
 void GameStatics::resetAll() {
     // By index: a reset may register an owner it touches for the first time.
-    for (size_t i = 0; i < entries().size(); ++i) entries()[i].reset();
+    for (size_t i = 0; i < entries().size(); ++i)
+        entries()[i].reset();
 }
 
 std::vector<std::string> GameStatics::owners() {
     std::vector<std::string> names;
-    for (const Entry& entry : entries()) names.emplace_back(entry.owner);
+    for (const Entry& entry : entries())
+        names.emplace_back(entry.owner);
     return names;
 }

@@ -5,7 +5,8 @@
 
 // The host (the Android activity's Java class, or the desktop stand-in) is reached only through
 // this interface, so the game never sees JNI or OS headers. platform/jni and platform/desktop
-// each implement it and install one instance at native initialisation, before the engine starts.
+// each implement it and install one instance with Hooks::setHost at native initialisation, before
+// the engine starts; the caller keeps ownership and the object outlives its installation.
 // With nothing installed every call is dropped, exactly like a host that lacks the method.
 //
 // Calls come from the game's main thread (and, for the crash dumps, from native initialisation
@@ -27,9 +28,4 @@ public:
     // "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V"; the texts are UTF-8.
     virtual void callStaticVoidStrings(const char* method, const char* signature, const std::string& first,
                                        const std::string& second, const std::string& third) = 0;
-
-    // Installs the host (nullptr removes it); the caller keeps ownership and the object must
-    // outlive its installation. Safe to call from any thread.
-    static void install(HostBridge* host);
-    static HostBridge* installed();
 };

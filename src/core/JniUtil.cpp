@@ -2,6 +2,7 @@
 
 #include "core/GameStatics.h"
 #include "core/HostBridge.h"
+#include "core/Hooks.h"
 #include "core/Player.h"
 #include "core/StorePacks.h"
 #include "engine/app/Engine.h"
@@ -12,7 +13,9 @@
 
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <vector>
 
 static const GameStatics::Registration s_statics("JniUtil", &JniUtil::resetStatics);
 
@@ -25,23 +28,28 @@ struct StoreResult {
 
 // Main thread only: filled by the posted effect of onAddCrystal, emptied one result per frame.
 std::deque<StoreResult> s_pendingStoreResults;
-JniUtil::FocusLostHandler s_focusLostHandler = nullptr;
 
 constexpr int FIRST_LOGIN_DAY = 1;
 constexpr int LAST_LOGIN_DAY = 7;
 
-// A result that arrives while no engine runs (the activity shutting down) has nowhere to go;
-// say so, since it may be a paid purchase the host must deliver again.
+// Host results that arrive while no engine takes them (before the first launch, or after
+// engineStopping) wait here, in order of arrival, for the next launch: a paid pack or a login
+// award is never dropped. Guarded by s_hostResultMutex, since the host calls from its own threads.
+std::mutex s_hostResultMutex;
+bool s_bTakingHostResults = false;
+std::vector<std::function<void()>> s_heldHostResults;
+
 void postToMainThread(std::function<void()> effect) {
-    if (!engine::Engine::current()) {
-        engine::logError("a host result arrived while the game is not running; it was not applied");
+    std::lock_guard lock(s_hostResultMutex);
+    if (s_bTakingHostResults) {
+        engine::Director::getInstance().runOnMainThread(std::move(effect));
         return;
     }
-    engine::Director::getInstance().runOnMainThread(std::move(effect));
+    s_heldHostResults.push_back(std::move(effect));
 }
 
 template <class Call> void withHost(Call&& call) {
-    if (HostBridge* host = HostBridge::installed()) call(*host);
+    if (HostBridge* host = Hooks::host()) call(*host);
 }
 
 void applyStoreResult(const StoreResult& result) {
@@ -125,8 +133,8 @@ void JniUtil::freeCoin() {}
 void JniUtil::onWindowFocusChanged(bool hasFocus) {
     if (hasFocus) return;
     postToMainThread([] {
-        if (s_focusLostHandler)
-            s_focusLostHandler();
+        if (Hooks::FocusLostHandler handler = Hooks::focusLostHandler())
+            handler();
         else
             engine::Audio::getInstance().stopBackgroundMusic();
     });
@@ -185,11 +193,29 @@ int JniUtil::pendingStoreResultCount() {
     return static_cast<int>(s_pendingStoreResults.size());
 }
 
-void JniUtil::setFocusLostHandler(FocusLostHandler handler) {
-    s_focusLostHandler = handler;
+void JniUtil::startTakingHostResults() {
+    std::lock_guard lock(s_hostResultMutex);
+    if (!s_heldHostResults.empty())
+        engine::logInfo("JniUtil: " + std::to_string(s_heldHostResults.size()) +
+                        " host result(s) that arrived before the game ran are applied now");
+    for (auto& effect : s_heldHostResults) engine::Director::getInstance().runOnMainThread(std::move(effect));
+    s_heldHostResults.clear();
+    s_bTakingHostResults = true;
+}
+
+void JniUtil::stopTakingHostResults() {
+    std::lock_guard lock(s_hostResultMutex);
+    s_bTakingHostResults = false;
+}
+
+size_t JniUtil::heldHostResultCount() {
+    std::lock_guard lock(s_hostResultMutex);
+    return s_heldHostResults.size();
 }
 
 void JniUtil::resetStatics() {
     s_pendingStoreResults.clear();
-    s_focusLostHandler = nullptr;
+    std::lock_guard lock(s_hostResultMutex);
+    s_heldHostResults.clear();
+    s_bTakingHostResults = false;
 }

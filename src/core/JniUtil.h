@@ -2,6 +2,7 @@
 // points back.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 class JniUtil {
@@ -91,12 +92,14 @@ public:
     static bool applyPendingStoreResult();
     static int pendingStoreResultCount();
 
-    // What losing the window focus does. The battle scene installs its own handler (open the
-    // pause dialog) while it exists and removes it (nullptr) when it goes; without one the
-    // background music is stopped.
-    using FocusLostHandler = void (*)();
-    static void setFocusLostHandler(FocusLostHandler handler);
+    // --- Start-up (GameStartup). Until startTakingHostResults() (the game has launched and
+    // loaded its profile) and after stopTakingHostResults() (its engine is going), the entry
+    // points keep their effects instead of posting them; starting posts the kept ones, in
+    // order of arrival, to the next frame. Any thread. ---
+    static void startTakingHostResults();
+    static void stopTakingHostResults();
+    static size_t heldHostResultCount();
 
-    // Tests only: drops waiting store results and the focus handler.
+    // Drops waiting and held results; the entry points hold again.
     static void resetStatics();
 };

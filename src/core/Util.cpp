@@ -3,6 +3,7 @@
 #include "battle/Hero.h"
 #include "catalogue/Weapon.h"
 #include "core/GameStatics.h"
+#include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "engine/action/RepeatForever.h"
@@ -23,14 +24,6 @@
 static const GameStatics::Registration s_statics("Util", &Util::resetStatics);
 
 int Util::s_nSoundPlayingCount = 0;
-
-namespace {
-Util::BattleQuery s_battleQuery = nullptr;
-
-bool battleRunning() {
-    return s_battleQuery && s_battleQuery();
-}
-} // namespace
 
 int Util::random(int low, int high) {
     return engine::Engine::get().random().uniformInt(low, high);
@@ -106,13 +99,9 @@ std::string Util::formatNumber(const std::string& format, int value) {
 
 // ---- Sound -----------------------------------------------------------------------------------
 
-void Util::setBattleQuery(BattleQuery query) {
-    s_battleQuery = query;
-}
-
 int Util::playSound(const char* file, bool limited, bool loop) {
     if (!file || !Player::getInstance()->SoundEffect()) return -1;
-    if (limited && battleRunning()) {
+    if (limited && Hooks::isBattleUp()) {
         if (s_nSoundPlayingCount >= MAX_LIMITED_SOUNDS_PER_SECOND) return -1;
         ++s_nSoundPlayingCount;
     }
@@ -221,5 +210,4 @@ void Util::rate() {
 
 void Util::resetStatics() {
     s_nSoundPlayingCount = 0;
-    s_battleQuery = nullptr;
 }

@@ -44,11 +44,6 @@ public:
     static void loadSound(const std::vector<const char*>& files);
     static void unLoadSound(const std::vector<const char*>& files);
 
-    // Whether a battle scene is up, for the sound limiter. The battle scene installs its query
-    // (its singleton pointer is not null) while it exists; with none installed there is no battle.
-    using BattleQuery = bool (*)();
-    static void setBattleQuery(BattleQuery query);
-
     // The frames prefix + "1.png" .. prefix + frameCount ".png" from the sprite-frame cache,
     // missing ones skipped, `delay` seconds each, once or forever. Not yet run on a node.
     static engine::Action* CreateAnimationAction(int frameCount, const std::string& prefix, float delay,
@@ -91,6 +86,6 @@ public:
     static void logThrowGrenade();
     static void rate();
 
-    // Tests only: limiter count and battle query back to their start values.
+    // The limiter count back to its start value (GameStatics).
     static void resetStatics();
 };

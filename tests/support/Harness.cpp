@@ -18,9 +18,7 @@ struct Harness::LogStore {
     bool echo = false;
 };
 
-namespace {
-
-std::string makeTemporaryFolder() {
+std::string Harness::makeTemporaryFolder() {
     std::string pattern = (fs::temp_directory_path() / "gravok-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
@@ -28,8 +26,6 @@ std::string makeTemporaryFolder() {
     }
     return pattern + "/";
 }
-
-} // namespace
 
 Harness::Harness(HarnessOptions options) : m_log(std::make_shared<LogStore>()) {
     // Every line is kept (debug too) and echoed to stderr only when asked, so that a test reads
@@ -46,7 +42,8 @@ Harness::Harness(HarnessOptions options) : m_log(std::make_shared<LogStore>()) {
 #ifdef GRAVOK_ASSET_DIR
     if (m_assetDir.empty()) m_assetDir = GRAVOK_ASSET_DIR;
 #endif
-    m_writableDir = makeTemporaryFolder();
+    m_ownsWritableDir = options.writableDir.empty();
+    m_writableDir = m_ownsWritableDir ? makeTemporaryFolder() : options.writableDir;
 
     engine::HeadlessConfig config;
     if (!m_assetDir.empty()) config.engine.assetRoots.push_back(m_assetDir);
@@ -63,7 +60,7 @@ Harness::~Harness() {
     engine::Log::setSink(std::move(m_previousSink));
     engine::Log::setMinimumLevel(engine::LogLevel::Info);
     std::error_code error;
-    fs::remove_all(m_writableDir, error);
+    if (m_ownsWritableDir) fs::remove_all(m_writableDir, error);
 }
 
 void Harness::stepFrames(int frames, float dt) {
@@ -80,6 +77,12 @@ void Harness::stepSeconds(float seconds, float dt) {
 void Harness::tap(const engine::Vec2& location) {
     m_platform->touchDown(location);
     m_platform->touchUp(location);
+}
+
+void Harness::press(const engine::Vec2& location, float seconds, int finger, float dt) {
+    m_platform->touchDown(location, finger);
+    stepSeconds(seconds, dt);
+    m_platform->touchUp(location, finger);
 }
 
 bool Harness::tapNode(std::string_view name) {

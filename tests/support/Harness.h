@@ -12,6 +12,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/event/KeyListener.h"
 #include "engine/math/Vec2.h"
 
 namespace engine {
@@ -30,6 +31,9 @@ struct HarnessOptions {
     engine::AppDelegate* app = nullptr;
     uint64_t seed = 1;
     engine::Size frameSize{1136.f, 640.f};
+    // An existing writable folder (ending with '/') to use and leave in place; empty makes a
+    // fresh temporary one that the harness removes.
+    std::string writableDir;
 };
 
 struct LogLine {
@@ -59,6 +63,8 @@ public:
     const std::string& assetDir() const { return m_assetDir; }
 
     bool launch(engine::AppDelegate& app) { return m_platform->launch(app); }
+    // A new, empty folder under the system's temporary directory, ending with '/'.
+    static std::string makeTemporaryFolder();
 
     // --- time -----------------------------------------------------------------------------
     void stepFrames(int frames, float dt = FRAME);
@@ -71,10 +77,13 @@ public:
     // Taps the world centre of the first node named `name` in the running scene (depth first);
     // false when there is none.
     bool tapNode(std::string_view name);
-    void touchDown(const engine::Vec2& location) { m_platform->touchDown(location); }
-    void touchMove(const engine::Vec2& location) { m_platform->touchMove(location); }
-    void touchUp(const engine::Vec2& location) { m_platform->touchUp(location); }
-    void touchCancel() { m_platform->touchCancel(); }
+    // One finger at a time or several at once: each finger (0 unless given) is its own touch.
+    void touchDown(const engine::Vec2& location, int finger = 0) { m_platform->touchDown(location, finger); }
+    void touchMove(const engine::Vec2& location, int finger = 0) { m_platform->touchMove(location, finger); }
+    void touchUp(const engine::Vec2& location, int finger = 0) { m_platform->touchUp(location, finger); }
+    void touchCancel(int finger = 0) { m_platform->touchCancel(finger); }
+    // A timed press: down, frames of dt covering `seconds`, up where it went down.
+    void press(const engine::Vec2& location, float seconds, int finger = 0, float dt = FRAME);
     void pressBack() { m_platform->pressKey(engine::KeyCode::Back); }
     void loseFocus() { m_platform->setFocus(false); }
     void gainFocus() { m_platform->setFocus(true); }
@@ -95,6 +104,7 @@ public:
 private:
     std::string m_assetDir;
     std::string m_writableDir;
+    bool m_ownsWritableDir = true;
     std::unique_ptr<engine::HeadlessPlatform> m_platform;
     engine::Log::Sink m_previousSink;
     struct LogStore;

@@ -8,6 +8,7 @@
 
 #include "CrashChild.h"
 #include "core/CrashDump.h"
+#include "core/Hooks.h"
 #include "core/HostBridge.h"
 #include "engine/app/Engine.h"
 #include "engine/resource/Files.h"
@@ -53,20 +54,17 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_engine = std::make_unique<engine::Engine>(engine::EngineConfig{{}, m_dir.string()}, engine::Backends{});
-        HostBridge::install(&m_host);
-        CrashDump::s_CrashDumpFileNames.clear();
-        CrashDump::s_ZipedCrashDumpFileNames.clear();
+        Hooks::setHost(&m_host);
     }
     void TearDown() override {
-        HostBridge::install(nullptr);
+        Hooks::setHost(nullptr);
         m_engine.reset();
         fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(m_dir);
     }
-    // The two start-up steps after installing capture, as InitCrashDump runs them.
+    // A start of the process: its lists are empty and the folder has not been looked at.
     void startUp() {
-        CrashDump::s_CrashDumpFileNames.clear();
-        CrashDump::s_ZipedCrashDumpFileNames.clear();
+        CrashDump::resetStatics();
         CrashDump::InitCrashDump();
     }
     std::string dir() const { return engine::Files::getInstance().getWritablePath(); }

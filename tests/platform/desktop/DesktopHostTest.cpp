@@ -11,10 +11,11 @@
 
 #include "DesktopHostBridge.h"
 #include "SandboxStore.h"
+#include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "menu/MainMenu.h"
-#include "tests/support/Harness.h"
+#include "tests/support/game/GameHarness.h"
 
 namespace gravok::test {
 namespace {
@@ -53,29 +54,17 @@ private:
 
 class DesktopHostTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Player::resetStatics();
-        MainMenu::resetStatics();
-        JniUtil::resetStatics();
-        Player::getInstance()->Deserialize();
-    }
-    void TearDown() override {
-        DesktopHostBridge::uninstall();
-        HostBridge::install(nullptr);
-        JniUtil::resetStatics();
-        MainMenu::resetStatics();
-        Player::resetStatics();
-    }
+    void TearDown() override { DesktopHostBridge::uninstall(); }
     // One frame of the main menu: the engine drains what other threads posted, then the menu
     // takes the next store result and clears the flag once it has shown it.
     bool menuFrame() {
-        m_harness.stepFrames(1);
+        m_game.stepFrames(1);
         const bool applied = JniUtil::applyPendingStoreResult();
         MainMenu::s_bNeedUpdateCoinCrystal = false;
         return applied;
     }
 
-    Harness m_harness;
+    GameHarness m_game;
     AnswerTap m_tap;
 };
 
@@ -98,7 +87,7 @@ TEST_F(DesktopHostTest, StoreAnswersFromItsOwnThreadAndOnlyTheMainThreadApplies)
         SCOPED_TRACE(c.name);
         AnswerTap tap;
         DesktopHostBridge host(c.mode, std::chrono::milliseconds(1), tap.function());
-        HostBridge::install(&host);
+        Hooks::setHost(&host);
         MainMenu::resetStatics();
         const int coins = Player::getInstance()->Coin();
 
@@ -114,7 +103,7 @@ TEST_F(DesktopHostTest, StoreAnswersFromItsOwnThreadAndOnlyTheMainThreadApplies)
             EXPECT_EQ(MainMenu::s_bAddtionalPaySuccess, c.additionalSuccess);
         }
         EXPECT_EQ(JniUtil::pendingStoreResultCount(), 0);
-        HostBridge::install(nullptr);
+        Hooks::setHost(nullptr);
         host.store().stop();
         EXPECT_EQ(tap.threads().size(), 1u) << "one payment, one answer";
     }
@@ -122,7 +111,7 @@ TEST_F(DesktopHostTest, StoreAnswersFromItsOwnThreadAndOnlyTheMainThreadApplies)
 
 TEST_F(DesktopHostTest, TwoQuickPurchasesAreBothCredited) {
     DesktopHostBridge host(Answer::Success, std::chrono::milliseconds(1), m_tap.function());
-    HostBridge::install(&host);
+    Hooks::setHost(&host);
     const int coins = Player::getInstance()->Coin();
     JniUtil::payment(0);
     JniUtil::payment(1);
@@ -138,20 +127,20 @@ TEST_F(DesktopHostTest, StoppedOrSwitchedOffStoreNeverAnswers) {
         // A store that is stopped with a purchase still waiting drops it: nothing may post to an
         // engine that is about to go.
         DesktopHostBridge host(Answer::Success, std::chrono::hours(1), m_tap.function());
-        HostBridge::install(&host);
+        Hooks::setHost(&host);
         JniUtil::payment(2);
         EXPECT_EQ(host.store().waiting(), 1u);
-        HostBridge::install(nullptr);
+        Hooks::setHost(nullptr);
         host.store().stop();
         EXPECT_EQ(host.store().waiting(), 0u);
     }
     {
         DesktopHostBridge host(Answer::Off, std::chrono::milliseconds(1), m_tap.function());
-        HostBridge::install(&host);
+        Hooks::setHost(&host);
         JniUtil::payment(2);
         EXPECT_EQ(host.store().waiting(), 0u);
-        EXPECT_EQ(m_harness.countLog("payment 2 left unanswered"), 1u);
-        HostBridge::install(nullptr);
+        EXPECT_EQ(m_game.countLog("payment 2 left unanswered"), 1u);
+        Hooks::setHost(nullptr);
     }
     menuFrame();
     EXPECT_TRUE(m_tap.threads().empty());
@@ -171,20 +160,20 @@ TEST_F(DesktopHostTest, StoreOptionFromTheCommandLine) {
 
     DesktopHostBridge::installFromArguments({"gravok", "--store=maybe"});
     ASSERT_NE(DesktopHostBridge::current(), nullptr);
-    EXPECT_EQ(HostBridge::installed(), DesktopHostBridge::current());
+    EXPECT_EQ(Hooks::host(), DesktopHostBridge::current());
     EXPECT_EQ(DesktopHostBridge::current()->store().mode(), Answer::Success);
-    EXPECT_EQ(m_harness.countLog("unknown --store=maybe", engine::LogLevel::Warning), 1u);
+    EXPECT_EQ(m_game.countLog("unknown --store=maybe", engine::LogLevel::Warning), 1u);
 
     DesktopHostBridge::installFromArguments({"gravok", "--frames", "3", "--store=decline"});
     EXPECT_EQ(DesktopHostBridge::current()->store().mode(), Answer::Decline);
     DesktopHostBridge::uninstall();
-    EXPECT_EQ(HostBridge::installed(), nullptr);
+    EXPECT_EQ(Hooks::host(), nullptr);
     EXPECT_EQ(DesktopHostBridge::current(), nullptr);
 }
 
 TEST_F(DesktopHostTest, HostCallsBecomeLogLines) {
     DesktopHostBridge host(Answer::Off);
-    HostBridge::install(&host);
+    Hooks::setHost(&host);
     JniUtil::flurryLogEvent("WinStage", "Win", "12");
     JniUtil::showLoadProgress(false);
     JniUtil::checkBuyCache(true);
@@ -195,8 +184,8 @@ TEST_F(DesktopHostTest, HostCallsBecomeLogLines) {
     JniUtil::freeCoin();
     for (const char* line : {"host: event WinStage Win=12", "host: showLoadProgress 8", "host: checkBuyCache 1",
                              "host: rate", "host: share", "host: awardClaimed", "host: sendDumpFiles"})
-        EXPECT_EQ(m_harness.countLog(line), 1u) << line;
-    EXPECT_EQ(m_harness.countLog("freeCoin"), 0u) << "the game never asks the host for free coins";
+        EXPECT_EQ(m_game.countLog(line), 1u) << line;
+    EXPECT_EQ(m_game.countLog("freeCoin"), 0u) << "the game never asks the host for free coins";
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "JniHostBridge.h"
+#include "core/AppDelegate.h"
+#include "core/GameStartup.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "engine/app/Engine.h"
@@ -42,7 +44,7 @@ class Loop {
 public:
     void start(std::string writableDir) {
         m_thread = std::thread([this, dir = std::move(writableDir)] { run(dir); });
-        // Wait until the director exists: entry points arriving before it have nowhere to post.
+        // Wait until the game has launched.
         runAndWait([] {});
     }
 
@@ -90,7 +92,10 @@ private:
     void run(const std::string& writableDir) {
         engine::Engine engineInstance(engine::EngineConfig{{}, writableDir}, engine::Backends{});
         engine::Director::getInstance();
-        Player::getInstance()->Deserialize();
+        // The library's load did the native initialisation; this is the engine's launch.
+        AppDelegate* app = GameStartup::appDelegate();
+        if (app == nullptr) app = &GameStartup::nativeInit();
+        app->applicationDidFinishLaunching();
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] { return m_stopping || !m_tasks.empty() || !m_held || m_framesOwed > 0; });
@@ -113,7 +118,9 @@ private:
             m_done.notify_all();
         }
         lock.unlock();
+        GameStartup::engineStopping();
         engine::KeyValueStore::getInstance().flush();
+        engine::Director::getInstance().purge();
         Player::resetStatics();
     }
 

@@ -22,15 +22,6 @@ protected:
         CatalogueFixture::SetUp();
         Cover::s_currentLanguage = 0;  // English, so the prompt's text is readable here
         MainMenu::setupLanguage4Strings();
-        m_scene = engine::Scene::create();
-        m_harness->director().runWithScene(m_scene);
-        m_harness->stepFrames(1);
-    }
-    void TearDown() override {
-        Achievement::resetStatics();
-        MainMenu::resetStatics();
-        Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
-        CatalogueFixture::TearDown();
     }
 
     Achievement& achievement(Achievement::AchievementType type) {
@@ -43,9 +34,9 @@ protected:
         return reports;
     }
     // Prompts on the running scene (the scene's children at the prompt's z-order).
-    int promptsOnScene() const {
+    int promptsOnScene() {
         int count = 0;
-        for (engine::Node* child : m_harness->director().getRunningScene()->getChildren())
+        for (engine::Node* child : harness().director().getRunningScene()->getChildren())
             if (child->getLocalZOrder() == Achievement::PROMPT_Z_ORDER) ++count;
         return count;
     }
@@ -54,8 +45,6 @@ protected:
             if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
         return {};
     }
-
-    engine::Scene* m_scene = nullptr;
 };
 
 TEST_F(AchievementTest, TheThreeHundredthKillPromptsOnceAndLaterKillsStayQuietUntilTheClaim) {
@@ -71,14 +60,14 @@ TEST_F(AchievementTest, TheThreeHundredthKillPromptsOnceAndLaterKillsStayQuietUn
     EXPECT_TRUE(achievement(Achievement::MonsterKiller).isClaimable());
 
     // The prompt slides in, waits and leaves the scene.
-    const engine::Size visible = m_harness->director().getVisibleSize();
+    const engine::Size visible = harness().director().getVisibleSize();
     engine::Node* prompt = Achievement::m_ptrAchievementSprite;
-    m_harness->stepSeconds(1.f);
+    harness().stepSeconds(1.f);
     EXPECT_FLOAT_EQ(prompt->getPositionY(), visible.height - Achievement::PROMPT_SHOWN_BELOW_TOP);
     EXPECT_FLOAT_EQ(prompt->getPositionX(), visible.width / 2.f + Achievement::PROMPT_X_OFFSET);
-    m_harness->stepSeconds(4.5f);
+    harness().stepSeconds(4.5f);
     EXPECT_EQ(promptsOnScene(), 0);
-    EXPECT_EQ(m_harness->audio().playCount("Audio/ui/upgrade.ogg"), 1u);
+    EXPECT_EQ(harness().audio().playCount("Audio/ui/upgrade.ogg"), 1u);
 }
 
 TEST_F(AchievementTest, ClaimingWithTwentyFiveHundredKillsPaysOneCrystalAndReportsTheNextTierAtOnce) {

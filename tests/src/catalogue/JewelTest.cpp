@@ -18,11 +18,11 @@ protected:
     }
     // A drop whose type draw and grade draw are the given numbers.
     Jewel* dropWith(int typeDraw, int gradeDraw) {
-        m_random.push(static_cast<uint32_t>(typeDraw));
-        m_random.push(static_cast<uint32_t>(gradeDraw));
+        game().scripted().push(static_cast<uint32_t>(typeDraw));
+        game().scripted().push(static_cast<uint32_t>(gradeDraw));
         return Jewel::DropAJewel();
     }
-    void useScriptedRandom() { m_harness->engine().setRandomSource(m_random); }
+    void useScriptedRandom() { game().useScriptedRandom(); }
 };
 
 TEST_F(JewelTest, EffectsAndPricesByTypeAndGrade) {

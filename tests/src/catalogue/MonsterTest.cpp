@@ -15,7 +15,7 @@ using Kind = Monster::MonsterType;
 
 class MonsterTest : public CatalogueFixture {
 protected:
-    void useScriptedRandom() { m_harness->engine().setRandomSource(m_random); }
+    void useScriptedRandom() { game().useScriptedRandom(); }
     static engine::SpriteFrameCache& frames() { return engine::SpriteFrameCache::getInstance(); }
     void loadSheets(const std::vector<std::string>& plists) {
         for (const auto& plist : plists) ASSERT_TRUE(frames().addSpriteFramesWithFile(plist)) << plist;
@@ -119,9 +119,9 @@ TEST_F(MonsterTest, WeightsAndTheWeightedChoiceOfAKind) {
     // The draw spans 0 to the total inclusive: the scripted source's numbers land on the ends.
     load();
     useScriptedRandom();
-    m_random.push(0);
-    m_random.push(300);
-    m_random.push(486);
+    game().scripted().push(0);
+    game().scripted().push(300);
+    game().scripted().push(486);
     EXPECT_EQ(Monster::chooseKindByWeight(2), Monster::MONSTER_ZOMBIE);
     EXPECT_EQ(Monster::chooseKindByWeight(2), Monster::MONSTER_GOBLIN);
     EXPECT_EQ(Monster::chooseKindByWeight(9), Monster::MONSTER_ICE_DRAGON);

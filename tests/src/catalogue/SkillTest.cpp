@@ -124,11 +124,11 @@ TEST_F(SkillTest, TheMenuPreviewShowsOneSharedCircleInTheBuffsColourForTwoMinute
     load();
     ASSERT_TRUE(engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("Hero/Buff/BuffEffect.plist"));
     engine::Scene* scene = engine::Scene::create();
-    m_harness->director().runWithScene(scene);
+    harness().director().runWithScene(scene);
     Hero* hero = Hero::create();
     scene->addChild(hero);
     player().m_ptrHero = hero;
-    m_harness->stepFrames(1);
+    harness().stepFrames(1);
 
     auto& strength = static_cast<BuffSkill&>(skill(Skill::Strength_Buff));
     auto& life = static_cast<BuffSkill&>(skill(Skill::HP_Buff));
@@ -139,14 +139,14 @@ TEST_F(SkillTest, TheMenuPreviewShowsOneSharedCircleInTheBuffsColourForTwoMinute
     EXPECT_EQ(circle->getColor(), engine::Color3B::ORANGE);
     EXPECT_EQ(circle->getAnchorPoint(), engine::Vec2(0.75f, 0.15f));
     EXPECT_EQ(circle->getBlendFunc(), engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
-    m_harness->stepSeconds(60.f);
+    harness().stepSeconds(60.f);
     // Another buff's preview recolours the same circle and does not extend its time.
     life.useSkillInMainMenu();
     EXPECT_EQ(BuffSkill::s_ptrBuffCircle, circle);
     EXPECT_EQ(circle->getColor(), engine::Color3B::RED);
     const size_t withCircle = hero->getChildrenCount();
     EXPECT_EQ(circle->getNumberOfRunningActions(), 1u);  // the glow still loops
-    m_harness->stepSeconds(60.5f);
+    harness().stepSeconds(60.5f);
     EXPECT_EQ(BuffSkill::s_ptrBuffCircle, nullptr);
     EXPECT_FALSE(BuffSkill::s_bHasBuffCircleInMainMenu);
     EXPECT_EQ(hero->getChildrenCount(), withCircle - 1);

@@ -1,17 +1,16 @@
 #include "core/BattleLog.h"
 
-#include <gtest/gtest.h>
+#include "core/GameStatics.h"
+#include "engine/node/Node.h"
+#include "tests/support/Stage.h"
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <limits>
 #include <sstream>
 #include <string>
-
-#include "core/GameStatics.h"
-#include "engine/node/Node.h"
-#include "tests/support/Stage.h"
 
 namespace {
 
@@ -27,22 +26,36 @@ TEST(BattleLogTest, FloatsPrintTheSameEverywhere) {
         const char* text;
     };
     const Case cases[] = {
-        {0.f, "0"},          {-0.f, "0"},       {1.f, "1"},
-        {1.5f, "1.5"},       {0.1f, "0.1"},     {-2.25f, "-2.25"},
-        {301.123456f, "301.123"}, {0.0004f, "0"}, {-0.0004f, "0"},
-        {0.0005f, "0.001"},  {1e9f, "1000000000"}, {1.f / 3.f, "0.333"},
+        {0.f, "0"},
+        {-0.f, "0"},
+        {1.f, "1"},
+        {1.5f, "1.5"},
+        {0.1f, "0.1"},
+        {-2.25f, "-2.25"},
+        {301.123456f, "301.123"},
+        {0.0004f, "0"},
+        {-0.0004f, "0"},
+        {0.0005f, "0.001"},
+        {1e9f, "1000000000"},
+        {1.f / 3.f, "0.333"},
         {std::numeric_limits<float>::infinity(), "inf"},
         {-std::numeric_limits<float>::infinity(), "-inf"},
         {std::numeric_limits<float>::quiet_NaN(), "nan"},
     };
-    for (const Case& c : cases) EXPECT_EQ(BattleLog::formatFloat(c.value), c.text) << c.value;
+    for (const Case& c : cases)
+        EXPECT_EQ(BattleLog::formatFloat(c.value), c.text) << c.value;
 }
 
 TEST(BattleLogTest, LineHoldsFrameKindAndFieldsInOrder) {
     const std::string name = "ice dragon";
     EXPECT_EQ(BattleLog::formatLine(12, "spawn",
-                                    {{"type", 8}, {"x", 1946.5f}, {"boss", true}, {"name", name},
-                                     {"side", "right"}, {"dt", 0.25}, {"hp", -3LL}}),
+                                    {{"type", 8},
+                                     {"x", 1946.5f},
+                                     {"boss", true},
+                                     {"name", name},
+                                     {"side", "right"},
+                                     {"dt", 0.25},
+                                     {"hp", -3LL}}),
               "12 spawn type=8 x=1946.5 boss=1 name=\"ice dragon\" side=right dt=0.25 hp=-3");
     EXPECT_EQ(BattleLog::formatLine(0, "tick", {}), "0 tick");
 }
@@ -61,7 +74,7 @@ TEST(BattleLogTest, TextsThatWouldBreakTheLineAreQuoted) {
         {"two\nlines", "t=\"two\\nlines\""},
         {"tab\there", "t=\"tab\\there\""},
         {"bell\x07", "t=\"bell\\x07\""},
-        {"\xe5\x83\xb5\xe5\xb0\xb8", "t=\xe5\x83\xb5\xe5\xb0\xb8"},  // UTF-8 stays as it is
+        {"\xe5\x83\xb5\xe5\xb0\xb8", "t=\xe5\x83\xb5\xe5\xb0\xb8"}, // UTF-8 stays as it is
     };
     for (const Case& c : cases)
         EXPECT_EQ(BattleLog::formatLine(1, "k", {{"t", c.value}}), std::string("1 k ") + c.field) << c.value;
@@ -83,7 +96,7 @@ TEST(BattleLogTest, OffByDefaultAndFieldsAreNotBuiltWhileOff) {
     BattleLog::setSink(&sink);
     BATTLE_LOG("hit", {{"damage", costly()}});
     EXPECT_EQ(built, 1);
-    EXPECT_EQ(sink.text(), "0 hit damage=7\n");  // no engine: frame 0
+    EXPECT_EQ(sink.text(), "0 hit damage=7\n"); // no engine: frame 0
 }
 
 TEST(BattleLogTest, LinesCarryTheDirectorsFrameNumber) {
@@ -108,7 +121,7 @@ TEST(BattleLogTest, GameStaticsResetTurnsTheLogOff) {
 
 TEST(BattleLogTest, FileSinkWritesOneLinePerEvent) {
     LogOff off;
-    Stage stage;  // for its temporary writable folder
+    Stage stage; // for its temporary writable folder
     const std::string path = stage.harness.writableDir() + "battle.log";
     {
         BattleLog::FileSink sink(path);
@@ -125,7 +138,7 @@ TEST(BattleLogTest, FileSinkWritesOneLinePerEvent) {
 
     BattleLog::FileSink nowhere(stage.harness.writableDir() + "missing/folder/battle.log");
     EXPECT_FALSE(nowhere.ok());
-    nowhere.writeLine("dropped");  // harmless
+    nowhere.writeLine("dropped"); // harmless
 }
 
 } // namespace

@@ -1,10 +1,7 @@
-// CoreFixture: a headless engine over temporary asset and writable folders, a recording host and a fresh
-// profile.
+// CoreFixture: the game harness over a temporary asset folder the test fills, with the profile not yet loaded.
 #pragma once
 
-#include "backends/headless/HeadlessPlatform.h"
-#include "core/HostBridge.h"
-#include "engine/base/Log.h"
+#include "tests/support/game/GameHarness.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -13,32 +10,6 @@
 #include <vector>
 
 namespace gravok::test {
-
-// Remembers every host call as one line: "method signature arg arg ...".
-class RecordingHost final : public HostBridge {
-public:
-    void callStaticVoid(const char* method, const char* signature) override { record(method, signature, ""); }
-    void callStaticVoidInt(const char* method, const char* signature, int value) override {
-        record(method, signature, " " + std::to_string(value));
-    }
-    void callStaticVoidIntInt(const char* method, const char* signature, int first, int second) override {
-        record(method, signature, " " + std::to_string(first) + " " + std::to_string(second));
-    }
-    void callStaticVoidBool(const char* method, const char* signature, bool value) override {
-        record(method, signature, value ? " true" : " false");
-    }
-    void callStaticVoidStrings(const char* method, const char* signature, const std::string& first,
-                               const std::string& second, const std::string& third) override {
-        record(method, signature, " " + first + " " + second + " " + third);
-    }
-
-    std::vector<std::string> calls;
-
-private:
-    void record(const char* method, const char* signature, const std::string& args) {
-        calls.push_back(std::string(method) + " " + signature + args);
-    }
-};
 
 class CoreFixture : public ::testing::Test {
 protected:
@@ -50,25 +21,24 @@ protected:
     // An XML property list whose root dict holds these key/string pairs.
     static std::string plist(const std::vector<std::pair<std::string, std::string>>& entries);
 
-    // A new profile over the same store, as after a restart of the process. The store is read
-    // back from its file, so only what was flushed survives.
-    void restartProcess();
+    // A new life of the process over the same writable folder, not yet booted: only what was
+    // committed survives.
+    void restartProcess() { m_game->restart(false); }
+    // Boots the game's start-up (the profile is loaded there).
+    void boot() { ASSERT_TRUE(m_game->boot()); }
     // Lines logged at warning level or above since SetUp.
-    const std::vector<std::string>& warnings() const { return m_warnings; }
-    // Steps one frame of the director (runs what was posted to the main thread).
-    void stepFrame();
+    std::vector<std::string> warnings() const;
+    void stepFrame() { m_game->stepFrames(1); }
+
+    GameHarness& game() { return *m_game; }
+    engine::HeadlessPlatform& platform() { return m_game->platform(); }
+    FakeHost& host() { return m_game->host(); }
+    const std::string& writableDir() const { return m_game->writableDir(); }
 
     std::filesystem::path m_assets;
-    std::filesystem::path m_writable;
-    std::unique_ptr<engine::HeadlessPlatform> m_platform;
-    RecordingHost m_host;
 
 private:
-    void boot();
-    void resetGameStatics();
-
-    std::vector<std::string> m_warnings;
-    engine::Log::Sink m_previousSink;
+    std::unique_ptr<GameHarness> m_game;
 };
 
 } // namespace gravok::test

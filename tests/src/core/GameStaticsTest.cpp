@@ -1,8 +1,7 @@
 #include "core/GameStatics.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,15 @@ std::vector<std::string>& trace() {
     static std::vector<std::string> calls;
     return calls;
 }
-void resetFirst() { trace().push_back("first"); }
-void resetSecond() { trace().push_back("second"); }
-void resetLate() { trace().push_back("late"); }
+void resetFirst() {
+    trace().push_back("first");
+}
+void resetSecond() {
+    trace().push_back("second");
+}
+void resetLate() {
+    trace().push_back("late");
+}
 void resetThatRegisters() {
     trace().push_back("registers");
     GameStatics::add("GameStaticsTest.Late", &resetLate);
@@ -35,7 +40,7 @@ TEST(GameStaticsTest, AnOwnerRegistersOnceAndResetsInOrder) {
     EXPECT_FALSE(GameStatics::add(nullptr, &resetFirst));
     EXPECT_FALSE(GameStatics::add("GameStaticsTest.Null", nullptr));
     EXPECT_FALSE(GameStatics::has("GameStaticsTest.Null"));
-    (void)firstIsNew;  // false when the shuffled suite ran this test before
+    (void)firstIsNew; // false when the shuffled suite ran this test before
 
     const auto owners = GameStatics::owners();
     EXPECT_EQ(std::count(owners.begin(), owners.end(), "GameStaticsTest.First"), 1);
@@ -48,7 +53,8 @@ TEST(GameStaticsTest, AnOwnerRegistersOnceAndResetsInOrder) {
     const auto traced = trace();
     ASSERT_EQ(std::count(traced.begin(), traced.end(), "first"), 1);
     ASSERT_EQ(std::count(traced.begin(), traced.end(), "second"), 1);
-    EXPECT_LT(std::find(traced.begin(), traced.end(), "first"), std::find(traced.begin(), traced.end(), "second"));
+    EXPECT_LT(std::find(traced.begin(), traced.end(), "first"),
+              std::find(traced.begin(), traced.end(), "second"));
 }
 
 TEST(GameStaticsTest, AResetMayRegisterAnotherOwnerWhichIsResetToo) {

@@ -1,3 +1,4 @@
+#include "core/Hooks.h"
 #include "core/JniUtil.h"
 
 #include "CoreFixture.h"
@@ -16,8 +17,8 @@ class JniUtilTest : public CoreFixture {
 protected:
     void SetUp() override {
         CoreFixture::SetUp();
-        Player::getInstance()->Deserialize();
-        m_host.calls.clear();
+        boot();
+        host().clear();
     }
     Player& player() { return *Player::getInstance(); }
     // What the menu's per-frame update does with an applied result, as far as these statics go.
@@ -46,7 +47,7 @@ protected:
 
 TEST_F(JniUtilTest, EveryUsedOperationReachesTheHostWithItsNameSignatureAndValues) {
     callEveryOperation();
-    EXPECT_EQ(m_host.calls,
+    EXPECT_EQ(host().calls(),
               (std::vector<std::string>{
                   "sendDumpFiles ()V",
                   "flurryLogEvent (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V Event Key Value",
@@ -63,12 +64,12 @@ TEST_F(JniUtilTest, EveryUsedOperationReachesTheHostWithItsNameSignatureAndValue
 }
 
 TEST_F(JniUtilTest, WithoutAHostEveryOperationIsASilentNoOp) {
-    HostBridge::install(nullptr);
+    Hooks::setHost(nullptr);
     callEveryOperation();
     player().upgradeCoin(-100, true);
     player().flushCoinCrystal();
     EXPECT_EQ(player().Coin(), 1900);
-    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_TRUE(host().calls().empty());
     EXPECT_TRUE(warnings().empty());
 }
 
@@ -130,7 +131,7 @@ TEST_F(JniUtilTest, ACreditedPackWaitsForTheNextSaveAndTellsTheHostItIsUnsaved) 
     ASSERT_TRUE(JniUtil::applyPendingStoreResult());
     EXPECT_EQ(player().Coin(), 122000);
     EXPECT_FALSE(player().CurrencySaved());
-    EXPECT_EQ(engine::KeyValueStore(m_writable.string() + "/").getIntegerForKey(Player::COIN, -1), 2000);
+    EXPECT_EQ(engine::KeyValueStore(writableDir()).getIntegerForKey(Player::COIN, -1), 2000);
 }
 
 TEST_F(JniUtilTest, TwoResultsBeforeAFrameAreAppliedOnePerFrame) {
@@ -235,14 +236,15 @@ TEST_F(JniUtilTest, LosingTheFocusStopsTheMusicUnlessTheBattleHandlesIt) {
     stepFrame();
     EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "regaining the focus does nothing";
 
-    static int s_nPauses = 0;
-    JniUtil::setFocusLostHandler([] { ++s_nPauses; });
+    static int s_nPauses;
+    s_nPauses = 0;  // a static of this test: the repeat runs it again
+    Hooks::setFocusLostHandler([] { ++s_nPauses; });
     JniUtil::onWindowFocusChanged(false);
     stepFrame();
     EXPECT_EQ(s_nPauses, 1);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying());
 
-    JniUtil::setFocusLostHandler(nullptr);
+    Hooks::setFocusLostHandler(nullptr);
     JniUtil::onWindowFocusChanged(false);
     EXPECT_TRUE(audio.isBackgroundMusicPlaying()) << "not before the main thread runs";
     stepFrame();

@@ -13,7 +13,7 @@ class PlayerTest : public CoreFixture {
 protected:
     engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
     // What a restarted process would read: the store file as last flushed.
-    engine::KeyValueStore flushed() { return engine::KeyValueStore(m_writable.string() + "/"); }
+    engine::KeyValueStore flushed() { return engine::KeyValueStore(writableDir()); }
     Player& loaded() {
         Player::getInstance()->Deserialize();
         return *Player::getInstance();
@@ -41,7 +41,7 @@ TEST_F(PlayerTest, EmptyStoreGivesTheNewPlayerDefaultsAndReportsAnUnsavedBalance
     EXPECT_EQ(player.WeaponNewID(), -1);
     EXPECT_EQ(player.SkillNewID(), -1);
     EXPECT_EQ(player.JewelNewID(), -1);
-    EXPECT_EQ(m_host.calls, std::vector<std::string>{"checkBuyCache (I)V 0"});
+    EXPECT_EQ(host().calls(), std::vector<std::string>{"checkBuyCache (I)V 0"});
 }
 
 TEST_F(PlayerTest, CrystalsAboveOneMillionWipeBothCurrenciesAndSaveAtOnce) {
@@ -61,37 +61,37 @@ TEST_F(PlayerTest, CrystalsAboveOneMillionWipeBothCurrenciesAndSaveAtOnce) {
         SCOPED_TRACE(std::to_string(c.storedCoins) + " coins, " + std::to_string(c.storedCrystals) +
                      " crystals");
         restartProcess();
-        m_host.calls.clear();
+        host().clear();
         storeCurrencies(c.storedCoins, c.storedCrystals);
         Player& player = loaded();
         EXPECT_EQ(player.Coin(), c.coins);
         EXPECT_EQ(player.Crystal(), c.crystals);
         EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), c.coins);
         EXPECT_EQ(flushed().getIntegerForKey(Player::CRYSTAL, -1), c.crystals);
-        EXPECT_EQ(m_host.calls, c.reports);
+        EXPECT_EQ(host().calls(), c.reports);
     }
 }
 
 TEST_F(PlayerTest, TheHostHearsOfASavedBalanceOnceAfterEachUnsavedChange) {
     Player& player = loaded();
-    m_host.calls.clear();
+    host().clear();
 
     player.upgradeCoin(100, false);
-    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_TRUE(host().calls().empty());
     EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), -1) << "unsaved income must not be written";
 
     player.flushCoinCrystal();
-    EXPECT_EQ(m_host.calls, std::vector<std::string>{"checkBuyCache (I)V 1"});
+    EXPECT_EQ(host().calls(), std::vector<std::string>{"checkBuyCache (I)V 1"});
     EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), 2100);
     EXPECT_EQ(flushed().getIntegerForKey(Player::CRYSTAL, -1), 10);
 
     player.flushCoinCrystal();
-    EXPECT_EQ(m_host.calls.size(), 1u) << "nothing unsaved, nothing to report";
+    EXPECT_EQ(host().calls().size(), 1u) << "nothing unsaved, nothing to report";
 
     player.upgradeCrystal(5, false);
     player.upgradeCoin(-50, true);
     player.upgradeCoin(-50, true);
-    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}));
+    EXPECT_EQ(host().calls(), (std::vector<std::string>{"checkBuyCache (I)V 1", "checkBuyCache (I)V 1"}));
     EXPECT_EQ(flushed().getIntegerForKey(Player::COIN, -1), 2000) << "the second spend is still written";
     EXPECT_EQ(flushed().getIntegerForKey(Player::CRYSTAL, -1), 15);
 }
@@ -227,10 +227,10 @@ TEST_F(PlayerTest, ARestartedProcessReadsBackEverythingThatWasSaved) {
 TEST_F(PlayerTest, ASecondLoadInTheSameProcessIsRefused) {
     Player& player = loaded();
     storeCurrencies(77, 7);
-    m_host.calls.clear();
+    host().clear();
     player.Deserialize();
     EXPECT_EQ(player.Coin(), 2000);
-    EXPECT_TRUE(m_host.calls.empty());
+    EXPECT_TRUE(host().calls().empty());
     EXPECT_EQ(warnings().size(), 1u);
 }
 

@@ -14,10 +14,6 @@ namespace {
 class TextTablesTest : public CoreFixture {
 protected:
     std::vector<std::string>& tips() { return Player::getInstance()->m_vTips; }
-    void TearDown() override {
-        Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
-        CoreFixture::TearDown();
-    }
 };
 
 TEST_F(TextTablesTest, TipsSkipMissingKeysAndMayEndUpEmpty) {
@@ -145,8 +141,9 @@ TEST_F(TextTablesTest, EnglishSwitchesTheMenusFixedLabelsToItsFontAndShrinksTheL
             EXPECT_EQ(text(name)->getFontSize(), c.switched ? 17.f : 24.f) << name;
         }
         EXPECT_EQ(text("MoneyLabel")->getFontName(), LAYOUT_FONT);
+        const std::vector<std::string> lines = warnings();
         const auto missingLabelLines = std::count_if(
-            warnings().begin() + static_cast<long>(before), warnings().end(),
+            lines.begin() + static_cast<long>(before), lines.end(),
             [](const std::string& line) { return line.find("Label_SkillCD") != std::string::npos; });
         EXPECT_EQ(missingLabelLines, c.switched ? 1 : 0);
     }

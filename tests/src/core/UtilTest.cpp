@@ -1,3 +1,4 @@
+#include "core/Hooks.h"
 #include "core/Util.h"
 
 #include "CoreFixture.h"
@@ -22,7 +23,7 @@ protected:
         CoreFixture::SetUp();
         writeAsset("Audio/hit.ogg", "x");
         Player::getInstance()->Deserialize();
-        m_host.calls.clear();
+        host().clear();
     }
     static bool s_bBattle;
 };
@@ -85,8 +86,8 @@ TEST_F(UtilTest, SeperateStringKeepsInnerAndLeadingEmptyPiecesButNoTrailingOne) 
 
 TEST_F(UtilTest, ABattleStartsThreeLimitedSoundsPerSecondAndUnlimitedOnesAlways) {
     s_bBattle = true;
-    Util::setBattleQuery([] { return s_bBattle; });
-    auto& audio = m_platform->audio();
+    Hooks::setBattleQuery([] { return s_bBattle; });
+    auto& audio = platform().audio();
 
     for (int second = 0; second < 2; ++second) {
         SCOPED_TRACE(second);
@@ -106,10 +107,10 @@ TEST_F(UtilTest, ABattleStartsThreeLimitedSoundsPerSecondAndUnlimitedOnesAlways)
 
 TEST_F(UtilTest, WithSoundSwitchedOffNothingPlays) {
     Player::getInstance()->updateSoundEffect(false);
-    Util::setBattleQuery([] { return true; });
+    Hooks::setBattleQuery([] { return true; });
     EXPECT_EQ(Util::playSound("Audio/hit.ogg", true, false), -1);
     EXPECT_EQ(Util::playSound("Audio/hit.ogg", false, true), -1);
-    EXPECT_EQ(m_platform->audio().playCount("Audio/hit.ogg"), 0u);
+    EXPECT_EQ(platform().audio().playCount("Audio/hit.ogg"), 0u);
     EXPECT_EQ(Util::s_nSoundPlayingCount, 0);
 }
 
@@ -176,7 +177,7 @@ TEST_F(UtilTest, APressedLookIsForcedAndRemovedOnlyByTheTwoModes) {
 }
 
 TEST_F(UtilTest, TickDifferencesStayRightAcrossTheThirtyTwoBitWrap) {
-    auto& clock = m_platform->clock();
+    auto& clock = platform().clock();
     const double wrapSeconds = 4294967.296;
     clock.set(wrapSeconds - 0.25);
     const uint32_t before = Util::getTickCount();
@@ -237,7 +238,7 @@ TEST_F(UtilTest, AnalyticsEventsReachTheHostWithTheirTexts) {
     Util::logEquippedWeapon(7, 2);
     Util::rate();
     const std::string sig = " (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V ";
-    EXPECT_EQ(m_host.calls, (std::vector<std::string>{
+    EXPECT_EQ(host().calls(), (std::vector<std::string>{
                                 "flurryLogEvent" + sig + "HP-Recover Stage 2",
                                 "flurryLogEvent" + sig + "MP-Recover Stage 2",
                                 "flurryLogEvent" + sig + "JewelInlay Jewel 19",
@@ -260,7 +261,7 @@ TEST_F(UtilTest, TheEquippedWeaponEventNamesTheHerosCurrentGun) {
     hero->m_ptrWeapon = gun.get();
     Util::logEquippedWeapon();
     Player::getInstance()->m_ptrHero = nullptr;
-    EXPECT_EQ(m_host.calls, std::vector<std::string>{
+    EXPECT_EQ(host().calls(), std::vector<std::string>{
                                 "flurryLogEvent (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V "
                                 "Weapon RocketLauncher 4"});
 }
@@ -269,7 +270,7 @@ TEST_F(UtilTest, WinStageIsSentForTheFirstTwentyStagesAndEveryTenth) {
     for (int stage : {1, 20, 21, 25, 30, 0, -10})
         Util::logWinStage(stage);
     const std::string sig = " (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V ";
-    EXPECT_EQ(m_host.calls, (std::vector<std::string>{"flurryLogEvent" + sig + "WinStage Win 1",
+    EXPECT_EQ(host().calls(), (std::vector<std::string>{"flurryLogEvent" + sig + "WinStage Win 1",
                                                       "flurryLogEvent" + sig + "WinStage Win 20",
                                                       "flurryLogEvent" + sig + "WinStage Win 30"}));
 }
@@ -277,7 +278,7 @@ TEST_F(UtilTest, WinStageIsSentForTheFirstTwentyStagesAndEveryTenth) {
 TEST_F(UtilTest, EquippedSkillsSendOneEventPerGroupThatHoldsASkill) {
     Util::logEquippedSkill({{"Gatling", "Ice", ""}, {"", "", ""}, {"", "", "Laser"}});
     const std::string sig = " (Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V ";
-    EXPECT_EQ(m_host.calls,
+    EXPECT_EQ(host().calls(),
               (std::vector<std::string>{"flurryLogEvent" + sig + "Group-Skills 123 Gatling+Ice+None+",
                                         "flurryLogEvent" + sig + "Group-Skills 123 None+None+Laser+"}));
 }

@@ -17,8 +17,12 @@ public final class BridgeTest {
 
     public static void main(String[] args) throws Exception {
         NativeTestLoop.load();
+        // A paid pack and a login award that arrive before the game's engine runs are kept.
+        GameActivity.addCrystal(2, true);
+        GameActivity.awardCrystal(5, false);
         NativeTestLoop.start(args[0]);
         Check.isTrue("the activity class is bound at load time", NativeTestLoop.hostHasActivityClass());
+        earlyResultsAreAppliedOnceTheGameRuns();
 
         hostCallsArriveExactly();
         entryPointsWaitForTheMainThread();
@@ -27,6 +31,15 @@ public final class BridgeTest {
 
         NativeTestLoop.stop();
         Check.finish();
+    }
+
+    private static void earlyResultsAreAppliedOnceTheGameRuns() {
+        NativeTestLoop.hold(true);
+        NativeTestLoop.stepFrames(2);
+        int[] state = NativeTestLoop.readState();
+        Check.equal("a pack paid before the engine ran is credited", 2000 + 120000, state[NativeTestLoop.COIN]);
+        Check.equal("the early login award", 5, state[NativeTestLoop.LOGIN_AWARD]);
+        Check.equal("the early store result applied", 1, state[NativeTestLoop.APPLIED_STORE_RESULTS]);
     }
 
     private static void hostCallsArriveExactly() {
@@ -103,7 +116,8 @@ public final class BridgeTest {
 
         NativeTestLoop.stepFrames(1);
         int[] first = NativeTestLoop.readState();
-        Check.equal("one store result applied in the first frame", 1, first[NativeTestLoop.APPLIED_STORE_RESULTS]);
+        Check.equal("one store result applied in the first frame", 1,
+            first[NativeTestLoop.APPLIED_STORE_RESULTS] - before[NativeTestLoop.APPLIED_STORE_RESULTS]);
         Check.equal("the other store results wait", 4, first[NativeTestLoop.PENDING_STORE_RESULTS]);
 
         NativeTestLoop.stepFrames(8);
@@ -111,7 +125,8 @@ public final class BridgeTest {
         Check.equal("coins: free coins and the three coin packs, once each",
             before[NativeTestLoop.COIN] + 100 + 20000 + 50000 + 120000, after[NativeTestLoop.COIN]);
         Check.equal("crystals: the crystal pack, once", before[NativeTestLoop.CRYSTAL] + 20, after[NativeTestLoop.CRYSTAL]);
-        Check.equal("every store result applied", 5, after[NativeTestLoop.APPLIED_STORE_RESULTS]);
+        Check.equal("every store result applied", 5,
+            after[NativeTestLoop.APPLIED_STORE_RESULTS] - before[NativeTestLoop.APPLIED_STORE_RESULTS]);
         Check.equal("nothing left waiting", 0, after[NativeTestLoop.PENDING_STORE_RESULTS]);
         int day = after[NativeTestLoop.LOGIN_AWARD];
         Check.isTrue("login award is one of the days sent", day >= 1 && day <= THREADS);

@@ -1,0 +1,54 @@
+#include "core/AppDelegate.h"
+
+#include "battle/BattleField.h"
+#include "core/CrashDump.h"
+#include "core/GameStartup.h"
+#include "core/Hooks.h"
+#include "core/JniUtil.h"
+#include "core/Player.h"
+#include "engine/audio/Audio.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "engine/resource/Files.h"
+
+namespace {
+
+bool battleExists() {
+    return BattleField::s_ptrBattleField != nullptr;
+}
+
+} // namespace
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    engine::Director& director = engine::Director::getInstance();
+    // The dumps of earlier runs are looked at as soon as the engine can read the folder.
+    GameStartup::handOverDumpDirectory(engine::Files::getInstance().getWritablePath());
+    CrashDump::InitCrashDump();
+
+    director.setAnimationInterval(FRAME_INTERVAL);
+    Player::getInstance()->Deserialize();
+    // Results the host sent before there was a profile to credit are applied on the first frame.
+    JniUtil::startTakingHostResults();
+    director.runWithScene(Hooks::createFirstScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance().stopAnimation();
+    JniUtil::showLoadProgress(true);
+    m_bEnteredBackground = true;
+    // A battle pauses itself (and its music) through the focus handler.
+    if (!battleExists()) engine::Audio::getInstance().stopBackgroundMusic();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance().startAnimation();
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (!battleExists() && !audio.isBackgroundMusicPlaying() && Player::getInstance()->MusicEffect() &&
+        m_bEnteredBackground) {
+        audio.preloadBackgroundMusic(TITLE_MUSIC);
+        audio.playBackgroundMusic(TITLE_MUSIC, true);
+    }
+    m_bEnteredBackground = false;
+    JniUtil::showLoadProgress(false);
+}
