@@ -311,12 +311,26 @@ void BattleDashBoard::update(float dt) {
 
 // --- the bottles --------------------------------------------------------------------------------
 
+float BattleDashBoard::fullness(int which) const {
+    if (!m_ptrHero) return 0.f;
+    const int value = which == HP ? m_ptrHero->m_nHP : m_ptrHero->m_nMP;
+    const int max = which == HP ? m_ptrHero->m_nMaxHP : m_ptrHero->m_nMaxMP;
+    return max > 0 ? static_cast<float>(value) / static_cast<float>(max) : 0.f;
+}
+
+void BattleDashBoard::crackGlass(engine::ImageView* first, engine::ImageView* second, bool badly) {
+    if (!badly) {
+        if (first) first->setVisible(true);
+        return;
+    }
+    if (second) second->setVisible(true);
+    if (first) first->setVisible(false);
+}
+
 void BattleDashBoard::refreshRecoverOffer(int which) {
     if (!m_ptrHero) return;
     const bool life = which == HP;
-    const int value = life ? m_ptrHero->m_nHP : m_ptrHero->m_nMP;
-    const int max = life ? m_ptrHero->m_nMaxHP : m_ptrHero->m_nMaxMP;
-    const float a = max > 0 ? static_cast<float>(value) / static_cast<float>(max) : 0.f;
+    const float a = fullness(which);
     bool& offered = life ? m_bHPRecoverable : m_bMPRecoverable;
     offered = a <= (life ? m_fHPRecoverRatio : m_fMPRecoverRatio);
     if (engine::TextAtlas* cost = life ? m_ptrHPCostLabel : m_ptrMPCostLabel) cost->setVisible(offered);
@@ -327,9 +341,7 @@ void BattleDashBoard::updateHP() {
     if (!m_ptrHero) return;
     setAtlasText(m_ptrHPLabel, m_ptrHero->m_nHP);
     refreshRecoverOffer(HP);
-    const float a = m_ptrHero->m_nMaxHP > 0
-                        ? static_cast<float>(m_ptrHero->m_nHP) / static_cast<float>(m_ptrHero->m_nMaxHP)
-                        : 0.f;
+    const float a = fullness(HP);
     BottleBand band = sinkLiquid(m_ptrHPBottle, m_ptrHPFlame, a);
     if (!band.sunk) return;
     const engine::Vec2 r = band.position;
@@ -341,12 +353,11 @@ void BattleDashBoard::updateHP() {
     } else if (a >= 0.2f && a < 0.75f) {
         const float s = (1.f - (0.75f - a) * 0.55f) * 1.16f;
         placeFlame(flame, s, r.x - (q + 26.f) * 0.13f - 3.f * s, r.y + h / 2.f + q - 3.5f * s);
-        if (a <= 0.6f && m_ptrHPBroke1) m_ptrHPBroke1->setVisible(true);
+        if (a <= 0.6f) crackGlass(m_ptrHPBroke1, m_ptrHPBroke2, false);
     } else if (a > DEAD_RATIO && a < 0.2f) {
         const float s = 0.7f - (0.2f - a);
         placeFlame(flame, s, r.x + 1.f, r.y + q + h / 2.f - 3.f);
-        if (m_ptrHPBroke2) m_ptrHPBroke2->setVisible(true);
-        if (m_ptrHPBroke1) m_ptrHPBroke1->setVisible(false);
+        crackGlass(m_ptrHPBroke1, m_ptrHPBroke2, true);
     } else if (a < DEAD_RATIO) {
         if (flame) flame->setVisible(false);
         // A dead hero buys no refill: both bottles stay shut until a revive brings him back.
@@ -359,9 +370,7 @@ void BattleDashBoard::updateMP() {
     if (!m_ptrHero) return;
     setAtlasText(m_ptrMPLabel, m_ptrHero->m_nMP);
     refreshRecoverOffer(MP);
-    const float a = m_ptrHero->m_nMaxMP > 0
-                        ? static_cast<float>(m_ptrHero->m_nMP) / static_cast<float>(m_ptrHero->m_nMaxMP)
-                        : 0.f;
+    const float a = fullness(MP);
     BottleBand band = sinkLiquid(m_ptrMPBottle, m_ptrMPFlame, a);
     if (!band.sunk) return;
     const engine::Vec2 r = band.position;
@@ -373,12 +382,11 @@ void BattleDashBoard::updateMP() {
     } else if (a >= 0.2f && a < 0.75f) {
         const float s = (1.f - (0.75f - a) * 0.55f) * 1.18f;
         placeFlame(flame, s, r.x + (q + 25.f) * 0.13f + 3.f * s, r.y + h / 2.f + q - 3.f * s);
-        if (a <= 0.6f && m_ptrMPBroke1) m_ptrMPBroke1->setVisible(true);
+        if (a <= 0.6f) crackGlass(m_ptrMPBroke1, m_ptrMPBroke2, false);
     } else if (a > DEAD_RATIO && a < 0.2f) {
         const float s = (0.7f - (0.2f - a)) * 1.15f;
         placeFlame(flame, s, r.x, r.y + q + h / 2.f - 3.f);
-        if (m_ptrMPBroke2) m_ptrMPBroke2->setVisible(true);
-        if (m_ptrMPBroke1) m_ptrMPBroke1->setVisible(false);
+        crackGlass(m_ptrMPBroke1, m_ptrMPBroke2, true);
     } else if (a < DEAD_RATIO) {
         if (flame) flame->setVisible(false);
     }
@@ -429,9 +437,7 @@ void BattleDashBoard::setHP_MPButtonTouchable(int which, bool touchable) {
 }
 
 void BattleDashBoard::restoreHP_MPButtonTouchable() {
-    const bool alive = m_ptrHero && m_ptrHero->m_nMaxHP > 0 &&
-                       static_cast<float>(m_ptrHero->m_nHP) / static_cast<float>(m_ptrHero->m_nMaxHP) >= DEAD_RATIO;
-    if (alive)
+    if (m_ptrHero && fullness(HP) >= DEAD_RATIO)
         for (engine::Button* button : {m_ptrHPButton, m_ptrMPButton})
             if (button) button->setEnabled(true);
     refreshRecoverOffer(HP);
@@ -445,35 +451,38 @@ bool BattleDashBoard::refillAllowed(engine::Button* button) const {
     return Player::getInstance()->Crystal() >= getHPMPCrystalCost();
 }
 
-void BattleDashBoard::HPButtonCallBack(engine::Ref*, engine::Widget::TouchEventType event) {
-    if (event != engine::Widget::TOUCH_BEGAN || !refillAllowed(m_ptrHPButton)) return;
+bool BattleDashBoard::payRefill(int which) {
+    engine::Button* button = which == HP ? m_ptrHPButton : m_ptrMPButton;
+    if (!refillAllowed(button)) return false;
     const int cost = getHPMPCrystalCost();
-    Achievement::CheckAchievement(Achievement::HPRecover, 1);
+    Achievement::CheckAchievement(which == HP ? Achievement::HPRecover : Achievement::MPRecover, 1);
     updateCrystal(cost);
-    showCrystalReduce(cost, m_ptrHPButton);
-    if (m_ptrHPCostLabel) m_ptrHPCostLabel->setVisible(false);
+    showCrystalReduce(cost, button);
+    if (engine::TextAtlas* label = which == HP ? m_ptrHPCostLabel : m_ptrMPCostLabel) label->setVisible(false);
+    return true;
+}
+
+void BattleDashBoard::closeRefill(int which) {
+    (which == HP ? m_bHPRecoverable : m_bMPRecoverable) = false;
+    setHP_MPButtonTouchable(which, false);
+    Util::logHpMpRecover(which == HP);
+}
+
+void BattleDashBoard::HPButtonCallBack(engine::Ref*, engine::Widget::TouchEventType event) {
+    if (event != engine::Widget::TOUCH_BEGAN || !payRefill(HP)) return;
     if (m_ptrHero) {
         m_ptrHero->setHeroImmortal(HERO_IMMORTAL_AFTER_REFILL);
         if (m_ptrHero->m_bFrozen) m_ptrHero->unFreeze();
     }
     runHPRecoverAction();
     if (m_ptrHero) m_ptrHero->clearPoison();
-    m_bHPRecoverable = false;
-    setHP_MPButtonTouchable(HP, false);
-    Util::logHpMpRecover(true);
+    closeRefill(HP);
 }
 
 void BattleDashBoard::MPButtonCallBack(engine::Ref*, engine::Widget::TouchEventType event) {
-    if (event != engine::Widget::TOUCH_BEGAN || !refillAllowed(m_ptrMPButton)) return;
-    const int cost = getHPMPCrystalCost();
-    Achievement::CheckAchievement(Achievement::MPRecover, 1);
-    updateCrystal(cost);
-    showCrystalReduce(cost, m_ptrMPButton);
-    if (m_ptrMPCostLabel) m_ptrMPCostLabel->setVisible(false);
+    if (event != engine::Widget::TOUCH_BEGAN || !payRefill(MP)) return;
     runMPRecoverAction();
-    m_bMPRecoverable = false;
-    setHP_MPButtonTouchable(MP, false);
-    Util::logHpMpRecover(false);
+    closeRefill(MP);
 }
 
 void BattleDashBoard::updateCrystal(int cost) {

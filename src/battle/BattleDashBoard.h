@@ -152,6 +152,14 @@ private:
     static void placeFlame(engine::Sprite* flame, float scale, float x, float y);
     void greyOutRefillsIfTooPoor();
     bool refillAllowed(engine::Button* button) const;
+    // A refill's price and its show; false (and nothing happens) when it cannot be bought.
+    bool payRefill(int which);
+    // The refill just bought is withdrawn until the bottle runs low again.
+    void closeRefill(int which);
+    // HP or MP over its maximum (0 without a hero or a maximum).
+    float fullness(int which) const;
+    // The first crack, or (badly) the second one in its place.
+    static void crackGlass(engine::ImageView* first, engine::ImageView* second, bool badly);
     void playRefillEffect(const std::string& prefix, int repeats);
 
     engine::Widget* m_ptrLayout = nullptr;

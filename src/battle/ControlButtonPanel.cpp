@@ -386,11 +386,16 @@ void ControlButtonPanel::refreshGrenadeLabel() {
         setGrenadeLabelBackground(grenades);
         setGrenadeLabelCharOffsetAndPosition();
     }
+    showGrenadeCount(grenades);
+}
+
+void ControlButtonPanel::showGrenadeCount(int grenades) {
     if (!m_ptrGrenadeLabel) return;
     if (grenades > 0) {
         m_ptrGrenadeLabel->setString(std::to_string(grenades));
         m_ptrGrenadeLabel->setColor(engine::Color3B::WHITE);
     } else {
+        // No grenade left: the label tells what the next one costs in crystals.
         m_ptrGrenadeLabel->setString(std::to_string(m_ptrGrenadeSkill ? m_ptrGrenadeSkill->getPrice() : 0));
         m_ptrGrenadeLabel->setColor(ORANGE);
     }
@@ -542,14 +547,7 @@ void ControlButtonPanel::initGrenadeLabel() {
         addChild(m_ptrGrenadeLabel, GRENADE_LABEL_Z);
     }
     setGrenadeLabelCharOffsetAndPosition();
-    if (!m_ptrGrenadeLabel) return;
-    if (grenades > 0) {
-        m_ptrGrenadeLabel->setString(std::to_string(grenades));
-        m_ptrGrenadeLabel->setColor(engine::Color3B::WHITE);
-    } else {
-        m_ptrGrenadeLabel->setString(std::to_string(m_ptrGrenadeSkill ? m_ptrGrenadeSkill->getPrice() : 0));
-        m_ptrGrenadeLabel->setColor(ORANGE);
-    }
+    showGrenadeCount(grenades);
 }
 
 void ControlButtonPanel::setGrenadeLabelBackground(int grenades) {

@@ -118,4 +118,5 @@ private:
     // The grenade button's pose: a grenade from stock, or one bought with crystals.
     void takeGrenade(int button);
     void refreshGrenadeLabel();
+    void showGrenadeCount(int grenades);
 };

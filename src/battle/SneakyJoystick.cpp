@@ -3,8 +3,7 @@
 #include <cmath>
 
 #include "battle/BattleField.h"
-#include "engine/event/EventDispatcher.h"
-#include "engine/event/TouchListener.h"
+#include "battle/TouchListening.h"
 
 SneakyJoystick* SneakyJoystick::create(const engine::Rect& rect) {
     auto* stick = new SneakyJoystick();
@@ -84,14 +83,10 @@ void SneakyJoystick::updateVelocity(const engine::Vec2& point) {
 void SneakyJoystick::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
     if (m_ptrListener) return;
-    engine::TouchListener* listener = engine::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchDown = [this](const engine::Touch& touch) { return onTouchBegan(touch); };
-    listener->onTouchMove = [this](const engine::Touch& touch) { onTouchMoved(touch); };
-    listener->onTouchUp = [this](const engine::Touch& touch) { onTouchEnded(touch); };
-    listener->onTouchCancel = [this](const engine::Touch& touch) { onTouchCancelled(touch); };
-    engine::EventDispatcher::getInstance().addListener(listener, this);
-    m_ptrListener = listener;
+    m_ptrListener = battle_touch::listen(
+        this, [this](const engine::Touch& touch) { return onTouchBegan(touch); },
+        [this](const engine::Touch& touch) { onTouchMoved(touch); },
+        [this](const engine::Touch& touch) { onTouchEnded(touch); });
 }
 
 engine::Vec2 SneakyJoystick::locationInStick(const engine::Touch& touch) const {
@@ -120,8 +115,4 @@ void SneakyJoystick::onTouchEnded(const engine::Touch& touch) {
         updateVelocity(engine::Vec2{});
     else
         updateVelocity(locationInStick(touch));
-}
-
-void SneakyJoystick::onTouchCancelled(const engine::Touch& touch) {
-    onTouchEnded(touch);
 }

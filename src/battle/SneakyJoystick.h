@@ -52,8 +52,8 @@ public:
 
     bool onTouchBegan(const engine::Touch& touch);
     void onTouchMoved(const engine::Touch& touch);
+    // Also for a cancelled touch.
     void onTouchEnded(const engine::Touch& touch);
-    void onTouchCancelled(const engine::Touch& touch);
 
     // The stick takes touches only once its entry transition is over.
     void onEnterTransitionDidFinish() override;

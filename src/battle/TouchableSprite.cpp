@@ -1,8 +1,7 @@
 #include "battle/TouchableSprite.h"
 
 #include "core/Util.h"
-#include "engine/event/EventDispatcher.h"
-#include "engine/event/TouchListener.h"
+#include "battle/TouchListening.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 
@@ -36,16 +35,12 @@ bool TouchableSprite::initWithFrames(const char* normalFrame, const char* presse
 void TouchableSprite::onEnter() {
     Sprite::onEnter();
     if (m_ptrListener) return;
-    engine::TouchListener* listener = engine::TouchListener::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchDown = [this](const engine::Touch& touch) { return onTouchBegan(touch); };
-    listener->onTouchMove = [this](const engine::Touch& touch) { onTouchMoved(touch); };
-    listener->onTouchUp = [this](const engine::Touch& touch) { onTouchEnded(touch); };
-    // A finger the platform takes away (a call, the notification shade) must not leave the
-    // button held: the shoot button would fire on by itself.
-    listener->onTouchCancel = [this](const engine::Touch& touch) { onTouchEnded(touch); };
-    engine::EventDispatcher::getInstance().addListener(listener, this);
-    m_ptrListener = listener;
+    // A finger the platform takes away (a call, the notification shade) ends the press too: the
+    // shoot button must not fire on by itself.
+    m_ptrListener = battle_touch::listen(
+        this, [this](const engine::Touch& touch) { return onTouchBegan(touch); },
+        [this](const engine::Touch& touch) { onTouchMoved(touch); },
+        [this](const engine::Touch& touch) { onTouchEnded(touch); });
 }
 
 bool TouchableSprite::isInTouchArea(const engine::Vec2& local) const {
