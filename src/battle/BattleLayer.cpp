@@ -197,7 +197,9 @@ engine::Rect BattleLayer::getBulletBox(const Bullet*) { return {}; }
 
 // --- targeting -------------------------------------------------------------------------------
 
-bool BattleLayer::hasEnemy() const { return !m_vMonsters.empty(); }
+bool BattleLayer::hasEnemy() const {
+    return std::any_of(m_vMonsters.begin(), m_vMonsters.end(), [](const Monster* m) { return m->isAlive(); });
+}
 
 engine::Point BattleLayer::getMonsterHeartPosition(const Monster* monster) {
     const engine::Vec2 p = monster->getPosition();
