@@ -1158,6 +1158,7 @@ void Monster::playAttackedAnimation(bool turnToHero) {
         m_bFacingRight = getHeroDistance().x > 0.f;
         setFlip();
     }
+    leaveAttackers();
     logState();
 }
 

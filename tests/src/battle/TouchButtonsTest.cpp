@@ -1,14 +1,13 @@
 // The battle's push buttons and the analog stick on their own: press marks, touch areas, stick maths.
-#include <gtest/gtest.h>
-
-#include <cmath>
-
 #include "battle/SneakyJoystick.h"
 #include "battle/TouchableSprite.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "tests/support/Stage.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace gravok::test {
 namespace {
@@ -20,8 +19,8 @@ protected:
         frames.addSpriteFramesWithFile("ControlButton/HeroControl.plist");
         // A square button of 100 x 100, cut from the controls' sheet.
         engine::SpriteFrame* shoot = frames.getSpriteFrameByName("ShootButton_Normal.png");
-        frames.addSpriteFrame(engine::SpriteFrame::create(shoot->getTexture(), engine::Rect{0, 0, 100, 100}, false,
-                                                          engine::Vec2{}, engine::Size{100, 100}),
+        frames.addSpriteFrame(engine::SpriteFrame::create(shoot->getTexture(), engine::Rect{0, 0, 100, 100},
+                                                          false, engine::Vec2{}, engine::Size{100, 100}),
                               "square100.png");
     }
 
@@ -48,7 +47,8 @@ TEST_F(TouchButtonsTest, APressLongerThanASecondIsLongAndOneWithinFortyNineMilli
     const struct {
         int ms;
         bool longPress, quickTap;
-    } cases[] = {{1001, true, false}, {1000, false, false}, {150, false, false}, {149, false, true}, {0, false, true}};
+    } cases[] = {
+        {1001, true, false}, {1000, false, false}, {150, false, false}, {149, false, true}, {0, false, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ms);
         TouchableSprite* button = addButton(1.f);
@@ -87,13 +87,14 @@ TEST_F(TouchButtonsTest, AnEnlargedTouchAreaGrowsByTheScaleMinusOneOnEverySideEd
         engine::Vec2 at;
         bool taken;
     } cases[] = {
-        {wide, {-12.f, 50.f}, true},   {wide, {-13.f, 50.f}, false},   {wide, {112.f, 50.f}, true},
-        {wide, {113.f, 50.f}, false},  {wide, {50.f, -12.9f}, true},   {wide, {50.f, 113.f}, false},
-        {exact, {0.f, 0.f}, true},     {exact, {100.f, 100.f}, true},  {exact, {100.5f, 50.f}, false},
+        {wide, {-12.f, 50.f}, true},   {wide, {-13.f, 50.f}, false},  {wide, {112.f, 50.f}, true},
+        {wide, {113.f, 50.f}, false},  {wide, {50.f, -12.9f}, true},  {wide, {50.f, 113.f}, false},
+        {exact, {0.f, 0.f}, true},     {exact, {100.f, 100.f}, true}, {exact, {100.5f, 50.f}, false},
         {exact, {-0.5f, 50.f}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.button == wide ? "wide " : "exact ") << c.at.x << "," << c.at.y);
+        SCOPED_TRACE(testing::Message()
+                     << (c.button == wide ? "wide " : "exact ") << c.at.x << "," << c.at.y);
         EXPECT_EQ(c.button->isInTouchArea(c.at), c.taken);
     }
 }
