@@ -377,10 +377,10 @@ TEST_F(MonsterBehaviourTest, TheLaserChargesTwoRedIdlesThenFiresAndIgnoresAnothe
     laser->attackOrPrepare();
     EXPECT_EQ(laser->m_nLaserCharge, Monster::LASER_CHARGING);
     EXPECT_EQ(laser->getState(), Monster::STATE_IDLE);
-    const size_t warnings = m_harness->audio().playCount("Audio/battle/lazer_warning.ogg");
+    const size_t warnings = harness().audio().playCount("Audio/battle/lazer_warning.ogg");
     EXPECT_EQ(warnings, 1u);
     laser->attackOrPrepare();
-    EXPECT_EQ(m_harness->audio().playCount("Audio/battle/lazer_warning.ogg"), 1u);
+    EXPECT_EQ(harness().audio().playCount("Audio/battle/lazer_warning.ogg"), 1u);
     // Half an idle cycle (6 frames of 83 ms) in, the sprite has turned red.
     step(0.235f);
     EXPECT_EQ(laser->getSprite()->getColor().r, 255);
@@ -393,7 +393,7 @@ TEST_F(MonsterBehaviourTest, TheLaserChargesTwoRedIdlesThenFiresAndIgnoresAnothe
     EXPECT_EQ(laser->m_nLaserCharge, Monster::LASER_CHARGING);
     step(0.42f);
     EXPECT_EQ(laser->m_nLaserCharge, 0);
-    EXPECT_EQ(m_harness->audio().playCount("Audio/hero/lasergun.ogg"), 1u);
+    EXPECT_EQ(harness().audio().playCount("Audio/hero/lasergun.ogg"), 1u);
 }
 
 TEST_F(MonsterBehaviourTest, TheLaserBeamHitsOnlyAcrossTheHerosBody) {

@@ -3,7 +3,6 @@
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
 #include "battle/Hero.h"
-#include "core/GameStatics.h"
 #include "engine/armature/ArmatureCache.h"
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
@@ -27,7 +26,6 @@ TestBullet* TestBullet::create(BulletType type, int damage) {
 
 void MonsterFixture::SetUp() {
     CatalogueFixture::SetUp();
-    GameStatics::resetAll();
     BattleLog::setSink(&m_log);
 }
 
@@ -35,7 +33,6 @@ void MonsterFixture::TearDown() {
     BattleLog::setSink(nullptr);
     m_hero.reset();
     CatalogueFixture::TearDown();
-    GameStatics::resetAll();
 }
 
 void MonsterFixture::startBattle(int stage, bool started, bool decisions) {
@@ -57,7 +54,7 @@ void MonsterFixture::startBattle(int stage, bool started, bool decisions) {
     player().m_ptrHero = m_hero.get();
     engine::Scene* scene = BattleField::createScene();
     ASSERT_NE(scene, nullptr);
-    m_harness->director().runWithScene(scene);
+    harness().director().replaceScene(scene);
     frames(1);
     ASSERT_NE(field(), nullptr);
     ASSERT_NE(layer(), nullptr);
@@ -81,7 +78,7 @@ Monster* MonsterFixture::spawn(Monster::MonsterType kind, const engine::Vec2& po
 
 void MonsterFixture::script(std::initializer_list<int> offsets) {
     for (int offset : offsets)
-        m_random.push(static_cast<uint32_t>(offset));
+        game().scripted().push(static_cast<uint32_t>(offset));
 }
 
 BattleField* MonsterFixture::field() const {

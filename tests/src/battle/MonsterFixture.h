@@ -38,9 +38,9 @@ protected:
     Monster* spawn(Monster::MonsterType kind, const engine::Vec2& position, bool boss = false);
     // The next draws of Util::random, each given as the result wanted for its [low, high].
     void script(std::initializer_list<int> offsets);
-    void useScriptedRandom() { m_harness->engine().setRandomSource(m_random); }
-    void step(float seconds) { m_harness->stepSeconds(seconds); }
-    void frames(int n) { m_harness->stepFrames(n); }
+    void useScriptedRandom() { game().useScriptedRandom(); }
+    void step(float seconds) { harness().stepSeconds(seconds); }
+    void frames(int n) { harness().stepFrames(n); }
     // The log's lines so far.
     std::string battleLog() const { return m_log.text(); }
 
