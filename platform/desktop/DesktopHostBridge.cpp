@@ -1,41 +1,53 @@
 #include "DesktopHostBridge.h"
 
-#include <cstring>
-
 #include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
 
+#include <cstring>
+
 std::unique_ptr<DesktopHostBridge> DesktopHostBridge::s_ptrInstalled;
 
 namespace {
-bool is(const char* method, const char* name) { return std::strcmp(method, name) == 0; }
+bool is(const char* method, const char* name) {
+    return std::strcmp(method, name) == 0;
+}
 
-void logCall(const std::string& text) { engine::logInfo("host: " + text); }
+void logCall(const std::string& text) {
+    engine::logInfo("host: " + text);
+}
 } // namespace
 
 DesktopHostBridge::DesktopHostBridge(SandboxStore::Answer storeMode, std::chrono::milliseconds storeDelay,
                                      SandboxStore::AnswerFunction storeAnswer)
     : m_store(storeMode, storeDelay, std::move(storeAnswer)) {}
 
-void DesktopHostBridge::installFromArguments(const std::vector<std::string>& arguments) {
+DesktopHostBridge::DesktopHostBridge(SandboxStore::Answer storeMode, int storeDelayFrames,
+                                     SandboxStore::AnswerFunction storeAnswer)
+    : m_store(storeMode, storeDelayFrames, std::move(storeAnswer)) {}
+
+void DesktopHostBridge::installFromArguments(const std::vector<std::string>& arguments, StoreTiming timing) {
     SandboxStore::Answer mode = SandboxStore::Answer::Success;
     for (const std::string& argument : arguments) {
         if (argument.rfind("--store=", 0) != 0) continue;
         if (auto parsed = SandboxStore::parseOption(argument))
             mode = *parsed;
         else
-            engine::logWarning("host: unknown " + argument + " (success, decline or off); the sandbox store answers " +
+            engine::logWarning("host: unknown " + argument +
+                               " (success, decline or off); the sandbox store answers " +
                                SandboxStore::answerName(mode));
     }
-    install(mode);
+    install(mode, timing);
 }
 
-void DesktopHostBridge::install(SandboxStore::Answer storeMode) {
+void DesktopHostBridge::install(SandboxStore::Answer storeMode, StoreTiming timing) {
     uninstall();
-    s_ptrInstalled = std::make_unique<DesktopHostBridge>(storeMode);
+    s_ptrInstalled = timing == StoreTiming::EngineFrames
+                         ? std::make_unique<DesktopHostBridge>(storeMode, SandboxStore::DEFAULT_DELAY_FRAMES)
+                         : std::make_unique<DesktopHostBridge>(storeMode);
     Hooks::setHost(s_ptrInstalled.get());
-    engine::logDebug(std::string("host: desktop, sandbox store answers ") + SandboxStore::answerName(storeMode));
+    engine::logDebug(std::string("host: desktop, sandbox store answers ") +
+                     SandboxStore::answerName(storeMode));
 }
 
 void DesktopHostBridge::uninstall() {
@@ -45,7 +57,9 @@ void DesktopHostBridge::uninstall() {
     s_ptrInstalled.reset();
 }
 
-DesktopHostBridge* DesktopHostBridge::current() { return s_ptrInstalled.get(); }
+DesktopHostBridge* DesktopHostBridge::current() {
+    return s_ptrInstalled.get();
+}
 
 void DesktopHostBridge::callStaticVoid(const char* method, const char* /*signature*/) {
     logCall(method);
@@ -64,7 +78,8 @@ void DesktopHostBridge::callStaticVoidInt(const char* method, const char* /*sign
     logCall(std::string(method) + " " + std::to_string(value));
 }
 
-void DesktopHostBridge::callStaticVoidIntInt(const char* method, const char* /*signature*/, int first, int second) {
+void DesktopHostBridge::callStaticVoidIntInt(const char* method, const char* /*signature*/, int first,
+                                             int second) {
     logCall(std::string(method) + " " + std::to_string(first) + " " + std::to_string(second));
 }
 
@@ -72,8 +87,9 @@ void DesktopHostBridge::callStaticVoidBool(const char* method, const char* /*sig
     logCall(std::string(method) + (value ? " true" : " false"));
 }
 
-void DesktopHostBridge::callStaticVoidStrings(const char* method, const char* /*signature*/, const std::string& first,
-                                              const std::string& second, const std::string& third) {
+void DesktopHostBridge::callStaticVoidStrings(const char* method, const char* /*signature*/,
+                                              const std::string& first, const std::string& second,
+                                              const std::string& third) {
     if (is(method, JniUtil::FLURRY_LOG_EVENT_METHOD_NAME)) {
         logCall("event " + first + " " + second + "=" + third);
         return;

@@ -1,12 +1,12 @@
 // DesktopHostBridge: the host calls of the game answered on a desktop, to the log and a sandbox store.
 #pragma once
 
+#include "SandboxStore.h"
+#include "core/HostBridge.h"
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "SandboxStore.h"
-#include "core/HostBridge.h"
 
 // Analytics events and the calls a phone would turn into a share sheet, a rating page or a
 // progress spinner become one log line each; payments go to the sandbox store.
@@ -15,11 +15,18 @@ public:
     explicit DesktopHostBridge(SandboxStore::Answer storeMode,
                                std::chrono::milliseconds storeDelay = SandboxStore::DEFAULT_DELAY,
                                SandboxStore::AnswerFunction storeAnswer = {});
+    // The store answers in engine frames (headless).
+    DesktopHostBridge(SandboxStore::Answer storeMode, int storeDelayFrames,
+                      SandboxStore::AnswerFunction storeAnswer = {});
 
-    // What the desktop app calls at start-up, before the engine runs: reads "--store=..." from
-    // the arguments (an unknown value is logged and the default kept) and installs the host.
-    static void installFromArguments(const std::vector<std::string>& arguments);
-    static void install(SandboxStore::Answer storeMode);
+    // How the installed host's store keeps time: wall time on the desktop, frames headless.
+    enum class StoreTiming { WallTime, EngineFrames };
+
+    // What the app calls at start-up, before the engine runs: reads "--store=..." from the
+    // arguments (an unknown value is logged and the default kept) and installs the host.
+    static void installFromArguments(const std::vector<std::string>& arguments,
+                                     StoreTiming timing = StoreTiming::WallTime);
+    static void install(SandboxStore::Answer storeMode, StoreTiming timing = StoreTiming::WallTime);
     // Stops the store's thread and removes the host; call it before the engine goes away, so no
     // late answer posts to a director that no longer exists.
     static void uninstall();

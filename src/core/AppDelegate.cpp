@@ -6,10 +6,14 @@
 #include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
+#include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
 #include "engine/resource/Files.h"
+#include "engine/scheduler/Scheduler.h"
+
+#include <limits>
 
 namespace {
 
@@ -18,6 +22,11 @@ bool battleExists() {
 }
 
 } // namespace
+
+AppDelegate::~AppDelegate() {
+    if (engine::Engine::current())
+        engine::Scheduler::getInstance().unschedulePauseTimeUpdate(this, HOST_RESULTS_KEY);
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     engine::Director& director = engine::Director::getInstance();
@@ -29,6 +38,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
     Player::getInstance()->Deserialize();
     // Results the host sent before there was a profile to credit are applied on the first frame.
     JniUtil::startTakingHostResults();
+    // Store results are taken up on every step, also under a paused director (the revive offer
+    // pauses it while the player pays), and before any scene's update reads them.
+    engine::Scheduler::getInstance().schedulePauseTimeUpdate(
+        this, HOST_RESULTS_KEY, std::numeric_limits<int>::min(),
+        [](float) { JniUtil::applyPendingStoreResult(); }, false);
     director.runWithScene(Hooks::createFirstScene());
     return true;
 }

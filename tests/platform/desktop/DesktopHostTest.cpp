@@ -11,6 +11,7 @@
 
 #include "DesktopHostBridge.h"
 #include "SandboxStore.h"
+#include "battle/BattleField.h"
 #include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
@@ -28,11 +29,12 @@ class AnswerTap {
 public:
     SandboxStore::AnswerFunction function() {
         return [this](int productIndex, bool success) {
+            // Counted once it has been handed on, so a waiter sees it posted.
+            JniUtil::onAddCrystal(productIndex, success);
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_threads.push_back(std::this_thread::get_id());
             }
-            JniUtil::onAddCrystal(productIndex, success);
             m_arrived.notify_all();
         };
     }
@@ -55,11 +57,11 @@ private:
 class DesktopHostTest : public ::testing::Test {
 protected:
     void TearDown() override { DesktopHostBridge::uninstall(); }
-    // One frame of the main menu: the engine drains what other threads posted, then the menu
-    // takes the next store result and clears the flag once it has shown it.
+    // One frame of the main menu: the step drains what other threads posted and applies the
+    // next store result, then the menu clears the flag once it has shown it.
     bool menuFrame() {
         m_game.stepFrames(1);
-        const bool applied = JniUtil::applyPendingStoreResult();
+        const bool applied = MainMenu::s_bNeedUpdateCoinCrystal;
         MainMenu::s_bNeedUpdateCoinCrystal = false;
         return applied;
     }
@@ -145,6 +147,54 @@ TEST_F(DesktopHostTest, StoppedOrSwitchedOffStoreNeverAnswers) {
     menuFrame();
     EXPECT_TRUE(m_tap.threads().empty());
     EXPECT_EQ(JniUtil::pendingStoreResultCount(), 0);
+}
+
+TEST_F(DesktopHostTest, HeadlessTheStoreAnswersAFixedNumberOfFramesLaterAlsoUnderAPausedDirector) {
+    struct Case {
+        const char* name;
+        Answer mode;
+        bool paused;
+        bool answered, success;
+    };
+    const Case cases[] = {
+        {"bought", Answer::Success, false, true, true},
+        {"bought while the revive offer pauses the game", Answer::Success, true, true, true},
+        {"declined", Answer::Decline, true, true, false},
+        {"store off", Answer::Off, false, false, false},
+    };
+    constexpr int DELAY = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DesktopHostBridge host(c.mode, DELAY);
+        Hooks::setHost(&host);
+        MainMenu::resetStatics();
+        if (c.paused) m_game.director().pause();
+        JniUtil::payment(BattleField::REVIVE_PRODUCT);
+        // Answered at the end of step DELAY, applied in the step after it, in every run.
+        m_game.stepFrames(DELAY);
+        EXPECT_FALSE(MainMenu::s_bNeedUpdateCoinCrystal);
+        m_game.stepFrames(1);
+        EXPECT_EQ(MainMenu::s_bNeedUpdateCoinCrystal, c.answered);
+        EXPECT_EQ(MainMenu::s_nAddtionalPayIndex, c.answered ? BattleField::REVIVE_PRODUCT : -1);
+        EXPECT_EQ(MainMenu::s_bAddtionalPaySuccess, c.success);
+        EXPECT_EQ(host.store().waiting(), 0u);
+        m_game.director().resume();
+        Hooks::setHost(nullptr);
+    }
+}
+
+TEST_F(DesktopHostTest, HeadlessAStoreThatStopsDropsWhatWaitsAndAnswersNoMore) {
+    {
+        DesktopHostBridge host(Answer::Success, 2);
+        Hooks::setHost(&host);
+        JniUtil::payment(1);
+        m_game.stepFrames(1);
+        host.store().stop();
+        Hooks::setHost(nullptr);
+    }
+    m_game.stepFrames(4);
+    EXPECT_FALSE(MainMenu::s_bNeedUpdateCoinCrystal);
+    EXPECT_EQ(Player::getInstance()->Coin(), Player::DEFAULT_COIN);
 }
 
 TEST_F(DesktopHostTest, StoreOptionFromTheCommandLine) {

@@ -124,13 +124,13 @@ private:
         Player::resetStatics();
     }
 
-    // One frame as the main menu sees it: the engine steps (draining what other threads
-    // posted), then the menu's per-frame update takes the next store result and clears the flag
-    // once it has shown it.
+    // One frame as the main menu sees it: the engine steps (draining what other threads posted
+    // and applying the next store result), then the menu's per-frame update clears the flag
+    // once it has shown the result.
     void frame() {
         engine::Director::getInstance().step(FRAME);
         ++m_loopFrames;
-        if (JniUtil::applyPendingStoreResult()) {
+        if (MainMenu::s_bNeedUpdateCoinCrystal) {
             ++m_nAppliedStoreResults;
             if (MainMenu::s_nAddtionalPayIndex != -1) {
                 m_nLastAdditionalIndex = MainMenu::s_nAddtionalPayIndex;

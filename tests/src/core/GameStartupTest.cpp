@@ -63,9 +63,31 @@ TEST(GameStartupTest, HostResultsBeforeTheEngineRunsAreKeptAndAppliedOnTheFirstF
     game.stepFrames(1);
     EXPECT_EQ(JniUtil::heldHostResultCount(), 0u);
     EXPECT_EQ(MainMenu::s_nLoginAward, 4);
-    EXPECT_EQ(game.player().Coin(), Player::DEFAULT_COIN + 300);
-    EXPECT_TRUE(JniUtil::applyPendingStoreResult());
     EXPECT_EQ(game.player().Coin(), Player::DEFAULT_COIN + 300 + 50000);
+    EXPECT_TRUE(MainMenu::s_bNeedUpdateCoinCrystal);
+}
+
+TEST(GameStartupTest, AStoreResultIsTakenUpOnTheNextStepEvenUnderAPausedDirector) {
+    GameHarness game;
+    game.director().pause();  // the revive offer is up
+    JniUtil::payment(11);
+    EXPECT_EQ(game.host().payments(), std::vector<int>{11});
+    FakeHost::answerPayment(11, true);
+    game.stepFrames(1);
+    EXPECT_TRUE(MainMenu::s_bNeedUpdateCoinCrystal) << "the scene's update reads it in this same step";
+    EXPECT_EQ(MainMenu::s_nAddtionalPayIndex, 11);
+    EXPECT_TRUE(MainMenu::s_bAddtionalPaySuccess);
+
+    // A second result waits until the scene has consumed the first.
+    FakeHost::answerPayment(1, true);
+    game.stepFrames(2);
+    EXPECT_EQ(MainMenu::s_nAddtionalPayIndex, 11);
+    MainMenu::s_bNeedUpdateCoinCrystal = false;
+    MainMenu::s_nAddtionalPayIndex = -1;
+    game.stepFrames(1);
+    EXPECT_TRUE(MainMenu::s_bNeedUpdateCoinCrystal);
+    EXPECT_TRUE(MainMenu::s_bIsPay4Coin);
+    EXPECT_EQ(game.player().Coin(), Player::DEFAULT_COIN + 50000);
 }
 
 TEST(GameStartupTest, ResultsAfterTheEngineStoppedWaitForTheNextLaunch) {

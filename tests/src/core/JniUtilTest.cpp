@@ -109,8 +109,7 @@ TEST_F(JniUtilTest, StoreResultsCreditOnlyKnownPacksThatSucceeded) {
 
         JniUtil::onAddCrystal(c.index, c.success);
         EXPECT_FALSE(JniUtil::applyPendingStoreResult()) << "nothing before the main thread has run";
-        stepFrame();
-        EXPECT_EQ(JniUtil::applyPendingStoreResult(), c.applied);
+        stepFrame();  // the step applies it
 
         EXPECT_EQ(player().Coin() - coins, c.coins);
         EXPECT_EQ(player().Crystal() - crystals, c.crystals);
@@ -128,7 +127,7 @@ TEST_F(JniUtilTest, ACreditedPackWaitsForTheNextSaveAndTellsTheHostItIsUnsaved) 
     player().flushCoinCrystal();
     JniUtil::onAddCrystal(2, true);
     stepFrame();
-    ASSERT_TRUE(JniUtil::applyPendingStoreResult());
+    ASSERT_TRUE(MainMenu::s_bNeedUpdateCoinCrystal);
     EXPECT_EQ(player().Coin(), 122000);
     EXPECT_FALSE(player().CurrencySaved());
     EXPECT_EQ(engine::KeyValueStore(writableDir()).getIntegerForKey(Player::COIN, -1), 2000);
@@ -138,19 +137,21 @@ TEST_F(JniUtilTest, TwoResultsBeforeAFrameAreAppliedOnePerFrame) {
     JniUtil::onAddCrystal(0, true);
     JniUtil::onAddCrystal(4, true);
     stepFrame();
-    EXPECT_EQ(JniUtil::pendingStoreResultCount(), 2);
-
-    ASSERT_TRUE(JniUtil::applyPendingStoreResult());
+    EXPECT_EQ(JniUtil::pendingStoreResultCount(), 1) << "the step applies one, the other waits";
     EXPECT_TRUE(MainMenu::s_bIsPay4Coin);
     EXPECT_EQ(MainMenu::s_nPay4Money, 20000);
-    EXPECT_FALSE(JniUtil::applyPendingStoreResult()) << "the first result has not been consumed yet";
+    stepFrame();
+    EXPECT_EQ(JniUtil::pendingStoreResultCount(), 1) << "the first result has not been consumed yet";
+    EXPECT_FALSE(JniUtil::applyPendingStoreResult());
     consumeResult();
 
-    ASSERT_TRUE(JniUtil::applyPendingStoreResult());
+    stepFrame();
+    EXPECT_EQ(JniUtil::pendingStoreResultCount(), 0);
     EXPECT_FALSE(MainMenu::s_bIsPay4Coin);
     EXPECT_EQ(MainMenu::s_nPay4Money, 50);
     consumeResult();
-    EXPECT_FALSE(JniUtil::applyPendingStoreResult());
+    stepFrame();
+    EXPECT_FALSE(MainMenu::s_bNeedUpdateCoinCrystal);
 
     EXPECT_EQ(player().Coin(), 22000);
     EXPECT_EQ(player().Crystal(), 60);
@@ -168,7 +169,7 @@ TEST_F(JniUtilTest, ResultsFromManyHostThreadsChangeNothingUntilTheMainThreadApp
     // What the menu's frame does with the statics.
     auto frame = [this] {
         stepFrame();
-        if (JniUtil::applyPendingStoreResult()) consumeResult();
+        if (MainMenu::s_bNeedUpdateCoinCrystal) consumeResult();
     };
 
     // Posted from four threads while the main loop is idle: nothing has changed yet.
