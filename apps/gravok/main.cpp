@@ -10,6 +10,7 @@
 #include "DesktopHostBridge.h"
 #include "GalleryApp.h"
 #include "backends/sdl/SdlPlatform.h"
+#include "battle/BattleKeys.h"
 #include "core/CrashDump.h"
 #include "core/Hooks.h"
 #include "engine/app/Engine.h"
@@ -63,6 +64,8 @@ int main(int argc, char** argv) {
     // Crash capture goes in before the app starts, and the dumps of earlier runs go to the host.
     Hooks::setCaptureLayer(&crash::CrashHandler::instance());
     CrashDump::InitCrashDump();
+    // A desktop has a keyboard: the battle lists its keys on its first frame.
+    BattleKeys::setShowKeyHint(true);
     engine::SeededRandomSource seeded(options.seed);
     if (options.seedGiven) platform.engine().setRandomSource(seeded);
     if (options.timing)

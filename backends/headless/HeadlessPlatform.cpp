@@ -61,7 +61,15 @@ void HeadlessPlatform::touchUp(const Vec2& location, int id) {
 void HeadlessPlatform::touchCancel(int id) { EventDispatcher::getInstance().dispatchTouchCancel(id); }
 
 void HeadlessPlatform::pressKey(KeyCode key) {
+    keyDown(key);
+    keyUp(key);
+}
+
+void HeadlessPlatform::keyDown(KeyCode key) {
     EventDispatcher::getInstance().dispatchKeyDown(key);
+}
+
+void HeadlessPlatform::keyUp(KeyCode key) {
     EventDispatcher::getInstance().dispatchKeyUp(key);
 }
 

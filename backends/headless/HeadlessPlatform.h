@@ -64,6 +64,9 @@ public:
     void touchUp(const Vec2& location, int id = 0);
     void touchCancel(int id = 0);
     void pressKey(KeyCode key);
+    // A key held down and let go, for keys that are held (the desktop's steering and shooting).
+    void keyDown(KeyCode key);
+    void keyUp(KeyCode key);
 
     // Lifecycle as a phone reports it: the delegate hears background and foreground, the
     // event dispatcher hears all four.

@@ -13,6 +13,32 @@ namespace engine::sdl {
 
 namespace {
 
+// The keyboard keys the game plays with on the desktop.
+bool gameKey(SDL_Keycode sym, KeyCode& key) {
+    switch (sym) {
+    case SDLK_LEFT: key = KeyCode::Left; return true;
+    case SDLK_RIGHT: key = KeyCode::Right; return true;
+    case SDLK_UP: key = KeyCode::Up; return true;
+    case SDLK_DOWN: key = KeyCode::Down; return true;
+    case SDLK_w: key = KeyCode::W; return true;
+    case SDLK_a: key = KeyCode::A; return true;
+    case SDLK_s: key = KeyCode::S; return true;
+    case SDLK_d: key = KeyCode::D; return true;
+    case SDLK_SPACE: key = KeyCode::Space; return true;
+    case SDLK_j: key = KeyCode::J; return true;
+    case SDLK_k: key = KeyCode::K; return true;
+    case SDLK_g: key = KeyCode::G; return true;
+    case SDLK_1: case SDLK_KP_1: key = KeyCode::Num1; return true;
+    case SDLK_2: case SDLK_KP_2: key = KeyCode::Num2; return true;
+    case SDLK_3: case SDLK_KP_3: key = KeyCode::Num3; return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+namespace {
+
 // Larger gaps (a breakpoint, a dragged window) are stepped as one ordinary long frame instead of
 // letting every timer and action jump at once.
 constexpr double MAX_FRAME_SECONDS = 0.25;
@@ -254,7 +280,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             key = KeyCode::Back;
         else if (sym == SDLK_MENU || sym == SDLK_APPLICATION)
             key = KeyCode::Menu;
-        else
+        else if (!gameKey(sym, key))
             break;
         if (event.type == SDL_KEYDOWN)
             EventDispatcher::getInstance().dispatchKeyDown(key);

@@ -7,7 +7,8 @@
 
 namespace engine {
 
-enum class KeyCode { Back, Menu };
+// Back and Menu are the phone's keys; the rest are the desktop keyboard's keys the game plays with.
+enum class KeyCode { Back, Menu, Left, Right, Up, Down, W, A, S, D, Space, J, K, G, Num1, Num2, Num3 };
 
 // Every enabled key listener gets the key, front to back, unless one that swallows keys stops it.
 class KeyListener : public EventListener {

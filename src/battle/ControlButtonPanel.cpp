@@ -6,6 +6,7 @@
 
 #include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
+#include "battle/BattleKeys.h"
 #include "battle/Hero.h"
 #include "battle/TouchableSprite.h"
 #include "catalogue/Achievement.h"
@@ -100,6 +101,7 @@ bool ControlButtonPanel::init() {
     }
     for (int i = 0; i < m_nCount; ++i) initSkillButton(getButtonGroup(i), i);
     initGrenadeLabel();
+    if (BattleKeys* keys = BattleKeys::create(this)) addChild(keys);
     scheduleUpdate();
     return true;
 }
