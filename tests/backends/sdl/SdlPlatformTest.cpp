@@ -52,7 +52,9 @@ protected:
         touches->onTouchCancel = [this](const Touch&) { m_events.push_back("cancel"); };
         EventDispatcher::getInstance().addListener(touches, m_scene);
         auto* keys = KeyListener::create();
-        keys->onKeyDown = [this](KeyCode k) { m_events.push_back(k == KeyCode::Back ? "back" : "menu"); };
+        keys->onKeyDown = [this](KeyCode k) {
+            m_events.push_back(k == KeyCode::Back ? "back" : k == KeyCode::Menu ? "menu" : k == KeyCode::A ? "a" : "other");
+        };
         EventDispatcher::getInstance().addListener(keys, nullptr);
         auto* life = LifecycleListener::create([this](AppEvent e) {
             const char* names[] = {"Background", "Foreground", "FocusGained", "FocusLost"};
@@ -118,9 +120,10 @@ TEST_F(SdlPlatformTest, EscapeAndBackspaceAreTheBackKey) {
     key(SDLK_ESCAPE);
     key(SDLK_BACKSPACE);
     key(SDLK_BACKSPACE, true);  // auto-repeat is not another press
-    key(SDLK_a);
+    key(SDLK_z);                // not a key the game plays with
+    key(SDLK_a);                // the desktop battle's steering
     frame();
-    EXPECT_EQ(m_events, (std::vector<std::string>{"back", "back"}));
+    EXPECT_EQ(m_events, (std::vector<std::string>{"back", "back", "a"}));
 }
 
 TEST_F(SdlPlatformTest, FocusAndMinimiseAreLifecycleEvents) {
