@@ -17,11 +17,13 @@ class FontRasterizer;
 class AudioDevice;
 class Clock;
 class RandomSource;
+class StoreFiles;
 class TaskRunner;
 
 struct EngineConfig {
     std::vector<std::string> assetRoots;  // searched in order by Files
     std::string writableDir;              // the key-value store, crash dumps, caches
+    StoreFiles* storeFiles = nullptr;     // the key-value store's file calls; null: the real ones
 };
 
 // Backend objects are owned by the caller (the app or the test harness) and must outlive the

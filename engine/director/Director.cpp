@@ -10,6 +10,7 @@
 #include "engine/node/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/scheduler/Scheduler.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace engine {
 
@@ -177,6 +178,8 @@ void Director::step(float dt) {
     m_inStep = false;
     applyPendingScene();
     AutoreleasePool::current().clear();
+    // Every flush of the frame lands in this one commit, after whatever the frame changed.
+    if (m_engine.hasService<KeyValueStore>()) m_engine.service<KeyValueStore>().commitAtEndOfStep();
 }
 
 void Director::drawScene(Renderer& renderer) {

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace engine {
 namespace {
@@ -204,6 +205,10 @@ void EventDispatcher::dispatchAppEvent(AppEvent event) {
         auto* listener = static_cast<LifecycleListener*>(l.get());
         if (listener->isRegistered() && listener->isEnabled() && listener->onEvent) listener->onEvent(event);
     }
+    // No frame may follow (the system is free to kill a background app): what the app and the
+    // listeners asked to keep is written now rather than at the end of the next step.
+    if (event == AppEvent::Background && m_engine.hasService<KeyValueStore>())
+        m_engine.service<KeyValueStore>().commitIfRequested();
 }
 
 } // namespace engine

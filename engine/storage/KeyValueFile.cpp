@@ -112,6 +112,16 @@ std::vector<uint8_t> KeyValueFile::encode(const KeyValueEntries& entries) {
     return out;
 }
 
+size_t KeyValueFile::encodedSize(const KeyValueEntries& entries) {
+    size_t size = HEADER_SIZE + TRAILER_SIZE;
+    for (const auto& [key, value] : entries) {
+        size += 1 + 2 + key.size();
+        if (const auto* s = std::get_if<std::string>(&value)) size += 4 + s->size();
+        else size += std::holds_alternative<bool>(value) ? 1 : 4;
+    }
+    return size;
+}
+
 bool KeyValueFile::decode(std::span<const uint8_t> bytes, KeyValueEntries& out, std::string& error) {
     if (bytes.size() < HEADER_SIZE + TRAILER_SIZE) return fail(error, "file too short");
     if (bytes.size() > MAX_FILE_SIZE) return fail(error, "file too large");

@@ -28,6 +28,8 @@ public:
     static constexpr size_t MAX_FILE_SIZE = 64u << 20;
 
     static std::vector<uint8_t> encode(const KeyValueEntries& entries);
+    // The length encode() would return, worked out without building the bytes.
+    static size_t encodedSize(const KeyValueEntries& entries);
     // Fills `out` only on success; on failure `error` says what was wrong, for the log line.
     static bool decode(std::span<const uint8_t> bytes, KeyValueEntries& out, std::string& error);
 };

@@ -1,17 +1,15 @@
 #include "engine/storage/KeyValueStore.h"
 
-#include <cerrno>
-#include <cstring>
-#include <optional>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "engine/app/Engine.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
+#include "engine/storage/StoreFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -22,138 +20,199 @@ std::string withSlash(std::string path) {
     return path;
 }
 
-std::string lastError() { return std::strerror(errno); }
-
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
+std::string describe(int error) {
+    return std::strerror(error < 0 ? -error : error);
 }
 
-// One generation on disk: absent, unreadable or damaged (with the reason), or good.
+// One generation on disk. Damaged means its bytes are there but are not a store we can load;
+// failed means the bytes could not be read at all, which says nothing about them.
 struct Generation {
-    bool exists = false;
-    bool good = false;
+    enum class Read { Good, Missing, Damaged, Failed };
+    Read read = Read::Missing;
     std::string error;
     KeyValueEntries entries;
 };
 
-Generation inspect(const std::string& path) {
+Generation inspect(StoreFiles& files, const std::string& path) {
+    using Read = Generation::Read;
     Generation g;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = files.openForReading(path);
     if (fd < 0) {
-        g.exists = errno != ENOENT;
-        g.error = lastError();
+        g.read = fd == -ENOENT ? Read::Missing : Read::Failed;
+        g.error = describe(fd);
         return g;
     }
-    g.exists = true;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        g.error = "not a regular file";
-        ::close(fd);
-        return g;
-    }
-    if (static_cast<uint64_t>(st.st_size) > KeyValueFile::MAX_FILE_SIZE) {
-        g.error = "file too large";
-        ::close(fd);
-        return g;
-    }
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    auto finish = [&](Read read, std::string error) {
+        files.close(fd);
+        g.read = read;
+        g.error = std::move(error);
+        return std::move(g);
+    };
+    StoreFiles::Status st;
+    if (const int result = files.status(fd, st); result < 0) return finish(Read::Failed, describe(result));
+    if (!st.regular) return finish(Read::Damaged, "not a regular file");
+    if (st.size > KeyValueFile::MAX_FILE_SIZE) return finish(Read::Damaged, "file too large");
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.size));
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        const int64_t n = files.read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) return finish(Read::Failed, describe(static_cast<int>(n)));
+        // The file shrank under us: something else is writing it, so what we have is no verdict.
+        if (n == 0) return finish(Read::Failed, "short read");
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
-    if (done != bytes.size()) {
-        g.error = "short read";
+    files.close(fd);
+    std::string error;
+    if (!KeyValueFile::decode(bytes, g.entries, error)) {
+        g.read = Read::Damaged;
+        g.error = std::move(error);
         return g;
     }
-    g.good = KeyValueFile::decode(bytes, g.entries, g.error);
+    g.read = Read::Good;
     return g;
 }
 
-// Renames a file that cannot be read out of the way (never deletes it) and returns its new
-// name, or "" when even that failed.
-std::string moveAside(const std::string& path) {
-    for (int n = 0; n < 100; ++n) {
-        std::string aside = path + KeyValueStore::DAMAGED_SUFFIX;
-        if (n > 0) aside += "." + std::to_string(n);
-        if (exists(aside)) continue;
-        if (::rename(path.c_str(), aside.c_str()) == 0) return aside;
-        return {};
-    }
-    return {};
-}
-
-bool writeAll(int fd, const std::vector<uint8_t>& bytes) {
+int writeAll(StoreFiles& files, int fd, const std::vector<uint8_t>& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        const int64_t n = files.write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) return static_cast<int>(n);
+        if (n == 0) return -EIO;
         done += static_cast<size_t>(n);
     }
-    return true;
-}
-
-bool syncDirectory(const std::string& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
+    return 0;
 }
 
 } // namespace
 
-KeyValueStore::KeyValueStore(Engine& engine) : KeyValueStore(engine.service<Files>().getWritablePath()) {}
+KeyValueStore::KeyValueStore(Engine& engine)
+    : KeyValueStore(engine.service<Files>().getWritablePath(),
+                    engine.config().storeFiles ? *engine.config().storeFiles : StoreFiles::posix()) {}
 
-KeyValueStore::KeyValueStore(const std::string& directory)
-    : m_directory(withSlash(directory)), m_filePath(m_directory + FILE_NAME) {
-    load();
+KeyValueStore::KeyValueStore(const std::string& directory) : KeyValueStore(directory, StoreFiles::posix()) {}
+
+KeyValueStore::KeyValueStore(const std::string& directory, StoreFiles& files)
+    : m_files(files), m_directory(withSlash(directory)), m_filePath(m_directory + FILE_NAME) {
+    if (readStored(m_entries, true)) return;
+    m_eStored = StoredState::Unreadable;
+    m_bFailing = true; // said above; the failed commits until they can be read say nothing more
 }
 
-KeyValueStore& KeyValueStore::getInstance() { return Engine::get().service<KeyValueStore>(); }
+KeyValueStore::~KeyValueStore() {
+    commitIfRequested();
+}
 
-void KeyValueStore::load() {
+KeyValueStore& KeyValueStore::getInstance() {
+    return Engine::get().service<KeyValueStore>();
+}
+
+void KeyValueStore::setSizeLimit(size_t bytes) {
+    m_sizeLimit = std::min(bytes, KeyValueFile::MAX_FILE_SIZE);
+}
+
+// Reads the current generation, or the previous one when the current is missing or damaged.
+// Returns false, having touched nothing, when either could not be read at all: then the files
+// may hold the player's progress and only a later read can tell.
+bool KeyValueStore::readStored(KeyValueEntries& out, bool sayUnreadable) {
+    using Read = Generation::Read;
     const std::string previous = previousPath();
-    Generation current = inspect(m_filePath);
-    if (current.good) {
-        m_entries = std::move(current.entries);
+    auto unreadable = [&](const std::string& path, const std::string& error) {
+        if (!sayUnreadable) return false;
+        logError("key-value store: cannot read " + path + " (" + error +
+                 "); the stored files are left as they are and nothing is written until they can be read "
+                 "(tried again before each commit); until then the game runs on the values in memory");
+        return false;
+    };
+
+    Generation current = inspect(m_files, m_filePath);
+    if (current.read == Read::Good) {
+        out = std::move(current.entries);
         m_bCurrentGood = true;
-        return;
+        return true;
     }
-    Generation older = inspect(previous);
-    if (!current.exists && !older.exists) return;  // first start: an empty store, nothing to say
+    if (current.read == Read::Failed) return unreadable(m_filePath, current.error);
+    Generation older = inspect(m_files, previous);
+    if (older.read == Read::Failed) return unreadable(previous, older.error);
+    m_bCurrentGood = false;
+    out.clear();
+    if (current.read == Read::Missing && older.read == Read::Missing)
+        return true; // first start: nothing to say
 
     // Whatever happens below is said in one line: what was wrong, what was loaded, where the
-    // unreadable files went.
+    // files that do not load went.
     std::string line = "key-value store: ";
-    line += current.exists ? m_filePath + " is unreadable (" + current.error + ")" : m_filePath + " is missing";
-    if (current.exists) {
+    if (current.read == Read::Damaged) {
+        line += m_filePath + " does not load (" + current.error + ")";
         const std::string aside = moveAside(m_filePath);
         line += aside.empty() ? " and could not be moved aside" : ", kept as " + aside;
+    } else {
+        line += m_filePath + " is missing";
     }
-    if (older.good) {
-        m_entries = std::move(older.entries);
-        line += "; loaded the previous generation " + previous + " (" + std::to_string(m_entries.size()) + " keys)";
+    if (older.read == Read::Good) {
+        out = std::move(older.entries);
+        line += "; loaded the previous generation " + previous + " (" + std::to_string(out.size()) + " keys)";
         logWarning(line);
-        return;
+        return true;
     }
-    if (older.exists) {
-        line += "; the previous generation " + previous + " is unreadable too (" + older.error + ")";
+    if (older.read == Read::Damaged) {
+        line += "; the previous generation " + previous + " does not load either (" + older.error + ")";
         const std::string aside = moveAside(previous);
         line += aside.empty() ? " and could not be moved aside" : ", kept as " + aside;
     } else {
         line += "; there is no previous generation";
     }
     logError(line + "; starting with an empty store");
+    return true;
+}
+
+// Before a commit while the stored files were unreadable. What the game set in the meantime was
+// built on defaults, not on the player's progress, so it may only be added to the stored values,
+// never written over one of them: when it would be, the stored files stay as they are for the
+// rest of the run (the next start reads them) and nothing of this run is written.
+bool KeyValueStore::readAgain() {
+    KeyValueEntries stored;
+    if (!readStored(stored, false)) return false;
+    size_t clashes = 0;
+    std::string first;
+    auto clash = [&](const std::string& key) {
+        if (clashes++ == 0) first = key;
+    };
+    for (const auto& [key, value] : m_entries) {
+        auto it = stored.find(key);
+        if (it != stored.end() && it->second != value) clash(key);
+    }
+    for (const std::string& key : m_removedUnread)
+        if (stored.count(key)) clash(key);
+    m_removedUnread.clear();
+    if (clashes > 0) {
+        m_eStored = StoredState::HeldBack;
+        logError("key-value store: the stored files could be read only after the game had changed " +
+                 std::to_string(clashes) + " of their values (" + first +
+                 " the first); they are kept as they are and nothing of this run is written");
+        return false;
+    }
+    stored.merge(m_entries);
+    m_entries = std::move(stored);
+    m_eStored = StoredState::Read;
+    logInfo("key-value store: the stored files can be read again (" + std::to_string(m_entries.size()) +
+            " keys with what was set meanwhile)");
+    return true;
+}
+
+std::string KeyValueStore::moveAside(const std::string& path) {
+    for (int n = 0; n < 100; ++n) {
+        std::string aside = path + DAMAGED_SUFFIX;
+        if (n > 0) aside += "." + std::to_string(n);
+        if (m_files.exists(aside) != -ENOENT) continue;
+        if (m_files.rename(path, aside) == 0) return aside;
+        return {};
+    }
+    return {};
 }
 
 bool KeyValueStore::validKey(std::string_view key) const {
-    if (!key.empty() && key.size() <= KeyValueFile::MAX_KEY_LENGTH && key.find('\0') == std::string_view::npos)
+    if (!key.empty() && key.size() <= KeyValueFile::MAX_KEY_LENGTH &&
+        key.find('\0') == std::string_view::npos)
         return true;
     logWarning("key-value store: refused a key of " + std::to_string(key.size()) +
                " bytes (empty, too long or holding a NUL byte)");
@@ -173,11 +232,13 @@ void KeyValueStore::put(std::string_view key, KeyValue value) {
         }
         m_entries.emplace(std::string(key), std::move(value));
     }
+    if (m_eStored == StoredState::Unreadable)
+        if (auto removed = m_removedUnread.find(key); removed != m_removedUnread.end())
+            m_removedUnread.erase(removed);
     m_bDirty = true;
 }
 
-template <class T>
-const T* KeyValueStore::find(std::string_view key) const {
+template <class T> const T* KeyValueStore::find(std::string_view key) const {
     auto it = m_entries.find(key);
     return it == m_entries.end() ? nullptr : std::get_if<T>(&it->second);
 }
@@ -202,9 +263,15 @@ std::string KeyValueStore::getStringForKey(std::string_view key, const std::stri
     return v ? *v : defaultValue;
 }
 
-void KeyValueStore::setIntegerForKey(std::string_view key, int value) { put(key, static_cast<int32_t>(value)); }
-void KeyValueStore::setBoolForKey(std::string_view key, bool value) { put(key, value); }
-void KeyValueStore::setFloatForKey(std::string_view key, float value) { put(key, value); }
+void KeyValueStore::setIntegerForKey(std::string_view key, int value) {
+    put(key, static_cast<int32_t>(value));
+}
+void KeyValueStore::setBoolForKey(std::string_view key, bool value) {
+    put(key, value);
+}
+void KeyValueStore::setFloatForKey(std::string_view key, float value) {
+    put(key, value);
+}
 
 void KeyValueStore::setStringForKey(std::string_view key, const std::string& value) {
     if (value.size() > KeyValueFile::MAX_STRING_LENGTH) {
@@ -215,70 +282,130 @@ void KeyValueStore::setStringForKey(std::string_view key, const std::string& val
     put(key, value);
 }
 
-bool KeyValueStore::hasKey(std::string_view key) const { return m_entries.find(key) != m_entries.end(); }
+bool KeyValueStore::hasKey(std::string_view key) const {
+    return m_entries.find(key) != m_entries.end();
+}
 
 void KeyValueStore::removeKey(std::string_view key) {
+    // Unread files may hold the key even when memory does not; the late read must know.
+    if (m_eStored == StoredState::Unreadable) {
+        m_removedUnread.emplace(key);
+        m_bDirty = true;
+    }
     auto it = m_entries.find(key);
     if (it == m_entries.end()) return;
     m_entries.erase(it);
     m_bDirty = true;
 }
 
-bool KeyValueStore::flush() {
-    if (!m_bDirty && m_bCurrentGood) return true;
+void KeyValueStore::flush() {
+    m_bCommitRequested = true;
+}
 
-    const std::vector<uint8_t> bytes = KeyValueFile::encode(m_entries);
-    if (bytes.size() > KeyValueFile::MAX_FILE_SIZE) {
-        logError("key-value store: " + std::to_string(bytes.size()) + " bytes would not load again; not written");
-        return false;
+void KeyValueStore::commitAtEndOfStep() {
+    if (!m_bCommitRequested) return;
+    if (m_nStepsToRetry > 0) {
+        --m_nStepsToRetry;
+        return;
     }
+    commit();
+}
+
+void KeyValueStore::commitIfRequested() {
+    if (m_bCommitRequested) commit();
+}
+
+bool KeyValueStore::failed(const std::string& why) {
+    ++m_nFailedCommits;
+    m_bCommitRequested = true;
+    m_nStepsToRetry = RETRY_STEPS;
+    if (!m_bFailing)
+        logError("key-value store: " + why + "; the values stay in memory and the commit is tried again");
+    m_bFailing = true;
+    return false;
+}
+
+bool KeyValueStore::commit() {
+    m_bCommitRequested = false;
+    if (m_eStored == StoredState::HeldBack) return false;
+    if (m_eStored == StoredState::Unreadable && !readAgain()) {
+        if (m_eStored == StoredState::HeldBack) return false;
+        return failed("the stored files are still unreadable");
+    }
+    if (!m_bDirty && m_bCurrentGood) return true;
+    if (!writeGeneration()) return false;
+    m_bDirty = false;
+    m_bCurrentGood = true;
+    if (m_bFailing && m_nFailedCommits > 0)
+        logInfo("key-value store: committed after " + std::to_string(m_nFailedCommits) + " failed tries");
+    m_bFailing = false;
+    m_nFailedCommits = 0;
+    m_nStepsToRetry = 0;
+    return true;
+}
+
+bool KeyValueStore::writeGeneration() {
+    const size_t size = KeyValueFile::encodedSize(m_entries);
+    if (size > m_sizeLimit || m_entries.size() > KeyValueFile::MAX_ENTRIES)
+        return failed(std::to_string(size) + " bytes in " + std::to_string(m_entries.size()) +
+                      " keys would not load again (at most " + std::to_string(m_sizeLimit) + " bytes in " +
+                      std::to_string(KeyValueFile::MAX_ENTRIES) + " keys); not written");
+    const std::vector<uint8_t> bytes = KeyValueFile::encode(m_entries);
 
     const std::string temporary = m_filePath + TEMPORARY_SUFFIX;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        logError("key-value store: cannot create " + temporary + ": " + lastError());
-        return false;
+    const int fd = m_files.createForWriting(temporary);
+    if (fd < 0) return failed("cannot create " + temporary + ": " + describe(fd));
+    int result = writeAll(m_files, fd, bytes);
+    std::string step = "write";
+    if (result == 0 && m_bSyncEnabled) {
+        result = m_files.sync(fd);
+        step = "sync";
     }
-    bool ok = writeAll(fd, bytes);
-    std::string failed = ok ? "" : "write";
-    if (ok && m_bSyncEnabled && ::fsync(fd) != 0) {
-        ok = false;
-        failed = "sync";
+    if (const int closed = m_files.close(fd); result == 0 && closed < 0) {
+        result = closed;
+        step = "close";
     }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        failed = "close";
-    }
-    if (!ok) {
-        logError("key-value store: " + failed + " of " + temporary + " failed: " + lastError());
-        ::unlink(temporary.c_str());
-        return false;
+    if (result < 0) {
+        m_files.remove(temporary);
+        return failed(step + " of " + temporary + " failed: " + describe(result));
     }
 
     // The file being replaced becomes the previous generation. A hard link keeps the current
     // name in place the whole time; where links are not supported, a rename leaves a short
-    // window without a current file, which load() covers by reading the previous one.
+    // window without a current file, which loading covers by reading the previous one.
     const std::string previous = previousPath();
-    if (m_bCurrentGood && exists(m_filePath)) {
+    const bool currentThere = m_files.exists(m_filePath) != -ENOENT;
+    if (m_bCurrentGood && currentThere) {
         const std::string previousTemporary = previous + TEMPORARY_SUFFIX;
-        ::unlink(previousTemporary.c_str());
-        const bool linked = ::link(m_filePath.c_str(), previousTemporary.c_str()) == 0 &&
-                            ::rename(previousTemporary.c_str(), previous.c_str()) == 0;
-        if (!linked && ::rename(m_filePath.c_str(), previous.c_str()) != 0)
-            logWarning("key-value store: cannot keep " + m_filePath + " as the previous generation: " + lastError());
-    } else if (exists(m_filePath)) {
+        m_files.remove(previousTemporary);
+        const bool linked = m_files.link(m_filePath, previousTemporary) == 0 &&
+                            m_files.rename(previousTemporary, previous) == 0;
+        if (!linked)
+            if (const int moved = m_files.rename(m_filePath, previous); moved < 0)
+                logWarning("key-value store: cannot keep " + m_filePath +
+                           " as the previous generation: " + describe(moved));
+    } else if (currentThere) {
         // Not a generation we wrote or could read: keep it for whoever wants to look at it.
         moveAside(m_filePath);
     }
 
-    if (::rename(temporary.c_str(), m_filePath.c_str()) != 0) {
-        logError("key-value store: cannot rename " + temporary + " to " + m_filePath + ": " + lastError());
-        return false;
+    if (const int renamed = m_files.rename(temporary, m_filePath); renamed < 0) {
+        m_files.remove(temporary);
+        return failed("cannot rename " + temporary + " to " + m_filePath + ": " + describe(renamed));
     }
-    if (m_bSyncEnabled && !syncDirectory(m_directory))
-        logWarning("key-value store: cannot sync the directory " + m_directory + ": " + lastError());
-    m_bDirty = false;
-    m_bCurrentGood = true;
+    if (m_bSyncEnabled) {
+        int synced = m_files.openDirectory(m_directory);
+        if (synced >= 0) {
+            const int directory = synced;
+            synced = m_files.sync(directory);
+            m_files.close(directory);
+        }
+        // The new file is in place; only its name may not survive a power cut. Said once a run.
+        if (synced < 0 && !m_bDirectorySyncWarned) {
+            m_bDirectorySyncWarned = true;
+            logWarning("key-value store: cannot sync the directory " + m_directory + ": " + describe(synced));
+        }
+    }
     return true;
 }
 

@@ -1,35 +1,65 @@
 // KeyValueStore: the durable, typed key-value store the profile and every catalogue keep their state in.
 #pragma once
 
+#include "engine/storage/KeyValueFile.h"
+
+#include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
-
-#include "engine/storage/KeyValueFile.h"
 
 namespace engine {
 
 class Engine;
+class StoreFiles;
 
-// Typed values under flat keys, held in memory and written to the writable directory by
-// flush(). A read of a missing key, or of a key that holds another type, returns the caller's
+// Typed values under flat keys, held in memory and written to the writable directory in
+// commits. A read of a missing key, or of a key that holds another type, returns the caller's
 // default. Main thread only.
 //
-// Durability: a flush writes a temporary file, syncs it, keeps the current file as the previous
+// When it is written: flush() only asks for a commit. The director calls commitAtEndOfStep()
+// once a frame, so every flush of a frame lands in one commit holding everything set so far (a
+// purchase's price and its item land together or not at all), and commitIfRequested() runs at
+// once when the app goes to the background and when the store is destroyed (the app exits).
+// Stores without a frame loop (tools, tests) call commit() themselves.
+//
+// Durability: a commit writes a temporary file, syncs it, keeps the current file as the previous
 // generation and renames the new one over it, then syncs the directory. A process killed at any
-// moment leaves the last or the one-before state readable; a damaged file falls back to the
-// previous generation (one log line), and files that cannot be read are moved aside, never
+// moment leaves the last committed or the one-before state readable; a damaged file falls back
+// to the previous generation (one log line), and files that do not load are moved aside, never
 // deleted.
+//
+// Progress is never thrown away: only a missing file means an empty store. When the stored files
+// cannot be read (too many open files, permission denied, an I/O error) they are left exactly as
+// they are, the store runs on what is set in memory, writes nothing, and reads them again before
+// each commit; see engine/storage/README.md for what happens once they can be read.
 class KeyValueStore {
 public:
     static constexpr const char* FILE_NAME = "store.kv";
     static constexpr const char* PREVIOUS_SUFFIX = ".1";
     static constexpr const char* TEMPORARY_SUFFIX = ".tmp";
     static constexpr const char* DAMAGED_SUFFIX = ".damaged";
+    // After a failed commit the next try waits this many steps (about a second), so that a full
+    // or read-only disk is not hit every frame; going to the background or exiting tries at once.
+    static constexpr int RETRY_STEPS = 60;
 
-    // Opens the store in the engine's writable directory.
+    enum class StoredState {
+        Read,       // the stored generations were read (or there were none)
+        Unreadable, // they could not be read yet: nothing is written, they are read again before each commit
+        HeldBack,   // read late, after the game had changed some of their values: nothing of this run is
+                    // written
+    };
+
+    // Opens the store in the engine's writable directory, through the engine's file calls
+    // (EngineConfig::storeFiles, the real ones when null).
     explicit KeyValueStore(Engine& engine);
     // Opens the store in `directory` (tests, benchmarks, tools).
     explicit KeyValueStore(const std::string& directory);
+    KeyValueStore(const std::string& directory, StoreFiles& files);
+    // Commits what a flush asked for and has not been written yet.
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
     static KeyValueStore& getInstance();
 
     int getIntegerForKey(std::string_view key, int defaultValue = 0) const;
@@ -47,12 +77,27 @@ public:
     bool hasKey(std::string_view key) const;
     void removeKey(std::string_view key);
 
-    // Makes every change so far durable. Nothing to do when nothing changed. Returns false (and
-    // logs) when the file could not be written; the values stay in memory for the next flush.
-    bool flush();
+    // Asks for a commit: everything set by then (and later in the same frame) becomes durable at
+    // the end of the frame. Never touches the disk itself.
+    void flush();
+    bool isCommitRequested() const { return m_bCommitRequested; }
 
-    // Skipping the syncs is for measuring the cost of a flush without the disk; nothing else.
+    // Writes everything set so far, at once; nothing to do when nothing changed. Returns false
+    // when it could not: the first failure of a run of them is logged, the values stay in memory
+    // and the commit stays requested, to be tried again.
+    bool commit();
+    // The director's end of a step: commits when asked (a failed commit waits RETRY_STEPS).
+    void commitAtEndOfStep();
+    // Going to the background or exiting: commits at once when asked, failed or not.
+    void commitIfRequested();
+
+    StoredState storedState() const { return m_eStored; }
+
+    // Skipping the syncs is for measuring the cost of a commit without the disk; nothing else.
     void setSyncEnabled(bool enabled) { m_bSyncEnabled = enabled; }
+    // The largest file a commit writes, at most KeyValueFile::MAX_FILE_SIZE (the largest that
+    // loads); lower only to show what happens past it without building a huge profile.
+    void setSizeLimit(size_t bytes);
 
     // Paths of the current and previous generation.
     const std::string& filePath() const { return m_filePath; }
@@ -60,18 +105,31 @@ public:
     size_t size() const { return m_entries.size(); }
 
 private:
-    void load();
+    bool readStored(KeyValueEntries& out, bool sayUnreadable);
+    bool readAgain();
+    bool writeGeneration();
+    bool failed(const std::string& why);
+    std::string moveAside(const std::string& path);
     bool validKey(std::string_view key) const;
     void put(std::string_view key, KeyValue value);
-    template <class T>
-    const T* find(std::string_view key) const;
+    template <class T> const T* find(std::string_view key) const;
 
-    std::string m_directory;  // ends with '/'
+    StoreFiles& m_files;
+    std::string m_directory; // ends with '/'
     std::string m_filePath;
     KeyValueEntries m_entries;
+    // While the stored files are unreadable: keys removed in memory that they may still hold.
+    std::set<std::string, std::less<>> m_removedUnread;
+    StoredState m_eStored = StoredState::Read;
     bool m_bDirty = false;
-    bool m_bCurrentGood = false;  // the file under the current name is a generation that loads
+    bool m_bCurrentGood = false; // the file under the current name is a generation that loads
+    bool m_bCommitRequested = false;
+    bool m_bFailing = false; // the last commit failed; said once until one succeeds
+    bool m_bDirectorySyncWarned = false;
+    int m_nFailedCommits = 0;
+    int m_nStepsToRetry = 0;
     bool m_bSyncEnabled = true;
+    size_t m_sizeLimit = KeyValueFile::MAX_FILE_SIZE;
 };
 
 } // namespace engine

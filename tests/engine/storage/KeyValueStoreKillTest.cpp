@@ -1,5 +1,6 @@
-// A writer process is killed with SIGKILL at random moments while it flushes; after every kill
-// the store on disk must read as the last flush the writer finished or the one it was doing.
+// A writer process is killed with SIGKILL at random moments while it plays frames that flush;
+// after every kill the store on disk must read as the last frame whose commit had returned or
+// the one after it.
 #include <csignal>
 #include <random>
 
@@ -7,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "engine/app/Engine.h"
+#include "engine/director/Director.h"
 #include "engine/storage/KeyValueStore.h"
 #include "tests/engine/storage/LogCapture.h"
 #include "tests/engine/storage/ScratchDir.h"
@@ -17,15 +20,20 @@ namespace {
 using test::LogCapture;
 using test::ScratchDir;
 
-constexpr int FLUSHES = 1000;
+constexpr int FRAMES = 1000;
 constexpr int SLOTS = 40;
 
-// Every value is a function of the counter, so a file mixing two flushes shows.
+// Every value is a function of the counter, so a file mixing two frames shows. The values are
+// flushed in three groups, as a purchase flushes its price, its item and an achievement.
 void writeGeneration(KeyValueStore& store, int counter) {
     store.setIntegerForKey("counter", counter);
-    for (int i = 0; i < SLOTS; ++i) store.setIntegerForKey("slot." + std::to_string(i), counter * 31 + i);
+    for (int i = 0; i < SLOTS; ++i) {
+        store.setIntegerForKey("slot." + std::to_string(i), counter * 31 + i);
+        if (i % (SLOTS / 2) == 0) store.flush();
+    }
     store.setBoolForKey("odd", counter % 2 == 1);
     store.setFloatForKey("ratio", static_cast<float>(counter) / 8.0f);
+    store.flush();
     store.setStringForKey("text", std::string(static_cast<size_t>(200 + counter % 500), static_cast<char>('a' + counter % 26)));
 }
 
@@ -36,31 +44,36 @@ void writeGeneration(KeyValueStore& store, int counter) {
     }
     for (int i = 0; i < SLOTS; ++i)
         if (store.getIntegerForKey("slot." + std::to_string(i), -1) != counter * 31 + i)
-            return ::testing::AssertionFailure() << "slot " << i << " is not from flush " << counter;
+            return ::testing::AssertionFailure() << "slot " << i << " is not from frame " << counter;
     if (store.getBoolForKey("odd", counter % 2 == 0) != (counter % 2 == 1) ||
         store.getFloatForKey("ratio", -1.0f) != static_cast<float>(counter) / 8.0f ||
         store.getStringForKey("text", "") != std::string(static_cast<size_t>(200 + counter % 500), static_cast<char>('a' + counter % 26)))
-        return ::testing::AssertionFailure() << "payload is not from flush " << counter;
+        return ::testing::AssertionFailure() << "payload is not from frame " << counter;
     return ::testing::AssertionSuccess();
 }
 
-// The child: continue from what is on disk, report each finished flush through the pipe.
+// The child: an engine over the folder that continues from what is on disk, one generation a
+// frame, committed by the director at the end of the step; each step that returned is reported
+// through the pipe.
 [[noreturn]] void runWriter(const std::string& dir, int reportFd) {
-    KeyValueStore store(dir);
-    for (int counter = store.getIntegerForKey("counter", 0) + 1; counter <= FLUSHES; ++counter) {
+    Engine engine(EngineConfig{{}, dir}, Backends{});
+    Director& director = engine.service<Director>();
+    KeyValueStore& store = KeyValueStore::getInstance();
+    for (int counter = store.getIntegerForKey("counter", 0) + 1; counter <= FRAMES; ++counter) {
         writeGeneration(store, counter);
-        if (!store.flush()) _exit(2);
+        director.step(1.f / 60.f);
+        if (store.isCommitRequested()) _exit(2);
         if (::write(reportFd, &counter, sizeof counter) != sizeof counter) _exit(3);
     }
     _exit(0);
 }
 
-TEST(KeyValueStoreKill, SigkillDuringFlushesLeavesTheLastOrTheOneBefore) {
+TEST(KeyValueStoreKill, SigkillBetweenOrDuringFrameCommitsLeavesTheLastOrTheOneAfter) {
     ScratchDir dir;
     std::mt19937 random(20461);  // fixed, so a failure can be replayed
     int onDisk = 0;
     int kills = 0;
-    while (onDisk < FLUSHES) {
+    while (onDisk < FRAMES) {
         int fds[2];
         ASSERT_EQ(::pipe(fds), 0);
         const pid_t pid = ::fork();
@@ -71,8 +84,8 @@ TEST(KeyValueStoreKill, SigkillDuringFlushesLeavesTheLastOrTheOneBefore) {
         }
         ::close(fds[1]);
 
-        // Let it finish a random number of flushes (sometimes none: a kill while it loads),
-        // then kill it a random moment later, inside or between flushes.
+        // Let it finish a random number of frames (sometimes none: a kill while it loads),
+        // then kill it a random moment later, inside or between commits.
         int reported = onDisk;
         const int waitFor = std::uniform_int_distribution<int>(0, 24)(random);
         for (int i = 0; i < waitFor; ++i) {
@@ -84,7 +97,7 @@ TEST(KeyValueStoreKill, SigkillDuringFlushesLeavesTheLastOrTheOneBefore) {
         ::kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        if (WIFEXITED(status)) ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer failed a flush";
+        if (WIFEXITED(status)) ASSERT_EQ(WEXITSTATUS(status), 0) << "a commit of the writer failed";
         else ++kills;
         for (int counter = 0; ::read(fds[0], &counter, sizeof counter) == sizeof counter;) reported = counter;
         ::close(fds[0]);
@@ -93,7 +106,7 @@ TEST(KeyValueStoreKill, SigkillDuringFlushesLeavesTheLastOrTheOneBefore) {
         KeyValueStore store(dir.path());
         const int counter = store.getIntegerForKey("counter", 0);
         ASSERT_TRUE(counter == reported || counter == reported + 1)
-            << "read flush " << counter << " after the writer reported " << reported;
+            << "read frame " << counter << " after the writer reported " << reported;
         ASSERT_TRUE(isGeneration(store, counter));
         ASSERT_TRUE(log.lines().empty()) << "a kill must never need the fallback: " << log.all();
         onDisk = counter;

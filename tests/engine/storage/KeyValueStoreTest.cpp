@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/Engine.h"
+#include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "tests/engine/storage/FaultyFiles.h"
 #include "tests/engine/storage/LogCapture.h"
 #include "tests/engine/storage/ScratchDir.h"
 
@@ -26,10 +29,10 @@ void writeTwoGenerations(const ScratchDir& dir) {
     KeyValueStore store(dir.path());
     store.setIntegerForKey("Coin", 1);
     store.setStringForKey("Name", "first");
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(store.commit());
     store.setIntegerForKey("Coin", 2);
     store.setStringForKey("Name", "second");
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(store.commit());
 }
 
 TEST(KeyValueStore, EmptyStoreReadsEveryDefaultAndSaysNothing) {
@@ -60,7 +63,7 @@ TEST(KeyValueStore, ValuesSurviveAFlushAndAReopen) {
         store.setStringForKey("Empty", "");
         store.setIntegerForKey("Gone", 7);
         store.removeKey("Gone");
-        ASSERT_TRUE(store.flush());
+        ASSERT_TRUE(store.commit());
         store.setIntegerForKey("Unflushed", 1);  // never flushed: must not appear below
     }
     LogCapture log;
@@ -85,7 +88,7 @@ TEST(KeyValueStore, AValueOfAnotherTypeReadsAsTheDefault) {
         store.setBoolForKey("bool", true);
         store.setFloatForKey("float", 1.0f);
         store.setStringForKey("string", "1");
-        ASSERT_TRUE(store.flush());
+        ASSERT_TRUE(store.commit());
     }
     KeyValueStore store(dir.path());
     for (const char* key : {"int", "bool", "float", "string"}) {
@@ -114,9 +117,9 @@ TEST(KeyValueStore, AFlushKeepsThePreviousGenerationAndAFlushWithoutChangesKeeps
     writeTwoGenerations(dir);
     {
         KeyValueStore store(dir.path());
-        ASSERT_TRUE(store.flush());  // nothing changed: must not turn "2" into the previous generation
+        ASSERT_TRUE(store.commit());  // nothing changed: must not turn "2" into the previous generation
         store.setIntegerForKey("Coin", 2);  // the same value is no change either
-        ASSERT_TRUE(store.flush());
+        ASSERT_TRUE(store.commit());
     }
     EXPECT_EQ(KeyValueStore(dir.path()).getIntegerForKey("Coin", 0), 2);
     std::filesystem::rename(dir / PREVIOUS, dir / CURRENT);
@@ -158,7 +161,7 @@ TEST(KeyValueStore, ADamagedFileFallsBackToThePreviousGenerationWithOneLogLine) 
             EXPECT_EQ(dir.read(CURRENT_ASIDE), damaged);
 
             store.setIntegerForKey("Coin", 3);
-            ASSERT_TRUE(store.flush());
+            ASSERT_TRUE(store.commit());
         }
         // The flush after the fallback must not have rotated anything damaged into place.
         KeyValueStore again(dir.path());
@@ -177,7 +180,7 @@ TEST(KeyValueStore, AMissingCurrentFileLoadsThePreviousGenerationAndSaysSo) {
     KeyValueStore store(dir.path());
     EXPECT_EQ(store.getIntegerForKey("Coin", 0), 1);
     EXPECT_EQ(log.countContaining("missing"), 1u) << log.all();
-    ASSERT_TRUE(store.flush()) << "an unchanged store still writes its missing current file";
+    ASSERT_TRUE(store.commit()) << "an unchanged store still writes its missing current file";
     EXPECT_TRUE(dir.exists(CURRENT));
 }
 
@@ -198,7 +201,7 @@ TEST(KeyValueStore, WhenBothGenerationsAreDamagedTheyAreMovedAsideAndTheStoreSta
 
     // A second damage does not overwrite what was set aside the first time.
     store.setIntegerForKey("Coin", 9);
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(store.commit());
     dir.write(CURRENT, std::string("garbage three"));
     KeyValueStore again(dir.path());
     EXPECT_TRUE(dir.exists(CURRENT_ASIDE + ".1"));
@@ -220,28 +223,68 @@ TEST(KeyValueStore, KeysThatCouldNotBeReadBackAreRefused) {
     EXPECT_FALSE(store.hasKey("big"));
     EXPECT_EQ(log.lines().size(), 7u) << log.all();
     store.setIntegerForKey(std::string(KeyValueFile::MAX_KEY_LENGTH, 'k'), 5);
-    ASSERT_TRUE(store.flush());
+    ASSERT_TRUE(store.commit());
     EXPECT_EQ(KeyValueStore(dir.path()).getIntegerForKey(std::string(KeyValueFile::MAX_KEY_LENGTH, 'k'), 0), 5);
 }
 
-TEST(KeyValueStore, AFailedFlushReportsFailureAndKeepsTheValues) {
+TEST(KeyValueStore, AWritableFolderThatIsAFileIsUnreadableNotEmpty) {
     ScratchDir dir;
     dir.write("not-a-folder", std::string("x"));
     LogCapture log;
     KeyValueStore store(dir / "not-a-folder");
+    EXPECT_EQ(store.storedState(), KeyValueStore::StoredState::Unreadable);
     store.setIntegerForKey("Coin", 5);
-    EXPECT_FALSE(store.flush());
-    EXPECT_EQ(log.countContaining("cannot create"), 1u) << log.all();
+    EXPECT_FALSE(store.commit());
+    EXPECT_EQ(log.countContaining("cannot read"), 1u) << log.all();
+    EXPECT_EQ(log.lines().size(), 1u) << log.all();
     EXPECT_EQ(store.getIntegerForKey("Coin", 0), 5);
 }
 
-TEST(KeyValueStore, TheServiceLivesInTheWritableDirectory) {
+// The engine's store: a flush only asks; the end of the step commits once, with everything set
+// by then; the background and the exit do not wait for a step.
+TEST(KeyValueStore, TheEngineStoreCommitsAtTheEndOfTheStepInTheBackgroundAndOnExit) {
     ScratchDir dir;
-    Engine engine(EngineConfig{{}, dir / "writable"}, Backends{});
-    KeyValueStore::getInstance().setBoolForKey("ShowAd", false);
-    ASSERT_TRUE(KeyValueStore::getInstance().flush());
-    EXPECT_TRUE(dir.exists("writable/" + CURRENT));
-    EXPECT_EQ(&KeyValueStore::getInstance(), &engine.service<KeyValueStore>());
+    test::FaultyFiles files;  // nothing fails: it counts
+    EngineConfig config{{}, dir / "writable"};
+    config.storeFiles = &files;
+    auto onDisk = [&](const char* key) { return KeyValueStore(dir / "writable").getIntegerForKey(key, -1); };
+    {
+        Engine engine(config, Backends{});
+        Director& director = engine.service<Director>();
+        KeyValueStore& store = KeyValueStore::getInstance();
+        EXPECT_EQ(&store, &engine.service<KeyValueStore>());
+
+        // A purchase: the price, the item and an achievement, each followed by a flush.
+        store.setIntegerForKey("Crystal", 5);
+        store.flush();
+        store.setIntegerForKey("Jewel_Life_lv0", 1);
+        store.flush();
+        store.setIntegerForKey("Achieve_JewelCollect", 1);
+        store.flush();
+        store.setIntegerForKey("TutorialStep", 3);  // no flush of its own, same frame
+        EXPECT_EQ(files.count(test::FaultyFiles::Call::CreateForWriting), 0) << "a flush never writes";
+        EXPECT_EQ(onDisk("Crystal"), -1);
+        director.step(1.f / 60.f);
+        EXPECT_EQ(files.count(test::FaultyFiles::Call::CreateForWriting), 1);
+        EXPECT_EQ(files.count(test::FaultyFiles::Call::Sync), 2) << "the file and its folder";
+        EXPECT_EQ(onDisk("Crystal"), 5);
+        EXPECT_EQ(onDisk("Jewel_Life_lv0"), 1);
+        EXPECT_EQ(onDisk("Achieve_JewelCollect"), 1);
+        EXPECT_EQ(onDisk("TutorialStep"), 3);
+
+        // A value set without a flush waits for the next one that asks.
+        store.setIntegerForKey("Grenade", 4);
+        director.step(1.f / 60.f);
+        EXPECT_EQ(onDisk("Grenade"), -1);
+        store.flush();
+        EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Background);
+        EXPECT_EQ(onDisk("Grenade"), 4) << "written on going to the background, before any step";
+
+        store.setIntegerForKey("Stage", 2);
+        store.flush();
+    }
+    EXPECT_EQ(onDisk("Stage"), 2) << "written on exit";
+    EXPECT_EQ(files.count(test::FaultyFiles::Call::CreateForWriting), 3);
 }
 
 } // namespace

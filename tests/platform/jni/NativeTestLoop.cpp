@@ -119,7 +119,7 @@ private:
         }
         lock.unlock();
         GameStartup::engineStopping();
-        engine::KeyValueStore::getInstance().flush();
+        engine::KeyValueStore::getInstance().commit();
         engine::Director::getInstance().purge();
         Player::resetStatics();
     }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <string>
 
 namespace gravok::test {
@@ -205,6 +206,44 @@ TEST_F(JewelTest, StockStartsNeverOwnedAndSurvivesARestart) {
     EXPECT_EQ(listJewel(Jewel::Jewel_Skull, 3).getJewelCount(), 1);
     EXPECT_EQ(listJewel(Jewel::Jewel_Mana, 0).getJewelCount(), Jewel::NEVER_OWNED);
     EXPECT_EQ(store().getIntegerForKey("Jewel_Skull_lv2", 99), 0);
+}
+
+// A jewel bought in the menu flushes three times (the price, the first jewel of its kind
+// collected, the stock); all three land in the commit at the end of that frame, or none does.
+TEST_F(JewelTest, APurchasesPriceItemAndAchievementLandInOneCommitAtTheEndOfTheFrame) {
+    store().setIntegerForKey(Player::CRYSTAL, 500);
+    store().flush();
+    load();
+    m_harness->stepFrames(1);
+    const std::string folder = m_harness->writableDir();
+    auto onDisk = [&](const std::string& file, const std::string& key) {
+        const std::filesystem::path dir = std::filesystem::path(folder) / "read-back";
+        std::filesystem::create_directories(dir);
+        std::filesystem::copy_file(std::filesystem::path(folder) / file, dir / engine::KeyValueStore::FILE_NAME,
+                                   std::filesystem::copy_options::overwrite_existing);
+        return engine::KeyValueStore(dir.string()).getIntegerForKey(key, -1);
+    };
+    const std::string current = engine::KeyValueStore::FILE_NAME;
+    const std::string previous = current + engine::KeyValueStore::PREVIOUS_SUFFIX;
+    const std::string collected = "Achieve_JewelCollect";
+    const int crystals = player().Crystal();
+    const int kinds = onDisk(current, collected);
+
+    Jewel& jewel = listJewel(Jewel::Jewel_Life, 0);
+    player().upgradeCrystal(-jewel.getPrice(), true);
+    jewel.increaseJewel(1);
+    // Killed now, the disk holds none of it.
+    EXPECT_EQ(onDisk(current, Player::CRYSTAL), crystals);
+    EXPECT_EQ(onDisk(current, jewel.getJewelName()), -1);
+    EXPECT_EQ(onDisk(current, collected), kinds);
+
+    m_harness->stepFrames(1);
+    EXPECT_EQ(onDisk(current, Player::CRYSTAL), crystals - jewel.getPrice());
+    EXPECT_EQ(onDisk(current, jewel.getJewelName()), 1);
+    EXPECT_EQ(onDisk(current, collected), kinds + 1);
+    // One commit: the generation it replaced is the one from before the purchase, not a half of it.
+    EXPECT_EQ(onDisk(previous, Player::CRYSTAL), crystals);
+    EXPECT_EQ(onDisk(previous, jewel.getJewelName()), -1);
 }
 
 TEST_F(JewelTest, FarOutStoredStocksCrashNothing) {

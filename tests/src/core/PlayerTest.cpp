@@ -12,10 +12,17 @@ namespace {
 class PlayerTest : public CoreFixture {
 protected:
     engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
-    // What a restarted process would read: the store file as last flushed.
-    engine::KeyValueStore flushed() { return engine::KeyValueStore(writableDir()); }
+    // What a restarted process would read once this frame has ended: the store file with the
+    // commit its flushes asked for.
+    engine::KeyValueStore flushed() {
+        store().commitAtEndOfStep();
+        return engine::KeyValueStore(writableDir());
+    }
+    // The start-up load, in a frame of its own: what it flushes is committed at its end, so a
+    // test's changes after it are judged by their own flushes.
     Player& loaded() {
         Player::getInstance()->Deserialize();
+        store().commitAtEndOfStep();
         return *Player::getInstance();
     }
     void storeCurrencies(int coins, int crystals) {
