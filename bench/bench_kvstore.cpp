@@ -1,12 +1,19 @@
-// Loading a store of 200 keys, and one flush without the disk syncs.
-#include <benchmark/benchmark.h>
-
-#include <string>
-
+// The key-value store: loading 200 keys, one commit without and with the disk syncs, and a menu
+// purchase committed once at the end of its frame beside the same purchase committed at every
+// flush (what a flush did before commits waited for the end of the step).
+#include "engine/app/Engine.h"
+#include "engine/director/Director.h"
 #include "engine/storage/KeyValueStore.h"
+#include "tests/engine/storage/FaultyFiles.h"
 #include "tests/engine/storage/ScratchDir.h"
 
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
 namespace {
+
+using Call = engine::test::FaultyFiles::Call;
 
 // Roughly the profile's mix: mostly integers, some flags, a few strings and floats.
 void fill(engine::KeyValueStore& store, int seed) {
@@ -26,7 +33,7 @@ void BM_LoadStoreOf200Keys(benchmark::State& state) {
     {
         engine::KeyValueStore store(dir.path());
         fill(store, 1);
-        store.flush();
+        store.commit();
     }
     for (auto _ : state) {
         engine::KeyValueStore store(dir.path());
@@ -35,32 +42,64 @@ void BM_LoadStoreOf200Keys(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadStoreOf200Keys)->Unit(benchmark::kMicrosecond);
 
-void BM_FlushStoreOf200KeysWithoutSync(benchmark::State& state) {
+void commitLoop(benchmark::State& state, bool sync) {
     engine::test::ScratchDir dir;
     engine::KeyValueStore store(dir.path());
-    store.setSyncEnabled(false);
+    store.setSyncEnabled(sync);
     fill(store, 0);
-    store.flush();
+    store.commit();
     int coin = 0;
     for (auto _ : state) {
-        store.setIntegerForKey("Coin", ++coin);  // one change, as a purchase makes
-        benchmark::DoNotOptimize(store.flush());
+        store.setIntegerForKey("Coin", ++coin); // one change, as a purchase makes
+        benchmark::DoNotOptimize(store.commit());
     }
 }
-BENCHMARK(BM_FlushStoreOf200KeysWithoutSync)->Unit(benchmark::kMicrosecond);
 
-// The same flush with the syncs, for comparison: what the game pays on this disk.
-void BM_FlushStoreOf200KeysWithSync(benchmark::State& state) {
+void BM_CommitStoreOf200KeysWithoutSync(benchmark::State& state) { commitLoop(state, false); }
+BENCHMARK(BM_CommitStoreOf200KeysWithoutSync)->Unit(benchmark::kMicrosecond);
+
+// The same commit with the syncs, for comparison: what the game pays on this disk.
+void BM_CommitStoreOf200KeysWithSync(benchmark::State& state) { commitLoop(state, true); }
+BENCHMARK(BM_CommitStoreOf200KeysWithSync)->Unit(benchmark::kMicrosecond);
+
+// An upgrade in the skill tab writes three times, each followed by a flush: the price, the
+// skill's new level, and the achievement that counts skills. Then the frame ends.
+void menuPurchase(benchmark::State& state, bool commitAtEveryFlush) {
     engine::test::ScratchDir dir;
-    engine::KeyValueStore store(dir.path());
+    engine::test::FaultyFiles files; // nothing fails: it counts the calls
+    engine::EngineConfig config{{}, dir.path(), &files};
+    engine::Engine engine(config, engine::Backends{});
+    engine::Director& director = engine.service<engine::Director>();
+    engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
     fill(store, 0);
-    store.flush();
-    int coin = 0;
+    store.commit();
+    files.resetCounts();
+    auto flush = [&] {
+        store.flush();
+        if (commitAtEveryFlush) store.commit();
+    };
+    int n = 0;
     for (auto _ : state) {
-        store.setIntegerForKey("Coin", ++coin);
-        benchmark::DoNotOptimize(store.flush());
+        ++n;
+        store.setIntegerForKey("Coin", 1000000 - n);
+        store.setIntegerForKey("Crystal", 10);
+        flush();
+        store.setIntegerForKey("Gatling_Gun", n);
+        flush();
+        store.setIntegerForKey("Achieve_AllSkill", n);
+        flush();
+        director.step(1.f / 60.f);
     }
+    const auto perPurchase = benchmark::Counter::kAvgIterations;
+    state.counters["commits"] = benchmark::Counter(files.count(Call::CreateForWriting), perPurchase);
+    state.counters["syncs"] = benchmark::Counter(files.count(Call::Sync), perPurchase);
 }
-BENCHMARK(BM_FlushStoreOf200KeysWithSync)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuPurchaseOneCommitAtTheEndOfTheFrame(benchmark::State& state) { menuPurchase(state, false); }
+BENCHMARK(BM_MenuPurchaseOneCommitAtTheEndOfTheFrame)->Unit(benchmark::kMicrosecond);
+
+// The baseline: every flush committed on the spot.
+void BM_MenuPurchaseCommittedAtEveryFlush(benchmark::State& state) { menuPurchase(state, true); }
+BENCHMARK(BM_MenuPurchaseCommittedAtEveryFlush)->Unit(benchmark::kMicrosecond);
 
 } // namespace
