@@ -29,8 +29,6 @@ Player& CatalogueFixture::reload() {
 }
 
 Player& CatalogueFixture::restartProcess() {
-    // The frame of the last change ends, so what it flushed is committed; then the process dies.
-    store().commitAtEndOfStep();
     m_game->restart(false);
     return load();
 }

@@ -214,8 +214,8 @@ TEST_F(JewelTest, APurchasesPriceItemAndAchievementLandInOneCommitAtTheEndOfTheF
     store().setIntegerForKey(Player::CRYSTAL, 500);
     store().flush();
     load();
-    m_harness->stepFrames(1);
-    const std::string folder = m_harness->writableDir();
+    harness().stepFrames(1);
+    const std::string folder = game().writableDir();
     auto onDisk = [&](const std::string& file, const std::string& key) {
         const std::filesystem::path dir = std::filesystem::path(folder) / "read-back";
         std::filesystem::create_directories(dir);
@@ -237,7 +237,7 @@ TEST_F(JewelTest, APurchasesPriceItemAndAchievementLandInOneCommitAtTheEndOfTheF
     EXPECT_EQ(onDisk(current, jewel.getJewelName()), -1);
     EXPECT_EQ(onDisk(current, collected), kinds);
 
-    m_harness->stepFrames(1);
+    harness().stepFrames(1);
     EXPECT_EQ(onDisk(current, Player::CRYSTAL), crystals - jewel.getPrice());
     EXPECT_EQ(onDisk(current, jewel.getJewelName()), 1);
     EXPECT_EQ(onDisk(current, collected), kinds + 1);

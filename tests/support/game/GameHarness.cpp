@@ -7,6 +7,7 @@
 #include "core/Player.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
+#include "engine/storage/KeyValueStore.h"
 
 #include <filesystem>
 #include <system_error>
@@ -68,8 +69,11 @@ bool GameHarness::boot() {
 }
 
 void GameHarness::restart(bool bootAgain) {
-    // A killed process leaves exactly what was on disk at its last frame: keep a copy, let the
-    // engine go (whatever it writes on its way out is not what a kill would leave), put it back.
+    // A killed process leaves exactly what was on disk at its last frame: that frame has ended,
+    // so the commit its flushes asked for has landed. Keep a copy, let the engine go (whatever
+    // it writes on its way out is not what a kill would leave), put it back.
+    if (m_harness->engine().hasService<engine::KeyValueStore>())
+        engine::KeyValueStore::getInstance().commitAtEndOfStep();
     const fs::path saved = fs::path(Harness::makeTemporaryFolder()) / "writable";
     std::error_code error;
     fs::copy(m_writableDir, saved, fs::copy_options::recursive, error);
