@@ -37,14 +37,6 @@ bool gameKey(SDL_Keycode sym, KeyCode& key) {
 
 } // namespace
 
-namespace {
-
-// Larger gaps (a breakpoint, a dragged window) are stepped as one ordinary long frame instead of
-// letting every timer and action jump at once.
-constexpr double MAX_FRAME_SECONDS = 0.25;
-
-} // namespace
-
 SdlPlatform::SdlPlatform(SdlConfig config) : m_config(std::move(config)) {}
 
 SdlPlatform::~SdlPlatform() {
@@ -105,7 +97,7 @@ int SdlPlatform::run(AppDelegate& app) {
     while (true) {
         const double interval = std::max(0.0, m_director->getAnimationInterval());
         const double frameStart = m_clock.now();
-        const double dt = std::min(frameStart - last, MAX_FRAME_SECONDS);
+        const double dt = frameStart - last;  // the fixed step caps and carries it
         last = frameStart;
         if (!frame(static_cast<float>(dt))) break;
         if (m_background || !m_director->isAnimating()) {
@@ -125,8 +117,12 @@ bool SdlPlatform::frame(float dt) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
     if (m_quit || m_director->hasEnded()) return false;
-    if (m_background || !m_director->isAnimating()) return true;
-    m_director->step(dt);
+    if (m_background || !m_director->isAnimating()) {
+        m_stepper.reset();  // time away is not made up when the app comes back
+        return true;
+    }
+    for (int steps = m_stepper.advance(dt); steps > 0 && !m_director->hasEnded(); --steps)
+        m_director->step(static_cast<float>(FixedStep::STEP));
     draw();
     if (m_config.maxFrames > 0 && m_framesDrawn >= m_config.maxFrames) return false;
     return !m_director->hasEnded();
@@ -159,29 +155,42 @@ Vec2 SdlPlatform::toFramePixels(float x, float y) const {
     return {x * sx, y * sy};
 }
 
-void SdlPlatform::touchDown(Vec2 framePixels) {
-    EventDispatcher::getInstance().dispatchTouchDown(0, m_director->convertFrameToDesign(framePixels));
+Vec2 SdlPlatform::fingerPixels(float x, float y) const {
+    // Fingers come in 0..1 of the window; the drawable is what the director maps from.
+    const Size pixels = m_window.drawablePixels();
+    return {x * pixels.width, y * pixels.height};
 }
 
-void SdlPlatform::touchMove(Vec2 framePixels) {
-    EventDispatcher::getInstance().dispatchTouchMove(0, m_director->convertFrameToDesign(framePixels));
+int SdlPlatform::fingerTouchId(int64_t finger) const {
+    for (const Finger& f : m_fingers)
+        if (f.sdlId == finger) return f.touchId;
+    return -1;
 }
 
-void SdlPlatform::touchUp(Vec2 framePixels) {
-    EventDispatcher::getInstance().dispatchTouchUp(0, m_director->convertFrameToDesign(framePixels));
-    m_touchSource = TouchSource::None;
+void SdlPlatform::touchDown(int id, Vec2 framePixels) {
+    EventDispatcher::getInstance().dispatchTouchDown(id, m_director->convertFrameToDesign(framePixels));
 }
 
-void SdlPlatform::cancelTouch() {
-    if (m_touchSource == TouchSource::None) return;
-    EventDispatcher::getInstance().dispatchTouchCancel(0);
-    m_touchSource = TouchSource::None;
+void SdlPlatform::touchMove(int id, Vec2 framePixels) {
+    EventDispatcher::getInstance().dispatchTouchMove(id, m_director->convertFrameToDesign(framePixels));
+}
+
+void SdlPlatform::touchUp(int id, Vec2 framePixels) {
+    EventDispatcher::getInstance().dispatchTouchUp(id, m_director->convertFrameToDesign(framePixels));
+}
+
+void SdlPlatform::cancelTouches() {
+    if (m_mouseDown) EventDispatcher::getInstance().dispatchTouchCancel(MOUSE_TOUCH_ID);
+    m_mouseDown = false;
+    const std::vector<Finger> fingers = std::move(m_fingers);
+    m_fingers.clear();
+    for (const Finger& f : fingers) EventDispatcher::getInstance().dispatchTouchCancel(f.touchId);
 }
 
 void SdlPlatform::enterBackground() {
     if (m_background) return;
     m_background = true;
-    cancelTouch();
+    cancelTouches();
     if (m_app) m_app->applicationDidEnterBackground();
     EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Background);
 }
@@ -206,7 +215,7 @@ void SdlPlatform::handleWindowEvent(const SDL_Event& event) {
         EventDispatcher::getInstance().dispatchAppEvent(AppEvent::FocusGained);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        cancelTouch();
+        cancelTouches();
         EventDispatcher::getInstance().dispatchAppEvent(AppEvent::FocusLost);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -238,37 +247,39 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
         enterForeground();
         break;
     case SDL_MOUSEBUTTONDOWN:
-        if (event.button.button == SDL_BUTTON_LEFT && m_touchSource == TouchSource::None) {
-            m_touchSource = TouchSource::Mouse;
-            touchDown(toFramePixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
+        if (event.button.button == SDL_BUTTON_LEFT && !m_mouseDown) {
+            m_mouseDown = true;
+            touchDown(MOUSE_TOUCH_ID,
+                      toFramePixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         }
         break;
     case SDL_MOUSEMOTION:
-        if (m_touchSource == TouchSource::Mouse)
-            touchMove(toFramePixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
+        if (m_mouseDown)
+            touchMove(MOUSE_TOUCH_ID,
+                      toFramePixels(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT && m_touchSource == TouchSource::Mouse)
-            touchUp(toFramePixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
-        break;
-    case SDL_FINGERDOWN:
-        if (m_touchSource == TouchSource::None) {
-            m_touchSource = TouchSource::Finger;
-            m_fingerId = event.tfinger.fingerId;
-            const Size pixels = m_window.drawablePixels();
-            touchDown({event.tfinger.x * pixels.width, event.tfinger.y * pixels.height});
+        if (event.button.button == SDL_BUTTON_LEFT && m_mouseDown) {
+            m_mouseDown = false;
+            touchUp(MOUSE_TOUCH_ID, toFramePixels(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
         }
         break;
+    case SDL_FINGERDOWN: {
+        if (fingerTouchId(event.tfinger.fingerId) >= 0) break;  // a down we already have
+        int id = MOUSE_TOUCH_ID + 1;
+        while (std::any_of(m_fingers.begin(), m_fingers.end(), [id](const Finger& f) { return f.touchId == id; })) ++id;
+        m_fingers.push_back({event.tfinger.fingerId, id});
+        touchDown(id, fingerPixels(event.tfinger.x, event.tfinger.y));
+        break;
+    }
     case SDL_FINGERMOTION:
-        if (m_touchSource == TouchSource::Finger && event.tfinger.fingerId == m_fingerId) {
-            const Size pixels = m_window.drawablePixels();
-            touchMove({event.tfinger.x * pixels.width, event.tfinger.y * pixels.height});
-        }
+        if (const int id = fingerTouchId(event.tfinger.fingerId); id >= 0)
+            touchMove(id, fingerPixels(event.tfinger.x, event.tfinger.y));
         break;
     case SDL_FINGERUP:
-        if (m_touchSource == TouchSource::Finger && event.tfinger.fingerId == m_fingerId) {
-            const Size pixels = m_window.drawablePixels();
-            touchUp({event.tfinger.x * pixels.width, event.tfinger.y * pixels.height});
+        if (const int id = fingerTouchId(event.tfinger.fingerId); id >= 0) {
+            std::erase_if(m_fingers, [id](const Finger& f) { return f.touchId == id; });
+            touchUp(id, fingerPixels(event.tfinger.x, event.tfinger.y));
         }
         break;
     case SDL_KEYDOWN:

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends/sdl/MixerAudioDevice.h"
 #include "backends/sdl/SdlImageDecoder.h"
@@ -15,6 +16,7 @@
 #include "engine/backend/Clock.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/backend/TaskRunner.h"
+#include "engine/director/FixedStep.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
 #include "engine/render/Renderer.h"
@@ -63,8 +65,10 @@ public:
     // Launches `app` and runs frames until the window closes, the director ends or maxFrames
     // is reached. Returns the process exit code (non-zero when the launch or a screenshot failed).
     int run(AppDelegate& app);
-    // Handles pending SDL events, steps the director by dt and draws one frame. False once the
-    // loop should end. Benchmarks and tests drive the loop with it directly.
+    // Handles pending SDL events, adds dt (real seconds since the last frame) to the fixed step,
+    // steps the director by the whole 1/60 s steps that are due (a long frame is several steps)
+    // and draws one frame. False once the loop should end. Benchmarks and tests drive the loop
+    // with it directly.
     bool frame(float dt);
     uint64_t framesDrawn() const { return m_framesDrawn; }
     // Called after each frame is drawn, before the swap (measurements, captures).
@@ -75,10 +79,14 @@ private:
     void handleWindowEvent(const SDL_Event& event);
     // Window coordinates (points, y down) to the director's frame pixels.
     Vec2 toFramePixels(float x, float y) const;
-    void touchDown(Vec2 framePixels);
-    void touchMove(Vec2 framePixels);
-    void touchUp(Vec2 framePixels);
-    void cancelTouch();
+    Vec2 fingerPixels(float x, float y) const;
+    // The engine's touch id of a finger held down, or -1.
+    int fingerTouchId(int64_t finger) const;
+    void touchDown(int id, Vec2 framePixels);
+    void touchMove(int id, Vec2 framePixels);
+    void touchUp(int id, Vec2 framePixels);
+    // Every touch held (focus lost, background).
+    void cancelTouches();
     void enterBackground();
     void enterForeground();
     void draw();
@@ -96,15 +104,21 @@ private:
     Director* m_director = nullptr;
     AppDelegate* m_app = nullptr;
     std::function<void()> m_afterDraw;
+    FixedStep m_stepper;
 
     bool m_quit = false;
     bool m_background = false;
     bool m_screenshotFailed = false;
     uint64_t m_framesDrawn = 0;
-    // The one touch: the mouse's left button or the first finger down.
-    enum class TouchSource { None, Mouse, Finger };
-    TouchSource m_touchSource = TouchSource::None;
-    int64_t m_fingerId = 0;
+    // The mouse's left button is one finger, touch id MOUSE_TOUCH_ID; each finger on a touch
+    // screen is its own touch, with the lowest free id from 1 while it is down.
+    static constexpr int MOUSE_TOUCH_ID = 0;
+    bool m_mouseDown = false;
+    struct Finger {
+        int64_t sdlId;
+        int touchId;
+    };
+    std::vector<Finger> m_fingers;
 };
 
 } // namespace engine::sdl

@@ -106,7 +106,7 @@ protected:
     std::vector<std::string> m_events;
 };
 
-TEST_F(SdlPlatformTest, MouseIsTheOneTouchInDesignCoordinates) {
+TEST_F(SdlPlatformTest, MouseIsATouchInDesignCoordinates) {
     // 800 x 600 under a fixed height of 768: 1.28 units per pixel, y turned up.
     mouse(SDL_MOUSEBUTTONDOWN, 0, 600);
     mouse(SDL_MOUSEMOTION, 400, 300);
@@ -114,6 +114,79 @@ TEST_F(SdlPlatformTest, MouseIsTheOneTouchInDesignCoordinates) {
     mouse(SDL_MOUSEMOTION, 10, 10);  // no button held: not a touch
     frame();
     EXPECT_EQ(m_events, (std::vector<std::string>{"down 0,0", "move 512,384", "up 1024,768"}));
+}
+
+TEST_F(SdlPlatformTest, TwoFingersHeldAtOnceReachTwoListenersBesideTheMouse) {
+    // A stick on the left half and a shoot button on the right, each taking the touches that
+    // begin on it, as the battle's controls do.
+    struct Control {
+        std::vector<std::string> heard;
+    };
+    Control stick, shoot;
+    auto addControl = [this](Control& control, float x) {
+        Node* node = Node::create();
+        node->setContentSize({512.f, 768.f});
+        node->setPosition(x, 0.f);
+        m_scene->addChild(node);
+        auto* listener = TouchListener::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchDown = [node, &control](const Touch& t) {
+            if (!node->getBoundingBox().containsPoint(t.getLocation())) return false;
+            control.heard.push_back("down " + std::to_string(t.getId()));
+            return true;
+        };
+        listener->onTouchMove = [&control](const Touch& t) { control.heard.push_back("move " + std::to_string(t.getId())); };
+        listener->onTouchUp = [&control](const Touch& t) { control.heard.push_back("up " + std::to_string(t.getId())); };
+        listener->onTouchCancel = [&control](const Touch& t) {
+            control.heard.push_back("cancel " + std::to_string(t.getId()));
+        };
+        EventDispatcher::getInstance().addListener(listener, node);
+    };
+    addControl(stick, 0.f);
+    addControl(shoot, 512.f);
+    auto finger = [this](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    };
+    finger(SDL_FINGERDOWN, 1001, 0.2f, 0.7f);  // thumb on the stick
+    finger(SDL_FINGERDOWN, 1002, 0.8f, 0.7f);  // the other on the shoot button, both held
+    finger(SDL_FINGERMOTION, 1001, 0.25f, 0.7f);
+    finger(SDL_FINGERUP, 1002, 0.8f, 0.7f);
+    finger(SDL_FINGERDOWN, 1003, 0.9f, 0.7f);  // a new finger takes the free id
+    mouse(SDL_MOUSEBUTTONDOWN, 700, 300);      // the mouse is a finger of its own
+    mouse(SDL_MOUSEBUTTONUP, 700, 300);
+    frame();
+    EXPECT_EQ(stick.heard, (std::vector<std::string>{"down 1", "move 1"}));
+    EXPECT_EQ(shoot.heard, (std::vector<std::string>{"down 2", "up 2", "down 2", "down 0", "up 0"}));
+
+    // Losing the focus lets go of every finger still held.
+    window(SDL_WINDOWEVENT_FOCUS_LOST);
+    finger(SDL_FINGERUP, 1001, 0.25f, 0.7f);  // SDL's late up for it is ignored
+    frame();
+    EXPECT_EQ(stick.heard.back(), "cancel 1");
+    EXPECT_EQ(shoot.heard.back(), "cancel 2");
+    EXPECT_EQ(stick.heard.size(), 3u);
+}
+
+TEST_F(SdlPlatformTest, ALongFrameIsSteppedAsSeveralSixtiethsOfASecond) {
+    std::vector<float> steps;
+    Node* node = Node::create();
+    m_scene->addChild(node);
+    node->schedule([&steps](float dt) { steps.push_back(dt); }, 0.f, "t");
+    const uint64_t before = m_platform->director().getFrameCount();
+    m_platform->frame(0.1f);
+    EXPECT_EQ(m_platform->director().getFrameCount() - before, 6u);
+    EXPECT_EQ(m_platform->framesDrawn(), 1u);  // drawn once
+    ASSERT_EQ(steps.size(), 6u);
+    for (float dt : steps) EXPECT_FLOAT_EQ(dt, 1.f / 60.f);
+    m_platform->frame(1.f / 120.f);  // half a step: carried, nothing stepped
+    m_platform->frame(1.f / 120.f);
+    EXPECT_EQ(m_platform->director().getFrameCount() - before, 7u);
 }
 
 TEST_F(SdlPlatformTest, EscapeAndBackspaceAreTheBackKey) {
