@@ -66,6 +66,7 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
         } else if (arg == "--frames") {
             if (!takeCount(1, 100'000'000, out.frames)) return false;
             framesGiven = true;
+            out.framesGiven = true;
         } else if (arg == "--assets") {
             if (!takeValue()) return false;
             out.assets = value;
@@ -75,6 +76,13 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
         } else if (arg == "--seed") {
             if (!takeCount(0, UINT64_MAX, out.seed)) return false;
             out.seedGiven = true;
+        } else if (arg == (desktop ? "--record" : "--replay")) {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = arg + " needs a file name";
+                return false;
+            }
+            (desktop ? out.recordInput : out.replayInput) = value;
         } else if (desktop && arg == "--gallery") {
             out.gallery = true;
             if (hasInlineValue) {
@@ -118,14 +126,17 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
 
 std::string AppOptionsParser::usage(Program program) {
     if (program == Program::Simulator)
-        return "usage: gravok-sim [--seed N] [--frames N] [--assets DIR] [--writable DIR]\n"
-               "  Boots the engine on the headless backend and steps N frames of 1/60 s (default 600).\n";
+        return "usage: gravok-sim [--seed N] [--frames N] [--replay FILE] [--assets DIR] [--writable DIR]\n"
+               "  Boots the engine on the headless backend and steps N frames of 1/60 s (default 600).\n"
+               "  --replay FILE  play the input gravok --record wrote, with its seed (default: its frames + 60)\n";
     return "usage: gravok [--gallery[=widgets]] [--screenshot FILE] [--frames N] [--store=success|decline|off]\n"
            "              [--assets DIR] [--writable DIR] [--width W] [--height H] [--seed N] [--timing]\n"
+           "              [--record FILE]\n"
            "  --gallery          show one example of every engine feature (=widgets: the widget page)\n"
            "  --screenshot FILE  write a PNG of the window after N frames (default 30) and exit\n"
            "  --frames N         draw N frames and exit\n"
-           "  --store=MODE       how the desktop's sandbox store answers purchases\n";
+           "  --store=MODE       how the desktop's sandbox store answers purchases\n"
+           "  --record FILE      write the run's input and seed to FILE at exit (gravok-sim --replay plays it)\n";
 }
 
 std::string AppOptionsParser::findAssetDir(const std::string& explicitDir, const std::string& compiledDir) {

@@ -14,6 +14,9 @@ struct AppOptions {
     bool timing = false;            // print how long the first frame took
     std::string screenshot;         // PNG written after `frames` frames
     uint64_t frames = 0;            // 0: run until the window closes (gravok) / the default (sim)
+    bool framesGiven = false;
+    std::string recordInput;        // gravok --record FILE: the run's input, for a headless replay
+    std::string replayInput;        // gravok-sim --replay FILE: plays that input again
     std::string store = "success";  // the sandbox store's answer: success, decline or off
     std::string assets;             // --assets DIR, else found next to the build tree
     std::string writable;           // --writable DIR, else the user's data folder (sim: a fresh temp folder)

@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/event/InputLog.h"
 #include "engine/node/Scene.h"
 
 #ifndef GRAVOK_ASSET_DIR
@@ -65,14 +68,29 @@ int main(int argc, char** argv) {
         config.engine.writableDir = writable;
         config.seed = options.seed;
         engine::HeadlessPlatform platform(config);
+        uint64_t frames = options.frames;
+        if (!options.replayInput.empty()) {
+            // A recorded desktop run: its seed, frame size and input, before the app starts.
+            engine::InputLog log;
+            std::ifstream file(options.replayInput, std::ios::binary);
+            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (!file.good() && !file.eof()) error = "cannot read " + options.replayInput;
+            else if (!engine::InputLog::parse(text, log, error)) error = options.replayInput + ": " + error;
+            if (!error.empty()) std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
+            if (!options.framesGiven) frames = (log.events.empty() ? 0 : log.events.back().frame) + 60;
+            options.seed = log.seed;
+            platform.replay(std::move(log));
+        }
         // Until the game's own start-up is wired in, the simulator runs the engine gallery.
         gravok::gallery::GalleryApp app;
-        if (!platform.launch(app)) {
+        if (!error.empty()) {
+            status = 2;
+        } else if (!platform.launch(app)) {
             std::fprintf(stderr, "gravok-sim: the app did not launch\n");
             status = 1;
         } else {
             uint64_t stepped = 0;
-            for (uint64_t i = 0; i < options.frames; ++i)
+            for (uint64_t i = 0; i < frames; ++i)
                 if (platform.stepFrame(1.f / 60.f)) ++stepped;
             const auto& stats = platform.renderer().stats();
             std::printf("gravok-sim: seed %llu, %llu frames stepped (%.2f s simulated), gallery scene with %zu nodes, "

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     config.window.height = options.height;
     config.maxFrames = options.frames;
     config.screenshotPath = options.screenshot;
+    config.recordInputPath = options.recordInput;
     if (!assets.empty() && std::filesystem::exists(assets + "/Fonts/wqy-microhei.ttc"))
         config.defaultFont = assets + "/Fonts/wqy-microhei.ttc";
 

@@ -38,6 +38,7 @@ bool HeadlessPlatform::launch(AppDelegate& app) {
 }
 
 bool HeadlessPlatform::stepFrame(float dt) {
+    deliverReplay();
     if (m_background || !m_director->isAnimating() || m_director->hasEnded()) return false;
     m_clock.advance(dt);
     m_director->step(dt);
@@ -71,6 +72,42 @@ void HeadlessPlatform::keyDown(KeyCode key) {
 
 void HeadlessPlatform::keyUp(KeyCode key) {
     EventDispatcher::getInstance().dispatchKeyUp(key);
+}
+
+void HeadlessPlatform::replay(InputLog log) {
+    m_replay = std::move(log);
+    m_replayNext = 0;
+    m_random = SeededRandomSource(m_replay.seed);
+    m_engine->setRandomSource(m_random);
+    if (m_replay.frameSize.x >= 1.f && m_replay.frameSize.y >= 1.f)
+        m_director->setFrameSize({m_replay.frameSize.x, m_replay.frameSize.y});
+}
+
+void HeadlessPlatform::deliverReplay() {
+    using Kind = InputEvent::Kind;
+    while (m_replayNext < m_replay.events.size() && m_replay.events[m_replayNext].frame <= m_director->getFrameCount()) {
+        const InputEvent e = m_replay.events[m_replayNext++];
+        switch (e.kind) {
+        case Kind::TouchDown: touchDown(e.point, e.id); break;
+        case Kind::TouchMove: touchMove(e.point, e.id); break;
+        case Kind::TouchUp: touchUp(e.point, e.id); break;
+        case Kind::TouchCancel: touchCancel(e.id); break;
+        case Kind::KeyDown:
+        case Kind::KeyUp: {
+            if (e.id < 0 || e.id >= KEY_CODE_COUNT) break;
+            if (e.kind == Kind::KeyDown) keyDown(static_cast<KeyCode>(e.id));
+            else keyUp(static_cast<KeyCode>(e.id));
+            break;
+        }
+        case Kind::Background: enterBackground(); break;
+        case Kind::Foreground: enterForeground(); break;
+        case Kind::FocusGained: setFocus(true); break;
+        case Kind::FocusLost: setFocus(false); break;
+        case Kind::FrameSize:
+            if (e.point.x >= 1.f && e.point.y >= 1.f) m_director->setFrameSize({e.point.x, e.point.y});
+            break;
+        }
+    }
 }
 
 void HeadlessPlatform::enterBackground() {

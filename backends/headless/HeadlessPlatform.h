@@ -10,6 +10,7 @@
 #include "engine/backend/NullBackends.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/backend/TaskRunner.h"
+#include "engine/event/InputLog.h"
 #include "engine/event/KeyListener.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
@@ -54,8 +55,9 @@ public:
     bool launch(AppDelegate& app);
     AppDelegate* app() const { return m_app; }
 
-    // One frame: advance the clock by dt, step the director, draw into the null device.
-    // Returns false when the frame was skipped (background, animation stopped, app ended).
+    // One frame: hand over the replayed input due before it, advance the clock by dt, step the
+    // director, draw into the null device. Returns false when the frame was skipped
+    // (background, animation stopped, app ended).
     bool stepFrame(float dt);
     uint64_t framesStepped() const { return m_frames; }
 
@@ -67,6 +69,14 @@ public:
     // A key held down and let go, for keys that are held (the desktop's steering and shooting).
     void keyDown(KeyCode key);
     void keyUp(KeyCode key);
+
+    // Plays a recorded run again: the random source takes the log's seed and the director its
+    // frame size at once (call it before launch, as the recording began before it), and each
+    // event is handed over just before the step it came before on the desktop. Step 1/60 s
+    // frames, as the desktop did.
+    void replay(InputLog log);
+    // Every replayed event has been handed over.
+    bool isReplayDone() const { return m_replayNext >= m_replay.events.size(); }
 
     // Lifecycle as a phone reports it: the delegate hears background and foreground, the
     // event dispatcher hears all four.
@@ -88,6 +98,9 @@ private:
     AppDelegate* m_app = nullptr;
     bool m_background = false;
     uint64_t m_frames = 0;
+    InputLog m_replay;
+    size_t m_replayNext = 0;
+    void deliverReplay();
 };
 
 } // namespace engine

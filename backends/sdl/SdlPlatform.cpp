@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "engine/app/AppDelegate.h"
 #include "engine/base/Log.h"
@@ -74,7 +75,7 @@ bool SdlPlatform::open(std::string& error) {
     backends.images = m_imageDecoder.get();
     backends.fonts = m_fonts.get();
     backends.audio = m_audio.isOpen() ? static_cast<AudioDevice*>(&m_audio) : nullptr;  // null device: silent
-    backends.clock = &m_clock;
+    backends.clock = &m_stepClock;
     backends.random = &m_random;
     backends.tasks = &m_tasks;
     m_engine = std::make_unique<Engine>(m_config.engine, backends);
@@ -82,7 +83,34 @@ bool SdlPlatform::open(std::string& error) {
     // Created here, on the main thread, so that other threads may post to it from the start.
     m_director = &m_engine->service<Director>();
     m_director->setFrameSize(m_window.drawablePixels());
+    if (!m_config.recordInputPath.empty()) m_config.recordInput = true;
+    if (m_config.recordInput) {
+        // Loads must arrive on the steps a headless replay gives them.
+        m_tasks.setLockstep(true);
+        const Size pixels = m_window.drawablePixels();
+        m_recording.frameSize = {pixels.width, pixels.height};
+    }
     return true;
+}
+
+void SdlPlatform::record(InputEvent::Kind kind, int id, Vec2 point) {
+    if (m_config.recordInput) m_recording.events.push_back({m_director->getFrameCount(), kind, id, point});
+}
+
+InputLog SdlPlatform::recording() const {
+    InputLog log = m_recording;
+    if (m_engine) log.seed = m_engine->random().seed();
+    return log;
+}
+
+bool SdlPlatform::writeRecording() const {
+    if (m_config.recordInputPath.empty()) return false;
+    std::FILE* file = std::fopen(m_config.recordInputPath.c_str(), "wb");
+    const std::string text = recording().toText();
+    const bool ok = file && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file && std::fclose(file) != 0) return false;
+    if (!ok) logWarning("could not write the input recording to " + m_config.recordInputPath);
+    return ok;
 }
 
 bool SdlPlatform::launch(AppDelegate& app) {
@@ -93,22 +121,23 @@ bool SdlPlatform::launch(AppDelegate& app) {
 
 int SdlPlatform::run(AppDelegate& app) {
     if (!launch(app)) return 1;
-    double last = m_clock.now();
+    double last = m_realClock.now();
     while (true) {
         const double interval = std::max(0.0, m_director->getAnimationInterval());
-        const double frameStart = m_clock.now();
+        const double frameStart = m_realClock.now();
         const double dt = frameStart - last;  // the fixed step caps and carries it
         last = frameStart;
         if (!frame(static_cast<float>(dt))) break;
         if (m_background || !m_director->isAnimating()) {
             SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep until something happens
-            last = m_clock.now();
+            last = m_realClock.now();
             continue;
         }
         // Vsync usually paces the loop; without it (Xvfb, some drivers) sleep out the interval.
-        const double spent = m_clock.now() - frameStart;
+        const double spent = m_realClock.now() - frameStart;
         if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
+    if (m_config.recordInput && !m_config.recordInputPath.empty()) writeRecording();
     return m_screenshotFailed ? 1 : 0;
 }
 
@@ -121,8 +150,10 @@ bool SdlPlatform::frame(float dt) {
         m_stepper.reset();  // time away is not made up when the app comes back
         return true;
     }
-    for (int steps = m_stepper.advance(dt); steps > 0 && !m_director->hasEnded(); --steps)
+    for (int steps = m_stepper.advance(dt); steps > 0 && !m_director->hasEnded(); --steps) {
+        m_stepClock.advance(static_cast<float>(FixedStep::STEP));  // as headless frames advance it
         m_director->step(static_cast<float>(FixedStep::STEP));
+    }
     draw();
     if (m_config.maxFrames > 0 && m_framesDrawn >= m_config.maxFrames) return false;
     return !m_director->hasEnded();
@@ -168,29 +199,40 @@ int SdlPlatform::fingerTouchId(int64_t finger) const {
 }
 
 void SdlPlatform::touchDown(int id, Vec2 framePixels) {
-    EventDispatcher::getInstance().dispatchTouchDown(id, m_director->convertFrameToDesign(framePixels));
+    const Vec2 design = m_director->convertFrameToDesign(framePixels);
+    record(InputEvent::Kind::TouchDown, id, design);
+    EventDispatcher::getInstance().dispatchTouchDown(id, design);
 }
 
 void SdlPlatform::touchMove(int id, Vec2 framePixels) {
-    EventDispatcher::getInstance().dispatchTouchMove(id, m_director->convertFrameToDesign(framePixels));
+    const Vec2 design = m_director->convertFrameToDesign(framePixels);
+    record(InputEvent::Kind::TouchMove, id, design);
+    EventDispatcher::getInstance().dispatchTouchMove(id, design);
 }
 
 void SdlPlatform::touchUp(int id, Vec2 framePixels) {
-    EventDispatcher::getInstance().dispatchTouchUp(id, m_director->convertFrameToDesign(framePixels));
+    const Vec2 design = m_director->convertFrameToDesign(framePixels);
+    record(InputEvent::Kind::TouchUp, id, design);
+    EventDispatcher::getInstance().dispatchTouchUp(id, design);
 }
 
 void SdlPlatform::cancelTouches() {
-    if (m_mouseDown) EventDispatcher::getInstance().dispatchTouchCancel(MOUSE_TOUCH_ID);
+    std::vector<int> ids;
+    if (m_mouseDown) ids.push_back(MOUSE_TOUCH_ID);
     m_mouseDown = false;
-    const std::vector<Finger> fingers = std::move(m_fingers);
+    for (const Finger& f : m_fingers) ids.push_back(f.touchId);
     m_fingers.clear();
-    for (const Finger& f : fingers) EventDispatcher::getInstance().dispatchTouchCancel(f.touchId);
+    for (int id : ids) {
+        record(InputEvent::Kind::TouchCancel, id);
+        EventDispatcher::getInstance().dispatchTouchCancel(id);
+    }
 }
 
 void SdlPlatform::enterBackground() {
     if (m_background) return;
     m_background = true;
     cancelTouches();
+    record(InputEvent::Kind::Background);
     if (m_app) m_app->applicationDidEnterBackground();
     EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Background);
 }
@@ -198,8 +240,16 @@ void SdlPlatform::enterBackground() {
 void SdlPlatform::enterForeground() {
     if (!m_background) return;
     m_background = false;
+    record(InputEvent::Kind::Foreground);
     if (m_app) m_app->applicationWillEnterForeground();
     EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Foreground);
+}
+
+void SdlPlatform::focus(bool gained) {
+    // A focus loss lets go of the touches first, as a phone does.
+    if (!gained) cancelTouches();
+    record(gained ? InputEvent::Kind::FocusGained : InputEvent::Kind::FocusLost);
+    EventDispatcher::getInstance().dispatchAppEvent(gained ? AppEvent::FocusGained : AppEvent::FocusLost);
 }
 
 void SdlPlatform::handleWindowEvent(const SDL_Event& event) {
@@ -208,15 +258,17 @@ void SdlPlatform::handleWindowEvent(const SDL_Event& event) {
     case SDL_WINDOWEVENT_RESIZED: {
         // Some window managers report an empty size while minimised; the last real one stays.
         const Size pixels = m_window.drawablePixels();
-        if (pixels.width >= 1.f && pixels.height >= 1.f) m_director->setFrameSize(pixels);
+        if (pixels.width >= 1.f && pixels.height >= 1.f && pixels != m_director->getFrameSize()) {
+            record(InputEvent::Kind::FrameSize, 0, {pixels.width, pixels.height});
+            m_director->setFrameSize(pixels);
+        }
         break;
     }
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        EventDispatcher::getInstance().dispatchAppEvent(AppEvent::FocusGained);
+        focus(true);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        cancelTouches();
-        EventDispatcher::getInstance().dispatchAppEvent(AppEvent::FocusLost);
+        focus(false);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
     case SDL_WINDOWEVENT_HIDDEN:
@@ -293,7 +345,9 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             key = KeyCode::Menu;
         else if (!gameKey(sym, key))
             break;
-        if (event.type == SDL_KEYDOWN)
+        const bool down = event.type == SDL_KEYDOWN;
+        record(down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, static_cast<int>(key));
+        if (down)
             EventDispatcher::getInstance().dispatchKeyDown(key);
         else
             EventDispatcher::getInstance().dispatchKeyUp(key);

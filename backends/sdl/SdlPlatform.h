@@ -17,6 +17,7 @@
 #include "engine/backend/RandomSource.h"
 #include "engine/backend/TaskRunner.h"
 #include "engine/director/FixedStep.h"
+#include "engine/event/InputLog.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
 #include "engine/render/Renderer.h"
@@ -40,6 +41,11 @@ struct SdlConfig {
     // After this many drawn frames: write `screenshotPath` (when set) and end. 0 runs until quit.
     uint64_t maxFrames = 0;
     std::string screenshotPath;
+    // Records the run's input (with the random seed and the frame size) so that a headless
+    // engine can play it again frame for frame; background loads then run in lockstep. With a
+    // path, the log is written there when run() ends.
+    bool recordInput = false;
+    std::string recordInputPath;
     Color4F clearColor{0.f, 0.f, 0.f, 1.f};
 };
 
@@ -71,6 +77,10 @@ public:
     // with it directly.
     bool frame(float dt);
     uint64_t framesDrawn() const { return m_framesDrawn; }
+    // The input recorded so far (empty unless recording), with the engine's current seed.
+    InputLog recording() const;
+    // Writes the recording to recordInputPath; false (logged) when it cannot.
+    bool writeRecording() const;
     // Called after each frame is drawn, before the swap (measurements, captures).
     void setAfterDraw(std::function<void()> callback) { m_afterDraw = std::move(callback); }
 
@@ -89,14 +99,19 @@ private:
     void cancelTouches();
     void enterBackground();
     void enterForeground();
+    void focus(bool gained);
     void draw();
+    void record(InputEvent::Kind kind, int id = 0, Vec2 point = {});
 
     SdlConfig m_config;
     SdlWindow m_window;
     std::unique_ptr<SdlImageDecoder> m_imageDecoder;
     std::unique_ptr<TtfFontRasterizer> m_fonts;
     MixerAudioDevice m_audio;
-    SystemClock m_clock;
+    // Real time paces the frames; the engine's clock is the simulation's, 1/60 s a step, so that
+    // what the game measures (press lengths) is the same when the run is replayed headless.
+    SystemClock m_realClock;
+    ManualClock m_stepClock;
     DeviceRandomSource m_random;
     ThreadTaskRunner m_tasks{ThreadTaskRunner::Options{}};
     std::unique_ptr<Engine> m_engine;
@@ -105,6 +120,7 @@ private:
     AppDelegate* m_app = nullptr;
     std::function<void()> m_afterDraw;
     FixedStep m_stepper;
+    InputLog m_recording;
 
     bool m_quit = false;
     bool m_background = false;

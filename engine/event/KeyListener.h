@@ -9,6 +9,8 @@ namespace engine {
 
 // Back and Menu are the phone's keys; the rest are the desktop keyboard's keys the game plays with.
 enum class KeyCode { Back, Menu, Left, Right, Up, Down, W, A, S, D, Space, J, K, G, Num1, Num2, Num3 };
+// How many there are (keep it after the last one): a recorded key beyond it is not ours.
+constexpr int KEY_CODE_COUNT = static_cast<int>(KeyCode::Num3) + 1;
 
 // Every enabled key listener gets the key, front to back, unless one that swallows keys stops it.
 class KeyListener : public EventListener {

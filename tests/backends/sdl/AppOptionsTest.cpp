@@ -43,6 +43,14 @@ TEST(AppOptions, AcceptsEachProgramsOptions) {
     ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--seed", "42"}, o, error));
     EXPECT_EQ(o.frames, AppOptionsParser::DEFAULT_SIM_FRAMES);
     EXPECT_EQ(o.seed, 42u);
+    EXPECT_FALSE(o.framesGiven);
+
+    // A run recorded on the desktop, played by the simulator.
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--record", "run.input"}, o, error)) << error;
+    EXPECT_EQ(o.recordInput, "run.input");
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--replay=run.input", "--frames", "5"}, o, error));
+    EXPECT_EQ(o.replayInput, "run.input");
+    EXPECT_TRUE(o.framesGiven);
 }
 
 TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
@@ -63,6 +71,9 @@ TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
         {Program::Desktop, {"--bogus"}, "--bogus"},
         {Program::Simulator, {"--gallery"}, "--gallery"},  // the desktop's options are not the simulator's
         {Program::Simulator, {"--seed", "x"}, "--seed"},
+        {Program::Desktop, {"--record="}, "file name"},
+        {Program::Desktop, {"--replay", "run.input"}, "--replay"},   // recording is the desktop's,
+        {Program::Simulator, {"--record", "run.input"}, "--record"},  // replaying the simulator's
     };
     for (const Case& c : cases) {
         AppOptions o;

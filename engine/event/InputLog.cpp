@@ -1,0 +1,119 @@
+#include "engine/event/InputLog.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+
+namespace engine {
+namespace {
+
+constexpr std::string_view MAGIC = "gravok input 1";
+
+constexpr struct {
+    InputEvent::Kind kind;
+    const char* name;
+} KINDS[] = {
+    {InputEvent::Kind::TouchDown, "touch-down"},     {InputEvent::Kind::TouchMove, "touch-move"},
+    {InputEvent::Kind::TouchUp, "touch-up"},         {InputEvent::Kind::TouchCancel, "touch-cancel"},
+    {InputEvent::Kind::KeyDown, "key-down"},         {InputEvent::Kind::KeyUp, "key-up"},
+    {InputEvent::Kind::Background, "background"},    {InputEvent::Kind::Foreground, "foreground"},
+    {InputEvent::Kind::FocusGained, "focus-gained"}, {InputEvent::Kind::FocusLost, "focus-lost"},
+    {InputEvent::Kind::FrameSize, "frame-size"},
+};
+
+std::string number(float value) {
+    // The shortest text that reads back as the same float, whatever the locale.
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+// Splits one line into words separated by single spaces.
+std::vector<std::string_view> words(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t start = 0;
+    while (start <= line.size()) {
+        size_t end = line.find(' ', start);
+        if (end == std::string_view::npos) end = line.size();
+        out.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+template <class T>
+bool readNumber(std::string_view text, T& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+bool readFloat(std::string_view text, float& out) {
+    return readNumber(text, out) && std::isfinite(out);
+}
+
+} // namespace
+
+const char* InputLog::kindName(InputEvent::Kind kind) {
+    for (const auto& k : KINDS)
+        if (k.kind == kind) return k.name;
+    return "?";
+}
+
+std::string InputLog::toText() const {
+    std::string text(MAGIC);
+    text += "\nseed " + std::to_string(seed) + "\nframe-size " + number(frameSize.x) + " " + number(frameSize.y) + "\n";
+    for (const InputEvent& e : events)
+        text += std::to_string(e.frame) + " " + kindName(e.kind) + " " + std::to_string(e.id) + " " + number(e.point.x) +
+                " " + number(e.point.y) + "\n";
+    return text;
+}
+
+bool InputLog::parse(std::string_view text, InputLog& out, std::string& error) {
+    out = InputLog{};
+    InputLog log;
+    size_t lineNumber = 0;
+    auto fail = [&](const std::string& why) {
+        error = "input log, line " + std::to_string(lineNumber) + ": " + why;
+        return false;
+    };
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        ++lineNumber;
+        if (lineNumber == 1) {
+            if (line != MAGIC) return fail("not an input log (it must begin with \"gravok input 1\")");
+            continue;
+        }
+        const std::vector<std::string_view> w = words(line);
+        if (lineNumber == 2) {
+            if (w.size() != 2 || w[0] != "seed" || !readNumber(w[1], log.seed)) return fail("expected \"seed N\"");
+            continue;
+        }
+        if (lineNumber == 3) {
+            if (w.size() != 3 || w[0] != "frame-size" || !readFloat(w[1], log.frameSize.x) ||
+                !readFloat(w[2], log.frameSize.y))
+                return fail("expected \"frame-size W H\"");
+            continue;
+        }
+        if (line.empty()) continue;
+        if (log.events.size() >= MAX_EVENTS) return fail("more than " + std::to_string(MAX_EVENTS) + " events");
+        InputEvent event;
+        const auto* kind = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                        [&](const auto& k) { return w.size() > 1 && w[1] == k.name; });
+        if (w.size() != 5 || !readNumber(w[0], event.frame) || kind == std::end(KINDS) || !readNumber(w[2], event.id) ||
+            !readFloat(w[3], event.point.x) || !readFloat(w[4], event.point.y))
+            return fail("expected \"<frame> <kind> <id> <x> <y>\"");
+        event.kind = kind->kind;
+        if (!log.events.empty() && event.frame < log.events.back().frame) return fail("the frame goes backwards");
+        log.events.push_back(event);
+    }
+    if (lineNumber < 3) return fail("the header is incomplete");
+    out = std::move(log);
+    return true;
+}
+
+} // namespace engine

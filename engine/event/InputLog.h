@@ -1,0 +1,55 @@
+// InputLog: the input of a run, each event with the step it came before, so that a run on the
+// desktop can be played again headless frame for frame.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Vec2.h"
+
+namespace engine {
+
+struct InputEvent {
+    enum class Kind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        KeyDown,
+        KeyUp,
+        Background,
+        Foreground,
+        FocusGained,
+        FocusLost,
+        FrameSize,  // the window's drawable size changed
+    };
+    // The director's frame count when it arrived: it is delivered before that count's next step.
+    uint64_t frame = 0;
+    Kind kind = Kind::TouchDown;
+    int id = 0;   // touch id, or the KeyCode as a number
+    Vec2 point;   // touches in design units; FrameSize in pixels
+
+    bool operator==(const InputEvent&) const = default;
+};
+
+// The text form: a first line "gravok input 1", a line "seed N", a line "frame-size W H" (the
+// drawable size at the start), then one line per event: "<frame> <kind> <id> <x> <y>". Numbers
+// are written so they read back bit for bit.
+struct InputLog {
+    static constexpr size_t MAX_EVENTS = 10'000'000;
+
+    uint64_t seed = 0;
+    Vec2 frameSize;
+    std::vector<InputEvent> events;
+
+    std::string toText() const;
+    // A log read from a file is outside input: anything malformed (an unknown kind, a frame
+    // going backwards, a number that is not one, too many events) is refused with one line in
+    // `error` and `out` left empty.
+    static bool parse(std::string_view text, InputLog& out, std::string& error);
+    static const char* kindName(InputEvent::Kind kind);
+};
+
+} // namespace engine
