@@ -49,6 +49,7 @@ Harness::Harness(HarnessOptions options) : m_log(std::make_shared<LogStore>()) {
     if (!m_assetDir.empty()) config.engine.assetRoots.push_back(m_assetDir);
     for (const auto& root : options.extraAssetRoots) config.engine.assetRoots.push_back(root);
     config.engine.writableDir = m_writableDir;
+    config.engine.storeFiles = options.storeFiles;
     config.frameSize = options.frameSize;
     config.seed = options.seed;
     m_platform = std::make_unique<engine::HeadlessPlatform>(std::move(config));

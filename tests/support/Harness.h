@@ -18,6 +18,7 @@
 namespace engine {
 class AppDelegate;
 class Node;
+class StoreFiles;
 }
 
 namespace gravok::test {
@@ -34,6 +35,8 @@ struct HarnessOptions {
     // An existing writable folder (ending with '/') to use and leave in place; empty makes a
     // fresh temporary one that the harness removes.
     std::string writableDir;
+    // The key-value store's file calls (a test's failing disk); null: the real ones.
+    engine::StoreFiles* storeFiles = nullptr;
 };
 
 struct LogLine {
