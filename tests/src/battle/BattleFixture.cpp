@@ -1,0 +1,76 @@
+#include "BattleFixture.h"
+
+#include <sstream>
+
+#include "battle/BattleField.h"
+#include "battle/BattleLayer.h"
+#include "battle/Hero.h"
+#include "core/GameStatics.h"
+#include "core/Player.h"
+#include "engine/base/Ref.h"
+#include "engine/node/Scene.h"
+
+namespace gravok::test {
+
+void BattleFixture::SetUp() {
+    GameStatics::resetAll();
+    m_harness = std::make_unique<Harness>();
+    BattleLog::setSink(&m_log);
+}
+
+void BattleFixture::TearDown() {
+    BattleLog::setSink(nullptr);
+    m_harness->director().purge();
+    engine::AutoreleasePool::current().clear();
+    GameStatics::resetAll();
+    m_harness.reset();
+}
+
+Player& BattleFixture::atStage(int stage, bool withHero) {
+    store().setIntegerForKey(Player::STAGE, stage);
+    Player* player = Player::getInstance();
+    player->Deserialize();
+    if (withHero && !player->m_ptrHero) {
+        Hero* created = Hero::create();
+        created->retain();
+        player->m_ptrHero = created;
+    }
+    return *player;
+}
+
+Player& BattleFixture::switchStage(int stage) {
+    engine::AutoreleasePool::current().clear();
+    Player::resetStatics();
+    return atStage(stage, false);
+}
+
+BattleField* BattleFixture::startBattle() {
+    engine::Scene* scene = BattleField::createScene();
+    m_harness->director().runWithScene(scene);
+    m_field = BattleField::s_ptrBattleField;
+    m_harness->stepFrames(1);
+    return m_field;
+}
+
+void BattleFixture::waitForStart() {
+    for (int i = 0; i < 600 && m_field && !m_field->m_bBattleStarted; ++i) m_harness->stepFrames(1);
+}
+
+BattleLayer* BattleFixture::layer() const { return m_field ? m_field->m_ptrBattleLayer : nullptr; }
+
+Hero* BattleFixture::hero() const { return Player::getInstance()->m_ptrHero; }
+
+size_t BattleFixture::countLines(const std::string& kind) const {
+    std::istringstream lines(m_log.text());
+    std::string line;
+    size_t count = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string frame, word;
+        words >> frame >> word;
+        if (word == kind) ++count;
+    }
+    return count;
+}
+
+} // namespace gravok::test
