@@ -5,7 +5,6 @@
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
 #include "battle/Hero.h"
-#include "core/GameStatics.h"
 #include "core/Player.h"
 #include "engine/base/Ref.h"
 #include "engine/node/Scene.h"
@@ -13,23 +12,32 @@
 namespace gravok::test {
 
 void BattleFixture::SetUp() {
-    GameStatics::resetAll();
-    m_harness = std::make_unique<Harness>();
+    GameHarnessOptions options;
+    options.boot = false;
+    m_game = std::make_unique<GameHarness>(options);
+    m_harness = &m_game->harness();
     BattleLog::setSink(&m_log);
 }
 
 void BattleFixture::TearDown() {
     BattleLog::setSink(nullptr);
+    // A battle still running when the test ends was never cleared: the hero the profile was
+    // handed is given back here, as leaving the battle would have done.
     m_harness->director().purge();
-    engine::AutoreleasePool::current().clear();
-    GameStatics::resetAll();
-    m_harness.reset();
+    Player* player = Player::getInstance();
+    if (Hero* left = player->m_ptrHero) {
+        player->m_ptrHero = nullptr;
+        left->release();
+    }
+    m_harness = nullptr;
+    m_field = nullptr;
+    m_game.reset();
 }
 
 Player& BattleFixture::atStage(int stage, bool withHero) {
     store().setIntegerForKey(Player::STAGE, stage);
+    if (!m_game->isBooted()) m_game->boot();
     Player* player = Player::getInstance();
-    player->Deserialize();
     if (withHero && !player->m_ptrHero) {
         Hero* created = Hero::create();
         created->retain();
@@ -41,7 +49,9 @@ Player& BattleFixture::atStage(int stage, bool withHero) {
 Player& BattleFixture::switchStage(int stage) {
     engine::AutoreleasePool::current().clear();
     Player::resetStatics();
-    return atStage(stage, false);
+    store().setIntegerForKey(Player::STAGE, stage);
+    Player::getInstance()->Deserialize();
+    return *Player::getInstance();
 }
 
 BattleField* BattleFixture::startBattle() {

@@ -1,4 +1,4 @@
-// BattleFixture: a profile at a chosen stage, its hero, and a battle scene run on the headless engine.
+// BattleFixture: the game booted at a chosen stage with its hero, and a battle scene run on the headless engine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 #include "core/BattleLog.h"
 #include "engine/storage/KeyValueStore.h"
-#include "tests/support/Harness.h"
+#include "tests/support/game/GameHarness.h"
 
 class BattleField;
 class BattleLayer;
@@ -40,7 +40,8 @@ protected:
     size_t countLines(const std::string& kind) const;
 
     BattleLog::StringSink m_log;
-    std::unique_ptr<Harness> m_harness;
+    std::unique_ptr<GameHarness> m_game;
+    Harness* m_harness = nullptr;
     BattleField* m_field = nullptr;
 };
 

@@ -137,7 +137,7 @@ TEST_F(BattleSceneTest, PauseAndResumeKeepTheDirectorAndTheMusicRight) {
     EXPECT_TRUE(m_field->m_ptrDashBoard->m_ptrPauseButton->isTouchEnabled());
 
     // After a lost focus the music starts over instead.
-    m_harness->loseFocus();
+    JniUtil::onWindowFocusChanged(false);  // the host reports the window's focus
     m_harness->stepFrames(1);
     ASSERT_NE(m_field->m_ptrPauseLayer->getParent(), nullptr);
     EXPECT_FALSE(m_field->m_bMusicPaused);
