@@ -1,5 +1,6 @@
 #include "engine/app/Engine.h"
 
+#include <atomic>
 #include <cassert>
 #include <string>
 
@@ -12,6 +13,8 @@
 namespace engine {
 namespace {
 Engine* g_current = nullptr;
+std::atomic<uint64_t> g_seed{0};
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "a crash handler reads the seed");
 }
 
 struct Engine::NullBackends {
@@ -27,6 +30,7 @@ struct Engine::NullBackends {
 namespace {
 
 void logRandomSource(const RandomSource& random) {
+    g_seed.store(random.seed(), std::memory_order_relaxed);
     // The line that lets a run be had again with `--seed N`. Debug level: a player sees nothing
     // when all is well (crash dumps carry the seed too).
     logDebug(std::string("random source: ") + random.name() + ", seed " + std::to_string(random.seed()));
@@ -78,5 +82,7 @@ Engine& Engine::get() {
 }
 
 Engine* Engine::current() { return g_current; }
+
+uint64_t Engine::currentSeed() { return g_seed.load(std::memory_order_relaxed); }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // so a module adds its service without this file knowing it.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -63,6 +64,9 @@ public:
     TaskRunner& taskRunner() const { return *m_backends.tasks; }
     // Replaces the random source (tests, --seed); the caller keeps ownership. Logs its seed.
     void setRandomSource(RandomSource& random);
+    // The seed of the random source the last engine took (0 before any): what a crash dump
+    // records so the run can be had again. A lock-free read, safe inside a signal handler.
+    static uint64_t currentSeed();
 
     // The service of type T, constructed as T(Engine&) on first use.
     template <class T>

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "MinidumpFormat.h"
+#include "engine/app/Engine.h"
 
 namespace crash {
 namespace {
@@ -137,8 +138,8 @@ size_t appendText(char* out, size_t at, size_t capacity, const char* text) {
     return at;
 }
 
-size_t appendDecimal(char* out, size_t at, size_t capacity, unsigned value) {
-    char digits[12];
+size_t appendDecimal(char* out, size_t at, size_t capacity, uint64_t value) {
+    char digits[21];
     int n = 0;
     do {
         digits[n++] = static_cast<char>('0' + value % 10);
@@ -336,7 +337,12 @@ bool writeMinidump(int signal, const siginfo_t* info, const ucontext_t* uc) {
         stackSize = stackEnd - stackStart;
     }
 
-    constexpr uint32_t streamCount = 6;
+    // The note that lets the run be had again: the random seed, read lock-free at the crash.
+    char note[48] = {};
+    size_t noteLength = appendText(note, 0, sizeof(note), "random seed ");
+    noteLength = appendDecimal(note, noteLength, sizeof(note), engine::Engine::currentSeed());
+
+    constexpr uint32_t streamCount = 7;
     const uint32_t directoryRva = minidump::HEADER_SIZE;
     const uint32_t systemInfoRva = directoryRva + streamCount * minidump::DIRECTORY_ENTRY_SIZE;
     const uint32_t csdRva = systemInfoRva + minidump::SYSTEM_INFO_SIZE;
@@ -354,6 +360,8 @@ bool writeMinidump(int signal, const siginfo_t* info, const ucontext_t* uc) {
     const uint32_t mapsRva = memoryListRva + memoryListSize;
     const auto mapsSize = static_cast<uint32_t>(g_state.mapsLength);
     const uint32_t stackRva = mapsRva + mapsSize;
+    const uint32_t noteRva = stackRva + static_cast<uint32_t>(stackSize);
+    const auto noteSize = static_cast<uint32_t>(noteLength + 1);
     const auto tid = static_cast<uint32_t>(::syscall(SYS_gettid));
 
     // Header and stream directory.
@@ -376,6 +384,8 @@ bool writeMinidump(int signal, const siginfo_t* info, const ucontext_t* uc) {
     w.location(memoryListSize, memoryListRva);
     w.u32(minidump::LINUX_MAPS);
     w.location(mapsSize, mapsRva);
+    w.u32(minidump::COMMENT_A);
+    w.location(noteSize, noteRva);
 
     writeSystemInfo(w, csdRva);
     w.zeros(8);  // the empty service-pack string
@@ -439,6 +449,7 @@ bool writeMinidump(int signal, const siginfo_t* info, const ucontext_t* uc) {
     }
     w.put(g_state.maps, g_state.mapsLength);
     if (stackSize) w.memory(stackStart, static_cast<size_t>(stackSize));
+    w.put(note, noteSize);  // with its terminator
     w.flush();
     const bool ok = w.ok;
     ::close(w.fd);

@@ -14,6 +14,7 @@ enum StreamType : uint32_t {
     MEMORY_LIST = 5,
     EXCEPTION = 6,
     SYSTEM_INFO = 7,
+    COMMENT_A = 10,  // a NUL-terminated ASCII note: the run's random seed
     LINUX_MAPS = 0x47670009,  // the raw text of /proc/self/maps
 };
 

@@ -105,6 +105,13 @@ TEST_P(CrashCapture, LeavesAMinidumpNamingTheSignalAndAddress) {
     }
     EXPECT_TRUE(foundSelf);
 
+    // The run's seed, so the crash can be played again with --seed.
+    const auto [noteRva, noteSize] = dump.stream(10);
+    ASSERT_GT(noteSize, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dump.bytes.data() + noteRva)),
+              "random seed " + std::to_string(crashtest::CHILD_SEED));
+    EXPECT_EQ(dump.bytes[noteRva + noteSize - 1], 0) << "NUL-terminated";
+
     // A reader nobody here wrote must accept the file too, where the machine has one.
     const char* reader = "/usr/lib/llvm-14/bin/obj2yaml";
     if (!std::filesystem::exists(reader)) {

@@ -11,6 +11,9 @@
 #include <iterator>
 
 #include "CrashHandler.h"
+#include "engine/app/Engine.h"
+#include "engine/backend/Clock.h"
+#include "engine/backend/RandomSource.h"
 
 namespace crashtest {
 namespace {
@@ -29,6 +32,13 @@ int runChildIfAsked(int argc, char** argv) {
     g_selfPath = std::filesystem::canonical("/proc/self/exe").string();
     if (argc < 4 || std::strcmp(argv[1], "--crash-child") != 0) return -1;
     const std::string kind = argv[2];
+    // A seeded engine, so the dump has a seed to name.
+    engine::ManualClock clock;
+    engine::SeededRandomSource random(CHILD_SEED);
+    engine::Backends backends;
+    backends.clock = &clock;
+    backends.random = &random;
+    engine::Engine engine(engine::EngineConfig{}, backends);
     crash::CrashHandler::instance().install(argv[3], nullptr, nullptr);
     if (kind == "segv") {
         // Through a volatile address, so the optimiser can neither see nor drop the null-page write.

@@ -6,6 +6,9 @@
 
 namespace crashtest {
 
+// The random seed of the child's engine, which its dump must name.
+constexpr unsigned long long CHILD_SEED = 18446744073709551557ull;
+
 // Handled in main(): "--crash-child KIND DIR" installs capture into DIR and crashes by KIND
 // ("segv", "abort", "overflow"); never returns.
 int runChildIfAsked(int argc, char** argv);
