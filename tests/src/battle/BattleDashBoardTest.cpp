@@ -84,7 +84,7 @@ TEST_F(BattleDashBoardTest, ARefillPaidWithTheLastCrystalsFillsTheBottleAndGreys
     EXPECT_EQ(board->m_ptrMPCrystal->getColor(), (engine::Color3B{128, 128, 128}));
     EXPECT_EQ(soundsPlayed("Audio/hero/recover.ogg"), 1u);
     // The liquid rises back in half a second.
-    m_harness->stepSeconds(0.55f);
+    harness().stepSeconds(0.55f);
     EXPECT_EQ(board->m_ptrHPBottle->getStencil()->getPosition(), engine::Vec2{});
 
     // Too few crystals: a touch does nothing.
@@ -98,16 +98,16 @@ TEST_F(BattleDashBoardTest, ManaComesBackOnePointEveryTwoSecondsAndTheTimerRunsO
     BattleDashBoard* board = makeDashBoard();
     m_hero->m_nMaxMP = 50;
     m_hero->m_nMP = 50;
-    m_harness->stepSeconds(2.05f);
+    harness().stepSeconds(2.05f);
     EXPECT_EQ(m_hero->m_nMP, 50);
     EXPECT_LT(board->m_fMPRecoverTimer, 0.1f) << "the timer starts over even with nothing to add";
     m_hero->m_nMP = 10;
-    m_harness->stepSeconds(4.05f);
+    harness().stepSeconds(4.05f);
     EXPECT_EQ(m_hero->m_nMP, 12);
     EXPECT_EQ(board->m_ptrMPLabel->getStringValue(), "12");
     // Stopped regeneration keeps counting and pays one point on its first frame back.
     board->m_bMPAutoRecover = false;
-    m_harness->stepSeconds(5.f);
+    harness().stepSeconds(5.f);
     EXPECT_EQ(m_hero->m_nMP, 12);
     board->m_bMPAutoRecover = true;
     frames(1);

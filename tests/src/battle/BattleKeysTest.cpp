@@ -20,7 +20,7 @@ protected:
         m_scene->addChild(panel);
         frames(1);
         panel->startCD(-1);
-        m_harness->stepSeconds(ControlButtonPanel::BATTLE_START_CD + 0.05f);
+        harness().stepSeconds(ControlButtonPanel::BATTLE_START_CD + 0.05f);
         return panel;
     }
     BattleKeys* keysOf(ControlButtonPanel* panel) {
@@ -28,8 +28,8 @@ protected:
             if (auto* keys = dynamic_cast<BattleKeys*>(child)) return keys;
         return nullptr;
     }
-    void down(KeyCode key) { m_harness->platform().keyDown(key); }
-    void up(KeyCode key) { m_harness->platform().keyUp(key); }
+    void down(KeyCode key) { harness().platform().keyDown(key); }
+    void up(KeyCode key) { harness().platform().keyUp(key); }
 };
 
 TEST_F(BattleKeysTest, TheNumberKeysPressTheirGroupsButtonsAndGPressesTheGrenade) {
@@ -53,7 +53,7 @@ TEST_F(BattleKeysTest, TheNumberKeysPressTheirGroupsButtonsAndGPressesTheGrenade
     EXPECT_EQ(m_hero->m_nUsingSkillGroup, 1);
     EXPECT_TRUE(panel->isButtonCooling(1));
 
-    m_harness->stepSeconds(11.f);
+    harness().stepSeconds(11.f);
     m_hero->m_eState = Hero::ARMATURE_STAND;
     m_hero->m_stateQueue.clear();
     // Pressed and let go between two frames: the panel still sees the press once.
@@ -74,16 +74,16 @@ TEST_F(BattleKeysTest, TheShootKeyHoldsTheShootButtonAndThePausedBattleIgnoresKe
     frames(1);
     EXPECT_TRUE(shoot->isButtonDown());
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_SHOOT);
-    m_harness->clock().advance(0.5);
+    harness().clock().advance(0.5);
     up(KeyCode::Space);
     EXPECT_TRUE(shoot->isButtonUp());
     EXPECT_FALSE(shoot->m_bQuickTap);
 
-    m_harness->director().pause();
+    harness().director().pause();
     down(KeyCode::J);
     EXPECT_FALSE(shoot->m_bPressed);
     up(KeyCode::J);
-    m_harness->director().resume();
+    harness().director().resume();
 }
 
 TEST_F(BattleKeysTest, TheKeyListShowsOnTheFirstFrameOnlyWhereThereIsAKeyboard) {
@@ -98,7 +98,7 @@ TEST_F(BattleKeysTest, TheKeyListShowsOnTheFirstFrameOnlyWhereThereIsAKeyboard) 
     engine::Node* hint = keysOf(desktop)->getKeyHint();
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->getParent(), m_scene);
-    m_harness->stepSeconds(BattleKeys::HINT_SECONDS + BattleKeys::HINT_FADE + 0.1f);
+    harness().stepSeconds(BattleKeys::HINT_SECONDS + BattleKeys::HINT_FADE + 0.1f);
     EXPECT_EQ(keysOf(desktop)->getKeyHint(), nullptr);
 }
 

@@ -27,7 +27,7 @@ protected:
         ControlButtonPanel* panel = makePanel();
         frames(1);
         panel->startCD(-1);
-        m_harness->stepSeconds(ControlButtonPanel::BATTLE_START_CD + 0.05f);
+        harness().stepSeconds(ControlButtonPanel::BATTLE_START_CD + 0.05f);
         return panel;
     }
     static bool near(float a, float b) { return std::fabs(a - b) < 0.02f; }
@@ -109,7 +109,7 @@ TEST_F(ControlButtonPanelTest, NoSkillButtonWorksBeforeTheBattlesStartCoolDownHa
     pressFor(panel->getSkillButton(0));
     EXPECT_TRUE(m_hero->m_stateQueue.empty());
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_STAND);
-    m_harness->stepSeconds(3.f);
+    harness().stepSeconds(3.f);
     EXPECT_FALSE(panel->isButtonCooling(0));
     EXPECT_TRUE(panel->getSkillButton(0)->m_bTouchEnabled);
     pressFor(panel->getSkillButton(0));
@@ -210,12 +210,12 @@ TEST_F(ControlButtonPanelTest, HoldingTheShootButtonShootsAndAQuickTapChainsOneM
     ASSERT_EQ(m_hero->m_ptrWeapon->getWeaponType(), Weapon::Hand_Gun);
     TouchableSprite* shoot = panel->getShootButton();
     const engine::Vec2 at = Harness::worldCentre(*shoot);
-    m_harness->platform().touchDown(at, 1);
+    harness().platform().touchDown(at, 1);
     frames(1);
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_SHOOT);
     EXPECT_FALSE(m_hero->m_bCanShoot);
     // Released within 149 ms while the shot still runs.
-    m_harness->platform().touchUp(at, 1);
+    harness().platform().touchUp(at, 1);
     ASSERT_TRUE(shoot->m_bQuickTap);
     frames(1);
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_SHOOT) << "the shot is not cut short";
@@ -230,11 +230,11 @@ TEST_F(ControlButtonPanelTest, HoldingTheShootButtonShootsAndAQuickTapChainsOneM
 
     // A long hold, released while the shot runs, returns the hero to standing once it ends.
     m_hero->m_bCanShoot = true;
-    m_harness->platform().touchDown(at, 1);
+    harness().platform().touchDown(at, 1);
     frames(1);
     EXPECT_FALSE(m_hero->m_bCanShoot);
-    m_harness->clock().advance(0.5);
-    m_harness->platform().touchUp(at, 1);
+    harness().clock().advance(0.5);
+    harness().platform().touchUp(at, 1);
     frames(1);
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_SHOOT);
     m_hero->m_bCanShoot = true;
@@ -249,7 +249,7 @@ TEST_F(ControlButtonPanelTest, AHeavyGunFiresOnlyWhenReady) {
     ControlButtonPanel* panel = readyPanel();
     rocket->m_bCanFire = false;
     const engine::Vec2 at = Harness::worldCentre(*panel->getShootButton());
-    m_harness->platform().touchDown(at, 1);
+    harness().platform().touchDown(at, 1);
     frames(1);
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_STAND);
     rocket->m_bCanFire = true;
@@ -257,7 +257,7 @@ TEST_F(ControlButtonPanelTest, AHeavyGunFiresOnlyWhenReady) {
     frames(1);
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_SHOOT) << "no running shot with a rocket launcher";
     EXPECT_FALSE(rocket->m_bCanFire);
-    m_harness->platform().touchUp(at, 1);
+    harness().platform().touchUp(at, 1);
 }
 
 } // namespace

@@ -5,50 +5,44 @@
 #include <string_view>
 
 #include "battle/TouchableSprite.h"
-#include "core/GameStatics.h"
+#include "engine/director/Director.h"
 #include "engine/resource/SpriteFrameCache.h"
-#include "engine/storage/KeyValueStore.h"
 
 namespace gravok::test {
 
 void ControlsFixture::SetUp() {
-    m_harness = std::make_unique<Harness>();
-    loadProfileAndHero();
+    CatalogueFixture::SetUp();
+    load();
     auto& frames = engine::SpriteFrameCache::getInstance();
     frames.addSpriteFramesWithFile("ControlButton/HeroControl.plist");
     frames.addSpriteFramesWithFile("BattleField_UIBottom_1/BattleField_UIBottom0.plist");
     m_scene = engine::Scene::create();
-    m_harness->director().runWithScene(m_scene);
-    m_scene->addChild(m_hero.get());
+    harness().director().replaceScene(m_scene);
+    harness().stepFrames(1);
+    makeHero();
 }
 
-void ControlsFixture::loadProfileAndHero() {
-    Player::getInstance()->Deserialize();
+void ControlsFixture::TearDown() {
+    if (m_hero) m_hero->removeFromParent();
+    m_hero.reset();
+    CatalogueFixture::TearDown();
+}
+
+void ControlsFixture::makeHero() {
     m_hero = Hero::create();
     player().m_ptrHero = m_hero.get();
     m_hero->setPosition(600.f, 150.f);
     // Without its armatures no pose of the hero ends by itself: only the controls change it.
     for (int state = 0; state < Hero::ARMATURE_COUNT; ++state) m_hero->setArmature(state, nullptr);
+    m_scene->addChild(m_hero.get());
     clearGroups();
 }
 
 void ControlsFixture::atStage(int stage) {
     if (m_hero) m_hero->removeFromParent();
     m_hero.reset();
-    engine::AutoreleasePool::current().clear();
-    Player::resetStatics();
-    engine::KeyValueStore::getInstance().setIntegerForKey(Player::STAGE, stage);
-    loadProfileAndHero();
-    m_scene->addChild(m_hero.get());
-}
-
-void ControlsFixture::TearDown() {
-    engine::AutoreleasePool::current().clear();
-    m_hero.reset();
-    m_harness->director().purge();
-    engine::AutoreleasePool::current().clear();
-    GameStatics::resetAll();
-    m_harness.reset();
+    CatalogueFixture::atStage(stage);
+    makeHero();
 }
 
 void ControlsFixture::clearGroups() {
@@ -63,16 +57,16 @@ void ControlsFixture::equip(int group, std::initializer_list<Skill::SkillType> t
 void ControlsFixture::pressFor(TouchableSprite* button, int n, int finger) {
     ASSERT_NE(button, nullptr);
     const engine::Vec2 at = Harness::worldCentre(*button);
-    m_harness->platform().touchDown(at, finger);
-    m_harness->stepFrames(n);
-    m_harness->platform().touchUp(at, finger);
+    harness().touchDown(at, finger);
+    harness().stepFrames(n);
+    harness().touchUp(at, finger);
 }
 
-size_t ControlsFixture::soundsPlayed(const char* path) const {
-    const auto& calls = m_harness->audio().calls();
-    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [path](const auto& call) {
-        const std::string_view played = call.path;
-        return call.op == engine::RecordingAudioDevice::Op::PlayEffect && played.ends_with(std::string("/") + path);
+size_t ControlsFixture::soundsPlayed(const char* path) {
+    const auto& calls = harness().audio().calls();
+    const std::string suffix = std::string("/") + path;
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&suffix](const auto& call) {
+        return call.op == engine::RecordingAudioDevice::Op::PlayEffect && std::string_view(call.path).ends_with(suffix);
     }));
 }
 

@@ -1,28 +1,25 @@
-// ControlsFixture: a headless engine over the built pack, a loaded profile and its hero on a running scene, for the battle controls.
+// ControlsFixture: the game harness with the profile loaded and its hero on a plain running scene, for the battle controls on their own.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <initializer_list>
 
 #include "battle/Hero.h"
 #include "catalogue/Skill.h"
-#include "core/Player.h"
 #include "engine/base/Ref.h"
-#include "engine/math/Vec2.h"
 #include "engine/node/Scene.h"
-#include "tests/support/Harness.h"
+#include "tests/src/catalogue/CatalogueFixture.h"
 
 class TouchableSprite;
 
 namespace gravok::test {
 
-class ControlsFixture : public ::testing::Test {
+class ControlsFixture : public CatalogueFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    Player& player() { return *Player::getInstance(); }
     Skill* skill(Skill::SkillType type) { return player().m_vSkills[static_cast<size_t>(type)]; }
     // Empties the hero's groups, then fills group `group` slot by slot.
     void equip(int group, std::initializer_list<Skill::SkillType> types);
@@ -30,15 +27,16 @@ protected:
     // A profile at `stage` and a new hero for it (the old one goes).
     void atStage(int stage);
 
-    // One finger on a node's centre for one frame, then up.
+    // One finger on a node's centre for `frames` frames, then up.
     void pressFor(TouchableSprite* button, int frames = 1, int finger = 2);
-    void frames(int n) { m_harness->stepFrames(n); }
-    size_t soundsPlayed(const char* path) const;
+    void frames(int n) { harness().stepFrames(n); }
+    size_t soundsPlayed(const char* path);
 
-    std::unique_ptr<Harness> m_harness;
-    void loadProfileAndHero();
     engine::Scene* m_scene = nullptr;
     engine::RefPtr<Hero> m_hero;
+
+private:
+    void makeHero();
 };
 
 } // namespace gravok::test

@@ -4,7 +4,9 @@
 #include "engine/event/EventDispatcher.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
-#include "tests/support/Stage.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "tests/src/catalogue/CatalogueFixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,9 +14,23 @@
 namespace gravok::test {
 namespace {
 
-class TouchButtonsTest : public ::testing::Test {
+// The game booted, a plain scene running and the controls' sheet loaded.
+class ControlsSceneTest : public CatalogueFixture {
 protected:
-    TouchButtonsTest() {
+    void SetUp() override {
+        CatalogueFixture::SetUp();
+        load();
+        m_scene = engine::Scene::create();
+        harness().director().replaceScene(m_scene);
+        harness().stepFrames(1);
+    }
+    engine::Scene* m_scene = nullptr;
+};
+
+class TouchButtonsTest : public ControlsSceneTest {
+protected:
+    void SetUp() override {
+        ControlsSceneTest::SetUp();
         auto& frames = engine::SpriteFrameCache::getInstance();
         frames.addSpriteFramesWithFile("ControlButton/HeroControl.plist");
         // A square button of 100 x 100, cut from the controls' sheet.
@@ -28,19 +44,17 @@ protected:
     TouchableSprite* addButton(float touchScale, const char* pressed = nullptr) {
         TouchableSprite* button = TouchableSprite::create("square100.png", pressed, touchScale);
         button->setAnchorPoint(engine::Vec2{0.f, 0.f});
-        stage.scene->addChild(button);
+        m_scene->addChild(button);
         return button;
     }
 
     void press(TouchableSprite* button, double seconds, int finger = 0) {
         const engine::Vec2 centre{50.f, 50.f};
-        stage.harness.platform().touchDown(centre, finger);
+        harness().platform().touchDown(centre, finger);
         ASSERT_TRUE(button->m_bPressed);
-        stage.harness.clock().advance(seconds);
-        stage.harness.platform().touchUp(centre, finger);
+        harness().clock().advance(seconds);
+        harness().platform().touchUp(centre, finger);
     }
-
-    Stage stage;
 };
 
 TEST_F(TouchButtonsTest, APressLongerThanASecondIsLongAndOneWithinFortyNineMillisecondsAfterAHundredIsQuick) {
@@ -72,7 +86,7 @@ TEST_F(TouchButtonsTest, TheMarksStayUntilTheirUserClearsThemAndTheTickWrapDoesN
     EXPECT_FALSE(button->m_bLongPress);
 
     // Just before the millisecond count wraps at 2^32.
-    stage.harness.clock().set(4294967.296 - 0.5);
+    harness().clock().set(4294967.296 - 0.5);
     button->m_bQuickTap = false;
     press(button, 1.2);
     EXPECT_TRUE(button->m_bLongPress);
@@ -107,12 +121,12 @@ TEST_F(TouchButtonsTest, ADisabledButtonLetsTheTouchThroughAndACancelledTouchRel
     EXPECT_FALSE(button->m_bPressed);
 
     button->m_bTouchEnabled = true;
-    stage.harness.platform().touchDown({50.f, 50.f});
+    harness().platform().touchDown({50.f, 50.f});
     EXPECT_TRUE(button->isButtonDown());
     EXPECT_TRUE(button->m_ptrPressedSprite->isVisible());
     // The platform took the finger away: the button must not stay held (the shoot button
     // would fire on by itself).
-    stage.harness.platform().touchCancel();
+    harness().platform().touchCancel();
     EXPECT_FALSE(button->m_bPressed);
     EXPECT_TRUE(button->m_bReleased);
     EXPECT_FALSE(button->m_ptrPressedSprite->isVisible());
@@ -122,7 +136,7 @@ TEST_F(TouchButtonsTest, TwoButtonsHeldByTwoFingersEachKeepTheirOwnPress) {
     TouchableSprite* left = addButton(1.f);
     TouchableSprite* right = addButton(1.f);
     right->setPosition(200.f, 0.f);
-    auto& platform = stage.harness.platform();
+    auto& platform = harness().platform();
     platform.touchDown({50.f, 50.f}, 0);
     platform.touchDown({250.f, 50.f}, 1);
     EXPECT_TRUE(left->isButtonDown());
@@ -136,13 +150,14 @@ TEST_F(TouchButtonsTest, TwoButtonsHeldByTwoFingersEachKeepTheirOwnPress) {
 
 // --- the stick ----------------------------------------------------------------------------------
 
+using SneakyJoystickTest = ControlsSceneTest;
+
 SneakyJoystick* stick(float radius) {
     SneakyJoystick* s = SneakyJoystick::create(engine::Rect{0.f, 0.f, 2.f * radius, 2.f * radius});
     return s;
 }
 
-TEST(SneakyJoystickTest, StartsCentredWithTheRadiiOfItsRect) {
-    Stage stage;
+TEST_F(SneakyJoystickTest, StartsCentredWithTheRadiiOfItsRect) {
     SneakyJoystick* s = SneakyJoystick::create(engine::Rect{30.f, 40.f, 120.f, 120.f});
     EXPECT_EQ(s->getJoystickRadius(), 60.f);
     EXPECT_EQ(s->joystickRadiusSq, 3600.f);
@@ -155,8 +170,7 @@ TEST(SneakyJoystickTest, StartsCentredWithTheRadiiOfItsRect) {
     EXPECT_EQ(s->getVelocity(), engine::Vec2{});
 }
 
-TEST(SneakyJoystickTest, APushBeyondTheRimPutsTheThumbOnItAndTheDeadZoneKeepsItStill) {
-    Stage stage;
+TEST_F(SneakyJoystickTest, APushBeyondTheRimPutsTheThumbOnItAndTheDeadZoneKeepsItStill) {
     struct Case {
         const char* what;
         float dead;
@@ -184,8 +198,7 @@ TEST(SneakyJoystickTest, APushBeyondTheRimPutsTheThumbOnItAndTheDeadZoneKeepsItS
     }
 }
 
-TEST(SneakyJoystickTest, TheDPadSnapsToItsSectorsAndPullsTheStickToTheRim) {
-    Stage stage;
+TEST_F(SneakyJoystickTest, TheDPadSnapsToItsSectorsAndPullsTheStickToTheRim) {
     SneakyJoystick* s = stick(50.f);
     s->setIsDPad(true);
     EXPECT_TRUE(s->getHasDeadzone());
@@ -205,8 +218,7 @@ TEST(SneakyJoystickTest, TheDPadSnapsToItsSectorsAndPullsTheStickToTheRim) {
     EXPECT_EQ(s->getVelocity(), engine::Vec2{});
 }
 
-TEST(SneakyJoystickTest, OnlyTouchesStrictlyInsideTheCircleAreTheSticks) {
-    Stage stage;
+TEST_F(SneakyJoystickTest, OnlyTouchesStrictlyInsideTheCircleAreTheSticks) {
     SneakyJoystick* s = stick(50.f);
     EXPECT_FALSE(s->containsPoint({50.f, 0.f}));
     EXPECT_FALSE(s->containsPoint({30.f, 40.f}));
