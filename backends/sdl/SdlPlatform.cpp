@@ -38,7 +38,9 @@ bool gameKey(SDL_Keycode sym, KeyCode& key) {
 
 } // namespace
 
-SdlPlatform::SdlPlatform(SdlConfig config) : m_config(std::move(config)) {}
+SdlPlatform::SdlPlatform(SdlConfig config)
+    : m_config(std::move(config)),
+      m_tasks(ThreadTaskRunner::Options{m_config.workerThreads, false, m_config.onWorkerThreadStart}) {}
 
 SdlPlatform::~SdlPlatform() {
     // The engine's textures and caches go while the GL context and the mixer still exist.

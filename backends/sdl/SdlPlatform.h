@@ -46,6 +46,10 @@ struct SdlConfig {
     // path, the log is written there when run() ends.
     bool recordInput = false;
     std::string recordInputPath;
+    // Background loads: how many worker threads, and what each runs first (crash capture's
+    // per-thread setup).
+    unsigned workerThreads = 2;
+    std::function<void()> onWorkerThreadStart;
     Color4F clearColor{0.f, 0.f, 0.f, 1.f};
 };
 
@@ -113,7 +117,7 @@ private:
     SystemClock m_realClock;
     ManualClock m_stepClock;
     DeviceRandomSource m_random;
-    ThreadTaskRunner m_tasks{ThreadTaskRunner::Options{}};
+    ThreadTaskRunner m_tasks;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<Renderer> m_renderer;
     Director* m_director = nullptr;
