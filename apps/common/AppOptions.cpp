@@ -101,7 +101,14 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                 return false;
             }
             out.screenshot = value;
-        } else if (desktop && arg == "--store") {
+        } else if (!desktop && arg == "--battle-log") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = "--battle-log needs a file name";
+                return false;
+            }
+            out.battleLog = value;
+        } else if (arg == "--store") {
             if (!takeValue()) return false;
             if (value != "success" && value != "decline" && value != "off") {
                 error = "--store wants success, decline or off, not \"" + value + "\"";
@@ -127,8 +134,12 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
 std::string AppOptionsParser::usage(Program program) {
     if (program == Program::Simulator)
         return "usage: gravok-sim [--seed N] [--frames N] [--replay FILE] [--assets DIR] [--writable DIR]\n"
-               "  Boots the engine on the headless backend and steps N frames of 1/60 s (default 600).\n"
-               "  --replay FILE  play the input gravok --record wrote, with its seed (default: its frames + 60)\n";
+               "                  [--battle-log FILE] [--store=success|decline|off]\n"
+               "  Starts the game on the headless backend as the phone does and steps N frames of 1/60 s\n"
+               "  (default 600).\n"
+               "  --replay FILE     play the input gravok --record wrote, with its seed (default: its frames + 60)\n"
+               "  --battle-log FILE write the battle's event log to FILE\n"
+               "  --store=MODE      how the sandbox store answers purchases (36 frames after each)\n";
     return "usage: gravok [--gallery[=widgets]] [--screenshot FILE] [--frames N] [--store=success|decline|off]\n"
            "              [--assets DIR] [--writable DIR] [--width W] [--height H] [--seed N] [--timing]\n"
            "              [--record FILE]\n"

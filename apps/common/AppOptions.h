@@ -20,6 +20,7 @@ struct AppOptions {
     std::string store = "success";  // the sandbox store's answer: success, decline or off
     std::string assets;             // --assets DIR, else found next to the build tree
     std::string writable;           // --writable DIR, else the user's data folder (sim: a fresh temp folder)
+    std::string battleLog;          // sim: --battle-log FILE, the battle's event log
     uint64_t seed = 1;
     bool seedGiven = false;
     int width = 1136;

@@ -10,13 +10,19 @@ namespace gravok::gallery {
 bool GalleryApp::applicationDidFinishLaunching() {
     engine::Director& director = engine::Director::getInstance();
     director.setAnimationInterval(1.0 / 60.0);
-    director.setDesignResolution({Gallery::DESIGN_WIDTH, Gallery::DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
+    director.runWithScene(createFirstScene(m_first));
+    return true;
+}
+
+engine::Scene* GalleryApp::createFirstScene(Page page) {
+    engine::Director& director = engine::Director::getInstance();
+    director.setDesignResolution({Gallery::DESIGN_WIDTH, Gallery::DESIGN_HEIGHT},
+                                 engine::ResolutionPolicy::FixedWidth);
     // The title loop, so that a person trying the desktop build hears the sound path too.
     engine::Audio::getInstance().setBackgroundMusicVolume(0.5f);
     engine::Audio::getInstance().playBackgroundMusic("Audio/title.ogg", true);
     const engine::Size visible = director.getVisibleSize();
-    director.runWithScene(m_first == Page::Widgets ? Gallery::createWidgetScene(visible) : Gallery::createScene(visible));
-    return true;
+    return page == Page::Widgets ? Gallery::createWidgetScene(visible) : Gallery::createScene(visible);
 }
 
 void GalleryApp::applicationDidEnterBackground() {

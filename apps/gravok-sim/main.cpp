@@ -1,20 +1,26 @@
-// gravok-sim: boots the engine on the headless backend, steps frames and reports what ran.
+// gravok-sim: starts the game on the headless backend, steps frames and reports what ran.
+#include "AppOptions.h"
+#include "DesktopHostBridge.h"
+#include "GalleryApp.h"
+#include "backends/headless/HeadlessPlatform.h"
+#include "core/AppDelegate.h"
+#include "core/BattleLog.h"
+#include "core/GameStartup.h"
+#include "core/Hooks.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/event/InputLog.h"
+#include "engine/node/Scene.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include "AppOptions.h"
-#include "GalleryApp.h"
-#include "backends/headless/HeadlessPlatform.h"
-#include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/event/InputLog.h"
-#include "engine/node/Scene.h"
 
 #ifndef GRAVOK_ASSET_DIR
 #define GRAVOK_ASSET_DIR ""
@@ -28,7 +34,8 @@ namespace {
 size_t countNodes(const engine::Node* node) {
     if (!node) return 0;
     size_t n = 1;
-    for (const engine::Node* child : node->getChildren()) n += countNodes(child);
+    for (const engine::Node* child : node->getChildren())
+        n += countNodes(child);
     return n;
 }
 
@@ -63,6 +70,26 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
+        // The phone's start: native initialisation first (the stand-in host, whose sandbox store
+        // answers in engine frames so that a seed gives the same run every time; no crash
+        // capture, since the folder is thrown away), then the engine and its launch.
+        DesktopHostBridge::install(*SandboxStore::parseOption("--store=" + options.store),
+                                   DesktopHostBridge::StoreTiming::EngineFrames);
+        Hooks::setFirstScene([] {
+            return gravok::gallery::GalleryApp::createFirstScene(gravok::gallery::GalleryApp::Page::Nodes);
+        });
+        AppDelegate& game = GameStartup::nativeInit();
+        std::unique_ptr<BattleLog::FileSink> battleLog;
+        if (!options.battleLog.empty()) {
+            battleLog = std::make_unique<BattleLog::FileSink>(options.battleLog);
+            if (!battleLog->ok()) {
+                std::fprintf(stderr, "gravok-sim: cannot write the battle log %s\n",
+                             options.battleLog.c_str());
+                DesktopHostBridge::uninstall();
+                return 1;
+            }
+        }
+
         engine::HeadlessConfig config;
         if (!assets.empty()) config.engine.assetRoots.push_back(assets);
         config.engine.writableDir = writable;
@@ -81,25 +108,28 @@ int main(int argc, char** argv) {
             options.seed = log.seed;
             platform.replay(std::move(log));
         }
-        // Until the game's own start-up is wired in, the simulator runs the engine gallery.
-        gravok::gallery::GalleryApp app;
+        if (battleLog) BattleLog::setSink(battleLog.get());
         if (!error.empty()) {
             status = 2;
-        } else if (!platform.launch(app)) {
-            std::fprintf(stderr, "gravok-sim: the app did not launch\n");
+        } else if (!platform.launch(game)) {
+            std::fprintf(stderr, "gravok-sim: the game did not launch\n");
             status = 1;
         } else {
             uint64_t stepped = 0;
             for (uint64_t i = 0; i < frames; ++i)
                 if (platform.stepFrame(1.f / 60.f)) ++stepped;
             const auto& stats = platform.renderer().stats();
-            std::printf("gravok-sim: seed %llu, %llu frames stepped (%.2f s simulated), gallery scene with %zu nodes, "
-                        "last frame %u draw calls / %u triangles, %zu sounds asked for; assets: %s\n",
-                        static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(stepped),
-                        platform.director().getTotalTime(), countNodes(platform.director().getRunningScene()),
-                        stats.drawCalls, stats.triangles, platform.audio().calls().size(),
-                        assets.empty() ? "none" : assets.c_str());
+            std::printf(
+                "gravok-sim: seed %llu, %llu frames stepped (%.2f s simulated), first scene with %zu nodes, "
+                "last frame %u draw calls / %u triangles, %zu sounds asked for; assets: %s\n",
+                static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(stepped),
+                platform.director().getTotalTime(), countNodes(platform.director().getRunningScene()),
+                stats.drawCalls, stats.triangles, platform.audio().calls().size(),
+                assets.empty() ? "none" : assets.c_str());
         }
+        BattleLog::setSink(nullptr);
+        GameStartup::shutDown();
+        DesktopHostBridge::uninstall();
     }
     if (!scratch.empty()) {
         std::error_code ec;

@@ -1,21 +1,22 @@
 // gravok: the desktop program. Parses the options and runs the engine on the SDL backend.
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <string>
-#include <vector>
-
 #include "AppOptions.h"
 #include "CrashHandler.h"
 #include "DesktopHostBridge.h"
 #include "GalleryApp.h"
 #include "backends/sdl/SdlPlatform.h"
 #include "battle/BattleKeys.h"
-#include "core/CrashDump.h"
+#include "core/AppDelegate.h"
+#include "core/GameStartup.h"
 #include "core/Hooks.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #ifndef GRAVOK_ASSET_DIR
 #define GRAVOK_ASSET_DIR ""
@@ -53,18 +54,23 @@ int main(int argc, char** argv) {
     if (!assets.empty() && std::filesystem::exists(assets + "/Fonts/wqy-microhei.ttc"))
         config.defaultFont = assets + "/Fonts/wqy-microhei.ttc";
 
-    // The host stands in for the phone's Java side (store, analytics); it must be there before
-    // anything can call it and gone before the engine it answers into.
-    DesktopHostBridge::installFromArguments(arguments);
+    // Native initialisation, before any engine exists, as on the phone: the host that stands in
+    // for the Java side (store, analytics), crash capture into the writable folder, the first
+    // scene (the gallery, until the title screen exists) and the application handler.
+    DesktopHostBridge::install(*SandboxStore::parseOption("--store=" + options.store));
+    Hooks::setCaptureLayer(&crash::CrashHandler::instance());
+    const gravok::gallery::GalleryApp::Page page = options.galleryPage == "widgets"
+                                                       ? gravok::gallery::GalleryApp::Page::Widgets
+                                                       : gravok::gallery::GalleryApp::Page::Nodes;
+    Hooks::setFirstScene([page] { return gravok::gallery::GalleryApp::createFirstScene(page); });
+    AppDelegate& game = GameStartup::nativeInit(config.engine.writableDir);
+
     engine::sdl::SdlPlatform platform(config);
     if (!platform.open(error)) {
         DesktopHostBridge::uninstall();
         std::fprintf(stderr, "gravok: %s\n", error.c_str());
         return 1;
     }
-    // Crash capture goes in before the app starts, and the dumps of earlier runs go to the host.
-    Hooks::setCaptureLayer(&crash::CrashHandler::instance());
-    CrashDump::InitCrashDump();
     // A desktop has a keyboard: the battle lists its keys on its first frame.
     BattleKeys::setShowKeyHint(true);
     engine::SeededRandomSource seeded(options.seed);
@@ -72,14 +78,16 @@ int main(int argc, char** argv) {
     if (options.timing)
         platform.setAfterDraw([&platform, started] {
             if (platform.framesDrawn() != 1) return;
-            const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+            const auto ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
             std::printf("first frame after %.1f ms\n", ms.count());
             std::fflush(stdout);
         });
-    // Until the game's own start-up is wired in, the desktop program shows the engine gallery.
-    gravok::gallery::GalleryApp app(options.galleryPage == "widgets" ? gravok::gallery::GalleryApp::Page::Widgets
-                                                                       : gravok::gallery::GalleryApp::Page::Nodes);
-    const int status = platform.run(app);
+    // --gallery shows the engine's gallery on its own, without the game.
+    gravok::gallery::GalleryApp gallery(page);
+    const int status = options.gallery ? platform.run(gallery) : platform.run(game);
+    // The game goes while its engine still runs, and no host answer posts to it any more.
+    GameStartup::shutDown();
     DesktopHostBridge::uninstall();
     return status;
 }

@@ -1,12 +1,13 @@
 // The library's doors from Java: the load hook and the activity's native methods.
-#include <jni.h>
-
+#include "CrashHandler.h"
 #include "JniHostBridge.h"
-#include "core/Hooks.h"
 #include "core/GameStartup.h"
+#include "core/Hooks.h"
 #include "core/HostBridge.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
+
+#include <jni.h>
 
 extern "C" {
 
@@ -16,9 +17,15 @@ JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
     JniHostBridge& bridge = JniHostBridge::getInstance();
     bridge.bind(vm, static_cast<JNIEnv*>(env));
     Hooks::setHost(&bridge);
-    if (!bridge.hasActivityClass()) engine::logDebug("gravok: the activity class is not there; host calls are dropped");
-    // The activity tells its writable folder only once its engine starts: the dumps folder is
-    // handed over then.
+    if (!bridge.hasActivityClass())
+        engine::logDebug("gravok: the activity class is not there; host calls are dropped");
+    // Crash capture goes in now, before anything else of the game runs. The VM's own handlers
+    // were installed first and keep the signals they use: the platform's signal chaining (ART's
+    // sigchain; HotSpot's libjsig) gives the VM every signal first and hands ours only what it
+    // does not claim, and after a dump ours hands the signal on to the handler installed before
+    // it. The activity tells its writable folder only once its engine starts: the dump folder is
+    // handed over then, and a crash before it leaves no dump.
+    Hooks::setCaptureLayer(&crash::CrashHandler::instance());
     GameStartup::nativeInit();
     return JNI_VERSION_1_4;
 }
@@ -41,7 +48,8 @@ JNIEXPORT void JNICALL Java_com_qel_gravok_GameActivity_addFreeCoin(JNIEnv*, job
     JniUtil::onAddFreeCoin(static_cast<int>(coins));
 }
 
-JNIEXPORT void JNICALL Java_com_qel_gravok_GameActivity_awardCrystal(JNIEnv*, jobject, jint day, jboolean weekend) {
+JNIEXPORT void JNICALL Java_com_qel_gravok_GameActivity_awardCrystal(JNIEnv*, jobject, jint day,
+                                                                     jboolean weekend) {
     JniUtil::onAwardCrystal(static_cast<int>(day), weekend != JNI_FALSE);
 }
 

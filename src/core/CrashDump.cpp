@@ -1,15 +1,14 @@
 #include "core/CrashDump.h"
 
-#include <zlib.h>
-
-#include <filesystem>
-
 #include "core/CrashCapture.h"
 #include "core/GameStatics.h"
 #include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
+
+#include <filesystem>
+#include <zlib.h>
 
 const std::string CrashDump::CRASH_DUMP_EXT = ".dmp";
 const std::string CrashDump::CRASH_DUMP_ZIP_EXT = ".zip";
@@ -27,7 +26,8 @@ std::string s_strDumpDirectory;
 bool s_bDumpsChecked = false;
 
 bool endsWith(const std::string& name, const std::string& suffix) {
-    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return name.size() > suffix.size() &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 // Writes `bytes` as one gzip stream; true only when every byte went out and the file closed
@@ -52,8 +52,14 @@ void CrashDump::installCapture(const std::string& directory) {
     if (s_bCaptureTried) return;
     s_bCaptureTried = true;
     CrashCapture* capture = Hooks::captureLayer();
-    if (capture == nullptr || !capture->install(directory, &CrashDump::dumpCallback, nullptr)) {
-        engine::logWarning("crash capture is not installed; crashes of this run will leave no dump");
+    // A program may run without capture on purpose (gravok-sim throws its folder away); a layer
+    // that refuses is a fault worth a warning.
+    if (capture == nullptr) {
+        engine::logInfo("no crash capture in this program; crashes leave no dump");
+        return;
+    }
+    if (!capture->install(directory, &CrashDump::dumpCallback, nullptr)) {
+        engine::logWarning("crash capture could not be installed; crashes of this run will leave no dump");
         return;
     }
     s_ptrInstalledCapture = capture;
@@ -114,7 +120,9 @@ void CrashDump::ZipCrashDump() {
         }
         std::error_code error;
         std::filesystem::remove(dump, error);
-        if (error) engine::logWarning("compressed crash dump " + dump + " but could not delete it: " + error.message());
+        if (error)
+            engine::logWarning("compressed crash dump " + dump +
+                               " but could not delete it: " + error.message());
         s_ZipedCrashDumpFileNames.push_back(zipped);
     }
 }

@@ -4,7 +4,10 @@
 #include "core/CrashDump.h"
 #include "core/GameStatics.h"
 #include "core/JniUtil.h"
+#include "engine/app/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/director/Director.h"
 
 #include <memory>
 
@@ -38,6 +41,15 @@ void GameStartup::handOverDumpDirectory(const std::string& directory) {
 
 void GameStartup::engineStopping() {
     JniUtil::stopTakingHostResults();
+}
+
+void GameStartup::shutDown() {
+    engineStopping();
+    if (engine::Engine::current()) {
+        engine::Director::getInstance().purge();
+        engine::AutoreleasePool::current().clear();
+    }
+    GameStatics::resetAll();
 }
 
 void GameStartup::resetStatics() {

@@ -18,7 +18,10 @@ class AppDelegate;
 //     earlier runs, loads the profile, and from then on host results go straight to the main
 //     thread; the ones that arrived before were kept and are applied on the first frame.
 // Before its engine goes, the platform calls engineStopping(): host results that arrive from
-// then on are kept for the next engine instead of being posted to a dying director.
+// then on are kept for the next engine instead of being posted to a dying director. A process
+// that ends calls shutDown() instead, while its engine still runs: the scenes go while the
+// statics they read are still there, then every game static (the profile and its catalogue
+// objects are nodes, which must not outlive the engine).
 class GameStartup {
 public:
     static constexpr const char* NATIVE_INIT_LINE = "gravok: native side initialised";
@@ -32,6 +35,7 @@ public:
     // Crash dumps go to `directory` (ending with a separator) from now on.
     static void handOverDumpDirectory(const std::string& directory);
     static void engineStopping();
+    static void shutDown();
 
     // The handler dropped and the start-up forgotten, for the next test's start.
     static void resetStatics();

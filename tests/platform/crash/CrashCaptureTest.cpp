@@ -1,15 +1,14 @@
 // A child that really crashes must leave a readable minidump that names its signal and address.
-#include <gtest/gtest.h>
+#include "CrashChild.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 #include <string>
-
-#include "CrashChild.h"
 
 namespace {
 
@@ -42,7 +41,9 @@ struct CrashCase {
     int signal;
 };
 
-void PrintTo(const CrashCase& c, std::ostream* out) { *out << c.kind; }
+void PrintTo(const CrashCase& c, std::ostream* out) {
+    *out << c.kind;
+}
 
 class CrashCapture : public testing::TestWithParam<CrashCase> {
 protected:
@@ -100,7 +101,8 @@ TEST_P(CrashCapture, LeavesAMinidumpNamingTheSignalAndAddress) {
         const uint32_t nameRva = dump.u32(modulesRva + 4 + i * 108 + 20);
         const uint32_t length = dump.u32(nameRva);
         std::string name;
-        for (uint32_t k = 0; k < length / 2; ++k) name += static_cast<char>(dump.bytes[nameRva + 4 + 2 * k]);
+        for (uint32_t k = 0; k < length / 2; ++k)
+            name += static_cast<char>(dump.bytes[nameRva + 4 + 2 * k]);
         foundSelf |= name.find("crash_tests") != std::string::npos;
     }
     EXPECT_TRUE(foundSelf);
@@ -123,7 +125,8 @@ TEST_P(CrashCapture, LeavesAMinidumpNamingTheSignalAndAddress) {
     ASSERT_TRUE(pipe);
     std::string yaml;
     char buffer[4096];
-    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe.get())) yaml.append(buffer, n);
+    while (size_t n = std::fread(buffer, 1, sizeof(buffer), pipe.get()))
+        yaml.append(buffer, n);
     EXPECT_NE(yaml.find("--- !minidump"), std::string::npos) << yaml.substr(0, 2000);
     EXPECT_NE(yaml.find("Type:            Exception"), std::string::npos) << yaml.substr(0, 2000);
     EXPECT_NE(yaml.find("Type:            ThreadList"), std::string::npos);
@@ -134,5 +137,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, CrashCapture,
                          testing::Values(CrashCase{"segv", SIGSEGV}, CrashCase{"abort", SIGABRT},
                                          CrashCase{"overflow", SIGSEGV}),
                          [](const auto& param) { return std::string(param.param.kind); });
+
+TEST(CrashCaptureFolder, AFolderGivenAfterInstallGetsTheDumpAndWithoutOneTheProcessStillDies) {
+    struct Case {
+        const char* kind;
+        size_t dumps;
+        bool marker;
+    };
+    const Case cases[] = {
+        {"segv-folder-later", 1, false},
+        {"segv-no-folder", 0, false},
+        {"segv-chained", 1, true}, // the dump first, then the handler that was there before
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("gravok-crash-" + std::to_string(::getpid()) + "-" + c.kind);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const auto child = crashtest::runCrashingChild(c.kind, dir.string() + "/");
+        EXPECT_TRUE(child.signalled);
+        EXPECT_EQ(child.signal, SIGSEGV);
+        EXPECT_EQ(crashtest::filesWithSuffix(dir.string(), ".dmp").size(), c.dumps);
+        EXPECT_EQ(std::filesystem::exists(dir / "previous-handler-ran"), c.marker);
+        std::filesystem::remove_all(dir);
+    }
+}
 
 } // namespace

@@ -1,16 +1,18 @@
 #include "CrashChild.h"
 
+#include "CrashHandler.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
-#include "CrashHandler.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/Clock.h"
 #include "engine/backend/RandomSource.h"
@@ -19,6 +21,14 @@ namespace crashtest {
 namespace {
 
 std::string g_selfPath;
+std::string s_chainMarker;
+
+void markAndDie(int signal) {
+    const int fd = ::open(s_chainMarker.c_str(), O_WRONLY | O_CREAT, 0600);
+    if (fd >= 0) ::close(fd);
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
 
 [[noreturn]] void overflow(int depth) {
     volatile char frame[4096];
@@ -39,8 +49,23 @@ int runChildIfAsked(int argc, char** argv) {
     backends.clock = &clock;
     backends.random = &random;
     engine::Engine engine(engine::EngineConfig{}, backends);
-    crash::CrashHandler::instance().install(argv[3], nullptr, nullptr);
-    if (kind == "segv") {
+    const std::string directory = argv[3];
+    if (kind == "segv-chained") {
+        // A handler installed before ours, as a VM's is: it must still see the signal.
+        s_chainMarker = directory + "previous-handler-ran";
+        struct sigaction previous = {};
+        previous.sa_handler = markAndDie;
+        sigemptyset(&previous.sa_mask);
+        ::sigaction(SIGSEGV, &previous, nullptr);
+    }
+    if (kind == "segv-folder-later" || kind == "segv-no-folder") {
+        // Installed before the folder is known, as on the phone.
+        crash::CrashHandler::instance().install("", nullptr, nullptr);
+        if (kind == "segv-folder-later") crash::CrashHandler::instance().setDirectory(directory);
+    } else {
+        crash::CrashHandler::instance().install(directory, nullptr, nullptr);
+    }
+    if (kind.rfind("segv", 0) == 0) {
         // Through a volatile address, so the optimiser can neither see nor drop the null-page write.
         volatile uintptr_t address = 16;
         *reinterpret_cast<volatile int*>(address) = 1;
@@ -82,7 +107,8 @@ std::vector<std::string> filesWithSuffix(const std::string& directory, const std
     std::vector<std::string> found;
     for (const auto& entry : std::filesystem::directory_iterator(directory)) {
         const std::string name = entry.path().filename().string();
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        if (name.size() > suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
             found.push_back(entry.path().string());
     }
     return found;

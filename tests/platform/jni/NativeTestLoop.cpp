@@ -1,17 +1,6 @@
 // Test-only natives of com.qel.gravok.NativeTestLoop: a headless game loop on a native thread of
 // its own, which the JVM test holds, steps and reads while Java threads call the entry points.
-#include <jni.h>
-
-#include <unistd.h>
-
-#include <condition_variable>
-#include <cstdio>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-
+#include "CrashHandler.h"
 #include "JniHostBridge.h"
 #include "core/AppDelegate.h"
 #include "core/GameStartup.h"
@@ -21,6 +10,16 @@
 #include "engine/director/Director.h"
 #include "engine/storage/KeyValueStore.h"
 #include "menu/MainMenu.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <jni.h>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -83,7 +82,7 @@ public:
         m_done.wait(lock, [&] { return m_tasksDone >= ticket; });
     }
 
-    int m_nAppliedStoreResults = 0;  // loop thread only
+    int m_nAppliedStoreResults = 0; // loop thread only
     int m_nLastAdditionalIndex = -1;
     bool m_bLastAdditionalSuccess = false;
     long framesOnLoop() const { return m_loopFrames; }
@@ -150,7 +149,7 @@ private:
     long m_tasksDone = 0;
     long m_frames = 0;
     long m_framesOwed = 0;
-    long m_loopFrames = 0;  // loop thread only
+    long m_loopFrames = 0; // loop thread only
     bool m_held = true;
     bool m_stopping = false;
 };
@@ -177,7 +176,9 @@ void callEveryOperation() {
     JniUtil::checkBuyCache(false);
     JniUtil::flurryLogEvent("WinStage", "Win", "12");
     JniUtil::flurryLogEvent("Group-Skills", "123", "加特林+None+\xF0\x9F\x94\xA5+");
-    JniUtil::flurryLogEvent("JewelBuy", "Jewel", "bad\xFF" "byte");
+    JniUtil::flurryLogEvent("JewelBuy", "Jewel",
+                            "bad\xFF"
+                            "byte");
     JniUtil::flurryLogEvent("Weapon", "", "2"); // a gun of no known kind: an empty text crosses too
     JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_TOP_RIGHT);
     JniUtil::AdmobShowInterstitial(true);
@@ -224,6 +225,12 @@ JNIEXPORT void JNICALL Java_com_qel_gravok_NativeTestLoop_callOperations(JNIEnv*
 JNIEXPORT void JNICALL Java_com_qel_gravok_NativeTestLoop_exitNow(JNIEnv*, jclass, jint code) {
     std::fflush(nullptr);
     _exit(static_cast<int>(code));
+}
+
+// Where crash capture writes its dumps now ("" when it is not installed or has no folder yet).
+JNIEXPORT jstring JNICALL Java_com_qel_gravok_NativeTestLoop_crashDumpDirectory(JNIEnv* env, jclass) {
+    crash::CrashHandler& handler = crash::CrashHandler::instance();
+    return env->NewStringUTF(handler.isInstalled() ? handler.directory().c_str() : "");
 }
 
 JNIEXPORT jboolean JNICALL Java_com_qel_gravok_NativeTestLoop_hostHasActivityClass(JNIEnv*, jclass) {

@@ -8,15 +8,24 @@ set -u
 sanitizer=$1 java=$2 classpath=$3 libdirs=$4 main=$5
 shift 5
 
+# The game's crash capture installs signal handlers when the library loads, after the VM's. The
+# VM's signal-chaining library keeps the VM's handlers in front and hands ours the signals the
+# VM does not claim, as ART's sigchain does on a phone.
+jsig=$(dirname "$(readlink -f "$java")")/../lib/libjsig.so
+if [ ! -f "$jsig" ]; then
+  echo "SKIPPED: the VM has no signal-chaining library ($jsig)"
+  exit 77
+fi
+
 case "$sanitizer" in
   asan)
     runtime=$(${CXX:-g++} -print-file-name=libasan.so)
-    export LD_PRELOAD=$runtime
+    export LD_PRELOAD=$runtime:$jsig
     export ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:use_sigaltstack=0
     ;;
   tsan)
     runtime=$(${CXX:-g++} -print-file-name=libtsan.so)
-    export LD_PRELOAD=$runtime
+    export LD_PRELOAD=$runtime:$jsig
     here=$(cd "$(dirname "$0")" && pwd)
     export TSAN_OPTIONS="handle_segv=0:report_signal_unsafe=0:halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tsan-jvm.supp"
     ;;
@@ -26,6 +35,8 @@ if [ "$sanitizer" != none ] && ! "$java" -Xshare:off -version >/dev/null 2>&1; t
   echo "SKIPPED: the JVM does not start with the $sanitizer runtime preloaded ($runtime)"
   exit 77
 fi
+
+[ "$sanitizer" = none ] && export LD_PRELOAD=$jsig
 
 workdir=$(mktemp -d)
 trap 'rm -rf "$workdir"' EXIT

@@ -50,6 +50,14 @@ TEST(GameStartupTest, LaunchSetsTheFrameRateLoadsTheProfileAndRunsTheFirstScene)
     EXPECT_EQ(game.countLog(GameStartup::NATIVE_INIT_LINE), 1u);
 }
 
+TEST(GameStartupTest, APlatformThatLearnsItsFolderLateHandsItToCrashCaptureAtLaunch) {
+    GameHarness game(notBooted());
+    GameStartup::nativeInit(); // as the Android library loads: no folder yet
+    ASSERT_TRUE(game.boot());
+    EXPECT_EQ(game.captureLayer().installs, 1);
+    EXPECT_EQ(game.captureLayer().directories, (std::vector<std::string>{"", game.writableDir()}));
+}
+
 TEST(GameStartupTest, HostResultsBeforeTheEngineRunsAreKeptAndAppliedOnTheFirstFrame) {
     GameHarness game(notBooted());
     game.nativeInit();
@@ -69,7 +77,7 @@ TEST(GameStartupTest, HostResultsBeforeTheEngineRunsAreKeptAndAppliedOnTheFirstF
 
 TEST(GameStartupTest, AStoreResultIsTakenUpOnTheNextStepEvenUnderAPausedDirector) {
     GameHarness game;
-    game.director().pause();  // the revive offer is up
+    game.director().pause(); // the revive offer is up
     JniUtil::payment(11);
     EXPECT_EQ(game.host().payments(), std::vector<int>{11});
     FakeHost::answerPayment(11, true);

@@ -42,12 +42,8 @@ void GameHarness::startEngine() {
 
 void GameHarness::stopEngine() {
     if (!m_harness) return;
-    // The order the platforms follow: stop taking host results, take the scenes down while the
-    // statics they read are still there, then the statics, then the engine.
-    GameStartup::engineStopping();
-    m_harness->director().purge();
-    engine::AutoreleasePool::current().clear();
-    GameStatics::resetAll();
+    // As the programs end: host results held, the scenes, the statics, then the engine.
+    GameStartup::shutDown();
     m_harness.reset();
     Hooks::setHost(nullptr);
     Hooks::setCaptureLayer(nullptr);

@@ -28,6 +28,8 @@ public final class NativeTestLoop {
     /** Makes every host call of the game, in a fixed order, on the loop thread. */
     public static native void callOperations();
     public static native boolean hostHasActivityClass();
+    /** Where crash capture writes dumps now; empty when it is not installed or has no folder. */
+    public static native String crashDumpDirectory();
     /** Ends the process at once, skipping exit-time destructors (the loop must be stopped). */
     public static native void exitNow(int code);
     public static native int[] readState();

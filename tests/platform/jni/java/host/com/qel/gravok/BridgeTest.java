@@ -23,6 +23,7 @@ public final class BridgeTest {
         NativeTestLoop.start(args[0]);
         Check.isTrue("the activity class is bound at load time", NativeTestLoop.hostHasActivityClass());
         earlyResultsAreAppliedOnceTheGameRuns();
+        crashCaptureLeavesTheVmItsSignals(args[0]);
 
         hostCallsArriveExactly();
         entryPointsWaitForTheMainThread();
@@ -40,6 +41,36 @@ public final class BridgeTest {
         Check.equal("a pack paid before the engine ran is credited", 2000 + 120000, state[NativeTestLoop.COIN]);
         Check.equal("the early login award", 5, state[NativeTestLoop.LOGIN_AWARD]);
         Check.equal("the early store result applied", 1, state[NativeTestLoop.APPLIED_STORE_RESULTS]);
+    }
+
+    private static int s_nNullCalls;
+
+    private static int lengthOf(String text) {
+        return text.length();
+    }
+
+    /**
+     * Capture went in when the library loaded and writes into the writable folder since the game
+     * launched; the VM still takes the faults it makes on purpose: null checks in compiled code
+     * trap with SIGSEGV, and each one must become a NullPointerException here, not a dump.
+     */
+    private static void crashCaptureLeavesTheVmItsSignals(String writableDir) throws Exception {
+        String folder = NativeTestLoop.crashDumpDirectory();
+        Check.isTrue("crash capture writes into the writable folder, not " + folder,
+            java.nio.file.Paths.get(folder).equals(java.nio.file.Paths.get(writableDir)));
+        String nothing = null;
+        for (int i = 0; i < 200_000; i++) {
+            try {
+                s_nNullCalls += lengthOf(i % 2 == 0 ? nothing : "x");
+            } catch (NullPointerException expected) {
+                s_nNullCalls--;
+            }
+        }
+        Check.equal("every null call was caught", 0, s_nNullCalls);
+        try (java.util.stream.Stream<java.nio.file.Path> files = java.nio.file.Files.list(java.nio.file.Paths.get(writableDir))) {
+            Check.equal("no dump was written for the VM's own faults", 0L,
+                files.filter(p -> p.toString().endsWith(".dmp")).count());
+        }
     }
 
     private static void hostCallsArriveExactly() {
