@@ -21,6 +21,8 @@ void decodeAndCheck(const std::vector<uint8_t>& bytes) {
     engine::KeyValueEntries again;
     if (!engine::KeyValueFile::decode(written, again, error)) __builtin_trap();
     if (engine::KeyValueFile::encode(again) != written) __builtin_trap();
+    // A commit refuses a store by this size before it encodes; it must be the real one.
+    if (engine::KeyValueFile::encodedSize(entries) != written.size()) __builtin_trap();
 }
 
 } // namespace

@@ -68,6 +68,7 @@ TEST(KeyValueFile, EveryTypeAndAwkwardValueSurvivesTheRoundTrip) {
     ASSERT_TRUE(KeyValueFile::decode(bytes, back, error)) << error;
     EXPECT_EQ(back, entries);
     EXPECT_EQ(KeyValueFile::encode(back), bytes) << "the same contents must give the same bytes";
+    EXPECT_EQ(KeyValueFile::encodedSize(entries), bytes.size()) << "the size limit is judged by this";
 
     KeyValueEntries none;
     ASSERT_TRUE(KeyValueFile::decode(KeyValueFile::encode({}), none, error)) << error;
