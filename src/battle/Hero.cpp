@@ -900,7 +900,8 @@ void Hero::throwGrenade() {
         engine::Spawn::create(engine::BezierBy::create(0.6f, arc), engine::RotateBy::create(0.6f, 720.f * facing)),
         engine::CallFunc::create([self, grenade] {
             if (BattleField::s_ptrBattleField) BattleField::s_ptrBattleField->shakeWorldAbit();
-            if (BattleLayer* field = self->battleLayer()) field->checkGrenadeAttackMonsters();
+            // Only the grenade that lands hits; the others still fly.
+            grenade->land();
             self->playGrenadeExplodeAnimation(grenade, true);
             dismissGrenade(grenade);
         })));
@@ -1196,13 +1197,15 @@ bool Hero::isMainMenuChild() const { return getParent() && !isBattleFieldChild()
 void Hero::refreshDashboard(bool hp) {
     BattleDashBoard* dashboard = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
     if (!dashboard) return;
-    (void)hp; // PENDING dashboard->updateHP()/updateMP()
+    if (hp) dashboard->updateHP();
+    else dashboard->updateMP();
 }
 
 void Hero::refillDashboard() {
     BattleDashBoard* dashboard = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
     if (!dashboard) return;
-    // PENDING dashboard->runHPRecoverAction()/runMPRecoverAction()
+    dashboard->runHPRecoverAction();
+    dashboard->runMPRecoverAction();
     setPauseButtonEnabled(true);
 }
 
@@ -1219,10 +1222,23 @@ bool Hero::addBuffIcon(engine::Sprite* icon) {
     field->addChild(icon, 1);
     return true;
 }
-bool Hero::smashMonsters(bool) {
+bool Hero::smashMonsters(bool powerCannon) {
     BattleLayer* layer = battleLayer();
     if (!layer) return false;
-    return false;
+    bool hit = false;
+    // A smash may kill, and a kill leaves the list: walk a copy.
+    const std::vector<Monster*> monsters = layer->getMonsters();
+    for (Monster* monster : monsters) {
+        if (powerCannon) {
+            engine::Armature* cannon = getArmature(ARMATURE_CANNON);
+            const engine::Point at = cannon ? cannon->getPosition() : getPosition();
+            const engine::Size size = cannon ? cannon->getContentSize() : engine::Size{};
+            hit = monster->beSmashedByPowerCannon(at, size) || hit;
+        } else {
+            hit = monster->beSmashedBySkillGun() || hit;
+        }
+    }
+    return hit;
 }
 
 namespace {
@@ -1265,11 +1281,11 @@ void Hero::fireAtomBombPreview(Skill* skill) {
 }
 
 void Hero::showSkillFireEffect(Skill* skill, bool last) {
-    if (ControlButtonPanel* panel = controlPanel(); panel && skill) (void)last; // PENDING panel->skillFireEffect(skill, last);
+    if (ControlButtonPanel* panel = controlPanel(); panel && skill) panel->skillFireEffect(skill, last);
 }
 
 void Hero::askShootButtonToContinue(bool& flag) {
-    (void)flag; // PENDING controlPanel()->handleContinueShoot(flag);
+    if (ControlButtonPanel* panel = controlPanel()) panel->handleContinueShoot(flag);
 }
 
 bool Hero::runAnyWayDuringShoot() {
@@ -1284,6 +1300,6 @@ bool Hero::runAnyWayDuringShoot() {
 Weapon* Hero::menuPreviewGun() const { return nullptr; }
 Skill* Hero::menuPreviewSkill() const { return nullptr; }
 bool Hero::isMenuSkillPreviewActive() const { return false; }
-bool Hero::isInMonsterReach(Monster*) const { return true; }
+bool Hero::isInMonsterReach(Monster* monster) const { return monster->isHeroInAttackRange(); }
 Grenade* Hero::createGrenade() { return Grenade::create("grenade.png"); }
 void Hero::dismissGrenade(Grenade* grenade) { grenade->dismiss(); }
