@@ -1297,9 +1297,9 @@ bool Hero::runAnyWayDuringShoot() {
     return true;
 }
 
-Weapon* Hero::menuPreviewGun() const { return nullptr; }
-Skill* Hero::menuPreviewSkill() const { return nullptr; }
-bool Hero::isMenuSkillPreviewActive() const { return false; }
+Weapon* Hero::menuPreviewGun() const { return HeroArmatureUtil::getPreviewGun(); }
+Skill* Hero::menuPreviewSkill() const { return HeroArmatureUtil::getPreviewSkill(); }
+bool Hero::isMenuSkillPreviewActive() const { return HeroArmatureUtil::s_bSkillPreviewBusy; }
 bool Hero::isInMonsterReach(Monster* monster) const { return monster->isHeroInAttackRange(); }
 Grenade* Hero::createGrenade() { return Grenade::create("grenade.png"); }
 void Hero::dismissGrenade(Grenade* grenade) { grenade->dismiss(); }

@@ -3,6 +3,7 @@
 #include "battle/Hero.h"
 #include "catalogue/Skill.h"
 #include "catalogue/Weapon.h"
+#include "core/GameStatics.h"
 #include "core/Player.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureCache.h"
@@ -10,6 +11,11 @@
 #include "engine/resource/SpriteFrameCache.h"
 
 Hero* HeroArmatureUtil::s_ptrHero = nullptr;
+int HeroArmatureUtil::s_nPreviewSkill = -1;
+bool HeroArmatureUtil::s_bSkillPreviewBusy = false;
+int HeroArmatureUtil::s_nPreviewGun = -1;
+std::vector<engine::WeakRef<engine::Node>> HeroArmatureUtil::s_previewBullets;
+static const GameStatics::Registration s_statics("HeroArmatureUtil", &HeroArmatureUtil::resetStatics);
 
 const engine::Vec2 HeroArmatureUtil::ARMATURE_ANCHORS[15] = {
     {0.72f, 0.14f}, {0.36f, 0.079f}, {0.35f, 0.063f}, {0.36f, 0.078f}, {0.66f, 0.062f},
@@ -17,7 +23,13 @@ const engine::Vec2 HeroArmatureUtil::ARMATURE_ANCHORS[15] = {
     {0.59f, 0.039f}, {0.69f, 0.07f}, {0.8f, 0.12f},   {0.76f, 0.07f},  {0.6f, 0.07f},
 };
 
-void HeroArmatureUtil::resetStatics() { s_ptrHero = nullptr; }
+void HeroArmatureUtil::resetStatics() {
+    s_ptrHero = nullptr;
+    s_nPreviewSkill = -1;
+    s_bSkillPreviewBusy = false;
+    s_nPreviewGun = -1;
+    s_previewBullets.clear();
+}
 
 void HeroArmatureUtil::initArmature(int count, int first, std::span<const char* const> names,
                                     std::span<const engine::Vec2> anchors) {
@@ -171,7 +183,86 @@ engine::Vec2 HeroArmatureUtil::getPrevFramePosition(engine::Node* image, engine:
     return at;
 }
 
-void HeroArmatureUtil::showHeroPreview(engine::Node*) {}
-void HeroArmatureUtil::showHeroWeaponFire(int, engine::Node*, engine::Node*) {}
-void HeroArmatureUtil::showHeroSkill(int, engine::Node*, engine::Node*) {}
-void HeroArmatureUtil::dismissPreviewBullets() {}
+namespace {
+
+// Puts the hero at a world position, in its parent's space, shown at `scale`, and keeps its
+// per-frame update (the menu's poses replay and follow on from there).
+void placeHero(Hero* hero, const engine::Vec2& world, float scale) {
+    engine::Node* parent = hero->getParent();
+    hero->setPosition(parent ? parent->convertToNodeSpace(world) : world);
+    hero->setScale(scale);
+    hero->setVisible(true);
+    hero->scheduleUpdate();
+}
+
+engine::Vec2 worldAnchor(engine::Node* node) { return node->convertToWorldSpace(node->getAnchorPointInPoints()); }
+
+} // namespace
+
+void HeroArmatureUtil::showHeroPreview(engine::Node* image) {
+    Hero* hero = s_ptrHero;
+    if (!hero || !image) return;
+    hero->setHeroState(Hero::ARMATURE_UI_2);
+    placeHero(hero, worldAnchor(image) - engine::Vec2{18.f, 70.f}, 1.f);
+    s_bSkillPreviewBusy = false;
+    s_nPreviewGun = -1;
+    hero->resetBuffCannonAtomInMainMenu();
+}
+
+void HeroArmatureUtil::showHeroWeaponFire(int index, engine::Node* image, engine::Node* label) {
+    Hero* hero = s_ptrHero;
+    if (!hero || !image) return;
+    const engine::Vec2 at = getPrevFramePosition(image, label) - engine::Vec2{20.f, 0.f};
+    if (engine::Armature* current = hero->getCurrentArmature()) current->stop();
+    s_nPreviewGun = index;
+    hero->setHeroState(Hero::ARMATURE_SHOOT);
+    placeHero(hero, at, 0.9f);
+    s_bSkillPreviewBusy = false;
+    hero->resetBuffCannonAtomInMainMenu();
+}
+
+void HeroArmatureUtil::showHeroSkill(int skillIndex, engine::Node* image, engine::Node* label) {
+    Hero* hero = s_ptrHero;
+    if (!hero || !image) return;
+    hero->setVisible(true);
+    // The running preview of this very skill goes on undisturbed.
+    if (s_nPreviewSkill == skillIndex && s_bSkillPreviewBusy) return;
+    const std::vector<Skill*>& skills = Player::getInstance()->m_vSkills;
+    if (skillIndex < 0 || skillIndex >= static_cast<int>(skills.size())) return;
+    Skill* skill = skills[static_cast<size_t>(skillIndex)];
+    engine::Vec2 at = getPrevFramePosition(image, label);
+    if (skill->getSkillType() > Skill::MP_Buff) at.x -= 30.f;
+    engine::Armature* current = hero->getCurrentArmature();
+    if (!current || current->getMovementCount() == 0) return;
+    current->stop();
+    s_nPreviewGun = -1;
+    s_nPreviewSkill = skillIndex;
+    s_bSkillPreviewBusy = true;
+    hero->setHeroState(skill->getHeroState());
+    skill->useSkill();
+    placeHero(hero, at, 0.9f);
+}
+
+void HeroArmatureUtil::addPreviewBullet(engine::Node* bullet) {
+    if (bullet) s_previewBullets.emplace_back(bullet);
+}
+
+void HeroArmatureUtil::dismissPreviewBullets() {
+    // Hidden only: each goes by itself when its flight ends.
+    for (const auto& bullet : s_previewBullets)
+        if (engine::Node* node = bullet.get()) node->setVisible(false);
+    s_previewBullets.clear();
+    s_nPreviewGun = -1;
+}
+
+Skill* HeroArmatureUtil::getPreviewSkill() {
+    const std::vector<Skill*>& skills = Player::getInstance()->m_vSkills;
+    if (s_nPreviewSkill < 0 || s_nPreviewSkill >= static_cast<int>(skills.size())) return nullptr;
+    return skills[static_cast<size_t>(s_nPreviewSkill)];
+}
+
+Weapon* HeroArmatureUtil::getPreviewGun() {
+    const std::vector<Weapon*>& guns = Player::getInstance()->m_vWeapons;
+    if (s_nPreviewGun < 0 || s_nPreviewGun >= static_cast<int>(guns.size())) return nullptr;
+    return guns[static_cast<size_t>(s_nPreviewGun)];
+}

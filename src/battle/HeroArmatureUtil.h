@@ -1,7 +1,9 @@
 // HeroArmatureUtil: builds the hero's fifteen pose armatures, dresses their bones for the gun held, and places the hero in the menu's previews.
 #pragma once
 
+#include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
+#include "engine/node/Node.h"
 
 #include <span>
 #include <utility>
@@ -9,9 +11,9 @@
 
 namespace engine {
 class Armature;
-class Node;
 } // namespace engine
 class Hero;
+class Skill;
 class Weapon;
 
 class HeroArmatureUtil {
@@ -40,6 +42,14 @@ public:
     // The hero being dressed; set by init.
     static Hero* s_ptrHero;
 
+    // The menu's preview state, which only the hero preview reads and writes: the skill the
+    // skill tab previews (its list position, -1 none) and whether that preview runs, the gun the
+    // gun tab previews (-1 none; its shots fire only then), and the preview's projectiles.
+    static int s_nPreviewSkill;
+    static bool s_bSkillPreviewBusy;
+    static int s_nPreviewGun;
+    static std::vector<engine::WeakRef<engine::Node>> s_previewBullets;
+
     // The menu armatures 0..8, dressed for the hero's gun, with their callbacks.
     static void init(Hero* hero);
     // The battle armatures 9..14.
@@ -63,7 +73,12 @@ public:
     static void showHeroWeaponFire(int index, engine::Node* image, engine::Node* label);
     static void showHeroSkill(int skillIndex, engine::Node* image, engine::Node* label);
     static engine::Vec2 getPrevFramePosition(engine::Node* image, engine::Node* label);
+    // Hides every projectile of the preview and forgets them (they go when their flight ends).
     static void dismissPreviewBullets();
+    // A projectile fired by the menu's hero joins the preview's list.
+    static void addPreviewBullet(engine::Node* bullet);
+    static Skill* getPreviewSkill();
+    static Weapon* getPreviewGun();
 
     // Drops a pose's sheets from the frame cache and its armature from the hero.
     static void clear(int state, const char* sheet1, const char* sheet2);
