@@ -136,13 +136,13 @@ std::string Hero::storedSkillText() const {
 void Hero::skillDeserialize() {
     const std::string stored = engine::KeyValueStore::getInstance().getStringForKey(EQUIP_SKILLS_KEY, "");
     std::vector<std::vector<int>> groups;
-    if (!stored.empty() && !parseSkillText(stored, groups)) {
+    if (stored.empty() || !parseSkillText(stored, groups)) {
         // Kept in the store: the next change of the equipment writes over it.
-        engine::logWarning(std::string("Hero: stored ") + EQUIP_SKILLS_KEY + " \"" + stored +
-                           "\" is not an equipment the game writes; using the default skills");
+        if (!stored.empty())
+            engine::logWarning(std::string("Hero: stored ") + EQUIP_SKILLS_KEY + " \"" + stored +
+                               "\" is not an equipment the game writes; using the default skills");
+        parseSkillText(DEFAULT_EQUIPED_SKILL_STRING, groups);
     }
-    if (stored.empty() || groups.empty()) parseSkillText(DEFAULT_EQUIPED_SKILL_STRING, groups);
-
     const std::vector<Skill*>& skills = Player::getInstance()->m_vSkills;
     for (int g = 0; g < SKILL_GROUPS; ++g)
         for (int s = 0; s < SKILL_SLOTS; ++s) {
@@ -257,7 +257,6 @@ void Hero::initInBattle() {
     m_bCanShoot = m_bResponsive = m_bKnockable = true;
     m_bImmortal = m_bFrozen = m_bJoystickActive = false;
     m_bPoseHeld = false;
-    m_eState = ARMATURE_STAND;
 
     const bool shotGun = m_ptrWeapon && m_ptrWeapon->getWeaponType() == Weapon::Shot_Gun;
     if (engine::Armature* runShoot = getArmature(ARMATURE_RUN_SHOOT)) runShoot->setSpeedScale(shotGun ? 0.727f : 0.909f);
@@ -267,6 +266,10 @@ void Hero::initInBattle() {
         Util::loadSound(s_strSoundFiles);
         m_bSoundsLoaded = true;
     }
+    // The menu's pose ends here; STAND starts over under the battle's rules (facing, shadow).
+    if (engine::Armature* current = getCurrentArmature()) current->stop();
+    m_eState = ARMATURE_STAND;
+    playHeroAnimation();
     scheduleUpdate();
 }
 
@@ -1008,24 +1011,33 @@ void Hero::setHeroImmortal(float seconds) {
 void Hero::bePoisoned() {
     if (!m_ptrPoison) {
         m_ptrPoison = engine::Sprite::createWithSpriteFrameName("duyao_guiqi0001.png");
-        if (!m_ptrPoison) return;
-        m_ptrPoison->setAnchorPoint({0.5f, 0.f});
-        m_ptrPoison->setPosition(0.f, 12.f);
-        addChild(m_ptrPoison.get(), 300);
+        if (m_ptrPoison) {
+            m_ptrPoison->setAnchorPoint({0.5f, 0.f});
+            m_ptrPoison->setPosition(0.f, 12.f);
+            addChild(m_ptrPoison.get(), 300);
+        }
     }
     m_bPoisoned = true;
+    // The cloud's own length (8 frames, 9 times, then its fade) is the poison's; without the
+    // cloud's pictures the poison lasts as long.
+    constexpr int CLOUD_FRAMES = 8, CLOUD_LOOPS = 9;
+    constexpr float FRAME_DELAY = 0.083f, FADE = 0.05f;
+    scheduleOnce([this](float) { clearPoison(); }, CLOUD_FRAMES * FRAME_DELAY * CLOUD_LOOPS + FADE, "poison");
+    if (!m_ptrPoison) return;
     m_ptrPoison->stopActionByTag(POISON_CLOUD_TAG);
     m_ptrPoison->setOpacity(255);
     engine::Action* cloud = engine::Sequence::create(
-        engine::Repeat::create(
-            static_cast<engine::FiniteTimeAction*>(Util::CreateAnimationAction(8, "duyao_guiqi000", 0.083f, false)), 9),
-        engine::FadeOut::create(0.05f), engine::CallFunc::create([this] { clearPoison(); }));
+        engine::Repeat::create(static_cast<engine::FiniteTimeAction*>(
+                                   Util::CreateAnimationAction(CLOUD_FRAMES, "duyao_guiqi000", FRAME_DELAY, false)),
+                               CLOUD_LOOPS),
+        engine::FadeOut::create(FADE));
     cloud->setTag(POISON_CLOUD_TAG);
     m_ptrPoison->runAction(cloud);
 }
 
 void Hero::clearPoison() {
     m_bPoisoned = false;
+    unschedule("poison");
     if (!m_ptrPoison) return;
     engine::RefPtr<engine::Sprite> cloud = m_ptrPoison;
     m_ptrPoison.reset();

@@ -137,9 +137,11 @@ public:
     // The joystick's facing rules, with the legs of a run-and-shoot pose.
     void setRunDirection(const engine::Vec2& direction);
     void update(float dt) override;
-    // The armatures' callbacks: a finished movement, and a named key frame.
-    void animationEvent(engine::Armature* armature, engine::MovementEventType type, const std::string& movementName);
-    void frameEvent(engine::Bone* bone, const std::string& eventName, int originFrame, int currentFrame);
+    // The armatures' callbacks: a finished movement, and a named key frame. Called from inside
+    // the armature's step; they may change the pose (stop, replay or hide armatures).
+    virtual void animationEvent(engine::Armature* armature, engine::MovementEventType type,
+                                const std::string& movementName);
+    virtual void frameEvent(engine::Bone* bone, const std::string& eventName, int originFrame, int currentFrame);
 
     // The skeletal animation of a pose, none while it has not been built (or was cleared).
     engine::Armature* getArmature(int state) const;

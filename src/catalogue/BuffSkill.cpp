@@ -8,6 +8,7 @@
 #include "core/IntLimits.h"
 #include "battle/Hero.h"
 #include "catalogue/HeroProperty.h"
+#include "core/GameStatics.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/action/Actions.h"
@@ -18,7 +19,31 @@ int BuffSkill::s_BuffIconCounter = 0;
 engine::Sprite* BuffSkill::s_ptrBuffCircle = nullptr;
 bool BuffSkill::s_bHasBuffCircleInMainMenu = false;
 
+static const GameStatics::Registration s_statics("BuffSkill", &BuffSkill::resetStatics);
+
 BuffSkill* BuffSkill::create() { return engine::createAutoreleased<BuffSkill>(); }
+
+BuffSkill::~BuffSkill() {
+    // The glow and the icon are held once each while the buff runs.
+    if (m_ptrBuffEffect) {
+        m_ptrBuffEffect->removeFromParent();
+        m_ptrBuffEffect->release();
+    }
+    if (m_ptrBuffIcon) {
+        m_ptrBuffIcon->removeFromParent();
+        m_ptrBuffIcon->release();
+    }
+}
+
+void BuffSkill::resetStatics() {
+    s_BuffIconCounter = 0;
+    if (s_ptrBuffCircle) {
+        s_ptrBuffCircle->removeFromParent();
+        s_ptrBuffCircle->release();
+    }
+    s_ptrBuffCircle = nullptr;
+    s_bHasBuffCircleInMainMenu = false;
+}
 
 int BuffSkill::getEffect(int level) const {
     if (level == 0) return 0;

@@ -26,6 +26,9 @@ public:
     static bool s_bHasBuffCircleInMainMenu;
 
     static BuffSkill* create();
+    ~BuffSkill() override;
+    // The icon slots and the menu's circle back to none.
+    static void resetStatics();
 
     // The value the buff adds at `level` to the property's current value (the gun's jewel
     // bonus included); 0 at level 0.
