@@ -266,10 +266,11 @@ void Hero::initInBattle() {
         Util::loadSound(s_strSoundFiles);
         m_bSoundsLoaded = true;
     }
-    // The menu's pose ends here; STAND starts over under the battle's rules (facing, shadow).
+    // The menu's pose ends here. STAND starts at the first frame on the field, where the
+    // battle's rules (facing, shadow) apply to it: the layer takes the hero before it joins
+    // the battle scene.
     if (engine::Armature* current = getCurrentArmature()) current->stop();
     m_eState = ARMATURE_STAND;
-    playHeroAnimation();
     scheduleUpdate();
 }
 

@@ -9,6 +9,7 @@
 #include "catalogue/Weapon.h"
 #include "core/Util.h"
 #include "engine/armature/Armature.h"
+#include "engine/director/Director.h"
 
 namespace gravok::test {
 namespace {
@@ -68,6 +69,21 @@ TEST_F(HeroBattleTest, BackingAwayWhileFiringOnTheRunTurnsWithNoMonsterInFront) 
     EXPECT_TRUE(legs->getBone("xiashen")->isDisplayVisible());
     EXPECT_FALSE(legs->getBone("xiashen2")->isDisplayVisible());
     EXPECT_EQ(hero->getDirection(), 0);
+}
+
+TEST_F(HeroBattleTest, BackingAwayFromAMonsterInFrontKeepsFiringAtIt) {
+    Hero* hero = battleHero(10);
+    hero->setPosition(800.f, 150.f);
+    addMonster(Monster::MONSTER_ZOMBIE, {1000.f, 150.f});
+    hero->setHeroState(Hero::ARMATURE_RUN_SHOOT);
+    engine::Armature* legs = hero->getArmature(Hero::ARMATURE_RUN_SHOOT);
+    hero->setRunDirection({-1.f, 0.f});
+    EXPECT_FALSE(legs->getBone("xiashen")->isDisplayVisible());
+    EXPECT_TRUE(legs->getBone("xiashen2")->isDisplayVisible());
+    EXPECT_EQ(hero->getDirection(), 1);
+    hero->setRunDirection({1.f, 0.f});
+    EXPECT_TRUE(legs->getBone("xiashen")->isDisplayVisible());
+    EXPECT_FALSE(legs->getBone("xiashen2")->isDisplayVisible());
 }
 
 // --- running --------------------------------------------------------------------------------
@@ -331,11 +347,16 @@ TEST_F(HeroBattleTest, TheLastBlowEntersDeathEvenDuringAHitAndOnlyARevivesBrings
     hero->setHeroState(Hero::ARMATURE_STAND);
     EXPECT_EQ(hero->m_eState, Hero::ARMATURE_DEATH);
     finishPose();
-    seconds(1.5f);
-    // The death pose holds its last frame.
+    seconds(1.3f);
+    // The death pose holds its last frame, the hero has blinked and the offer is up.
     EXPECT_FALSE(hero->getArmature(Hero::ARMATURE_DEATH)->isPlaying());
     EXPECT_TRUE(hero->getArmature(Hero::ARMATURE_DEATH)->isVisible());
+    EXPECT_TRUE(hero->isVisible());
+    EXPECT_TRUE(BattleField::s_ptrBattleField->isReviveOfferUp());
 
+    // What a paid revive does.
+    engine::Director::getInstance().resume();
+    BattleField::s_ptrBattleField->hideReviveLayer(true);
     hero->revive();
     EXPECT_EQ(hero->m_eState, Hero::ARMATURE_STAND);
     EXPECT_EQ(hero->m_nHP, hero->m_nMaxHP);

@@ -57,8 +57,15 @@ Hero* HeroFixture::battleHero(int gunPosition) {
     player().m_ptrHero = m_hero.get();
     engine::Director::getInstance().replaceScene(BattleField::createScene());
     frames(1);
-    // The battle layer takes the hero; until it dresses it for battle itself, the test does.
-    if (!m_hero->getArmature(Hero::ARMATURE_RUN)) m_hero->initInBattle();
+    // A quiet field: no arrivals, no decisions, none of the preset team; the test places and
+    // drives the monsters it needs.
+    if (BattleLayer* layer = battleLayer()) {
+        layer->unscheduleUpdate();
+        layer->unscheduleAllCallbacks();
+        const std::vector<Monster*> preset = layer->getMonsters();
+        for (Monster* monster : preset) layer->removeChild(monster, true);
+    }
+    frames(1);
     return m_hero.get();
 }
 
