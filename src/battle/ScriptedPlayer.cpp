@@ -121,8 +121,11 @@ void ScriptedPlayer::answerReviveOffer(BattleField* field) {
     ++m_nReviveFrames;
     ReviveLayer* offer = field->m_ptrReviveLayer;
     if (m_nReviveFrames < REVIVE_THINK_FRAMES || m_bTapDown) return;
-    const bool pay = m_options.acceptRevive && m_nRevivesPaid < m_options.maxRevives;
-    if (pay && !m_bReviveAsked) {
+    if (m_bReviveAsked) {
+        // Paid: the store's answer closes the offer. One that never comes leaves the cancel
+        // button as the way out.
+        if (m_nReviveFrames < REVIVE_THINK_FRAMES + STORE_PATIENCE_FRAMES) return;
+    } else if (m_options.acceptRevive && m_nRevivesPaid < m_options.maxRevives) {
         if (offer->m_ptrReviveButton && offer->m_ptrReviveButton->isTouchEnabled()) {
             tap(offer->m_ptrReviveButton);
             m_bReviveAsked = true;
@@ -131,8 +134,6 @@ void ScriptedPlayer::answerReviveOffer(BattleField* field) {
         }
         return;
     }
-    // Declined, or the store has kept us waiting too long: the cancel button is the way out.
-    if (pay && m_nReviveFrames < REVIVE_THINK_FRAMES + STORE_PATIENCE_FRAMES) return;
     if (offer->m_ptrCancelButton) {
         tap(offer->m_ptrCancelButton);
         ++m_stats.cancelTaps;
