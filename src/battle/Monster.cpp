@@ -946,10 +946,6 @@ double comboBonusFactor(int comboCount) {
 
 } // namespace
 
-void Monster::refreshDashboardHP() {
-    // MONSTER-PENDING: BattleDashBoard::updateHP lands with the dashboard's bodies.
-}
-
 int Monster::joinCombo(int damage) {
     BattleField* field = battleField();
     if (!field) return damage;
@@ -985,7 +981,8 @@ void Monster::healHeroBySkull(const Bullet* bullet) {
     if (bullet->m_eBulletType == Bullet::Rocket_Launcher_Bullet) heal *= 2.f;
     hero->m_nHP =
         std::min(clampToInt(static_cast<int64_t>(static_cast<float>(hero->m_nHP) + heal)), hero->m_nMaxHP);
-    refreshDashboardHP();
+    BattleField* field = battleField();
+    if (field && field->m_ptrDashBoard) field->m_ptrDashBoard->updateHP();
     hero->showLifeRecover(static_cast<int>(heal));
 }
 

@@ -302,7 +302,6 @@ private:
     // The hit's share of the combo and its attack bonus.
     int joinCombo(int damage);
     void healHeroBySkull(const Bullet* bullet);
-    void refreshDashboardHP();
     void makeIceSprite();
     void freezeHere();
     void logState() const;
