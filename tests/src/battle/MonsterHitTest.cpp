@@ -517,7 +517,7 @@ TEST_F(MonsterHitTest, TheSkillGunSmashesWhatStandsInFrontWithinReach) {
 TEST_F(MonsterHitTest, RapidFireRestartsTheHurtOnlyEveryOtherHitButNeverLeavesAMonsterStuck) {
     Monster* zombie = spawn(Monster::MONSTER_ZOMBIE, {500.f, 150.f});
     zombie->m_nHP = 100000;
-    const std::string hurt = "monster_state monster=1 state=hurt";
+    const std::string hurt = "monster_state monster=" + std::to_string(zombie->getId()) + " state=hurt";
     // Each hit may provoke the monster, and a provoked one takes no hurt at all.
     auto hit = [&](Type type) {
         zombie->m_bEnraged = false;
@@ -552,7 +552,9 @@ TEST_F(MonsterHitTest, AHitOnAnAttackerTakesItOffTheListAndClearsAPendingLaser) 
     EXPECT_EQ(laser->m_nLaserCharge, 0);
     EXPECT_EQ(laser->getState(), Monster::STATE_HURT);
     EXPECT_FALSE(layer()->isAttacker(laser));
-    EXPECT_NE(battleLog().find("monster_hit monster=1 bullet=0 damage=1 critical=0"), std::string::npos)
+    EXPECT_NE(battleLog().find("monster_hit monster=" + std::to_string(laser->getId()) +
+                               " bullet=0 damage=1 critical=0"),
+              std::string::npos)
         << battleLog();
 }
 
