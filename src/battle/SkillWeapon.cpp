@@ -2,6 +2,7 @@
 
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
+#include "battle/Bullet.h"
 #include "battle/Hero.h"
 #include "battle/LaserBullet.h"
 #include "battle/Monster.h"
@@ -145,20 +146,25 @@ engine::Point SkillWeapon::getBulletPosition4MachineGun() {
 
 // --- ice and anti-tank ----------------------------------------------------------------------
 
-void SkillWeapon::shootStraight(Bullet::BulletType type) {
-    Bullet* bullet = Bullet::create(type, this, nullptr);
+namespace {
+
+// The ice and anti-tank shots: placed at the skill gun's muzzle, straight over their range.
+void shootStraight(SkillWeapon* weapon, Bullet::BulletType type) {
+    Bullet* bullet = Bullet::create(type, weapon, nullptr);
     if (!bullet) return;
     bullet->setPosition(bullet->getBulletPosition(nullptr));
     bullet->flyThenDismiss(engine::MoveBy::create(bullet->m_fFlyTime, bullet->m_flyVector));
     bullet->logLaunch(type == Bullet::Ice_Gun_Bullet ? "ice" : "anti_tank");
 }
 
+} // namespace
+
 void SkillWeapon::iceGunFire() {
-    shootStraight(Bullet::Ice_Gun_Bullet);
+    shootStraight(this, Bullet::Ice_Gun_Bullet);
 }
 
 void SkillWeapon::antiTankFire() {
-    shootStraight(Bullet::Anti_Tank_Bullet);
+    shootStraight(this, Bullet::Anti_Tank_Bullet);
 }
 
 // --- flame and black hole -----------------------------------------------------------------

@@ -1,7 +1,6 @@
 // SkillWeapon: the weapon of an attack skill, which turns the hero's skill frame events into projectiles and effects.
 #pragma once
 
-#include "battle/Bullet.h"
 #include "catalogue/Skill.h"
 #include "catalogue/Weapon.h"
 #include "engine/math/Size.h"
@@ -9,6 +8,7 @@
 #include <string>
 
 class AttackSkill;
+class Bullet;
 
 // A child of its skill, created with it (Skill::CreateSkill); m_nIndex holds the skill's type.
 // Damage follows the skill's final level: its bought level plus the bonus of the hero's current
@@ -123,7 +123,5 @@ public:
 
 protected:
     SkillWeapon() = default;
-    // The ice and anti-tank shots: placed at the skill gun's muzzle, straight over their range.
-    void shootStraight(Bullet::BulletType type);
     friend SkillWeapon* engine::createAutoreleased<SkillWeapon>();
 };

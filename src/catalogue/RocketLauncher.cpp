@@ -1,18 +1,7 @@
 #include "catalogue/RocketLauncher.h"
 
-#include "battle/BattleLayer.h"
-#include "battle/Hero.h"
-#include "battle/RocketLauncherBullet.h"
 #include "core/IntLimits.h"
-#include "core/Player.h"
-#include "core/Util.h"
-#include "engine/action/BezierTo.h"
-#include "engine/action/EaseIn.h"
-#include "engine/action/MoveBy.h"
-#include "engine/audio/Audio.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 
 // The percentages are taken in 64 bits: the attack power of a far-out stage times 70 is past int.
@@ -24,50 +13,4 @@ int RocketLauncher::getBulletDamage() {
 int RocketLauncher::getExplodeDamage() {
     const int64_t share = static_cast<int64_t>(getAttackPower()) * EXPLOSION_SHARE_PERCENT / 100;
     return static_cast<int>(share * 2 / 3);
-}
-
-void RocketLauncher::fire(const char* frameEvent) {
-    auto* rocket = static_cast<RocketLauncherBullet*>(Bullet::create(Bullet::Rocket_Launcher_Bullet, this, nullptr));
-    if (!rocket) return;
-    engine::Point start = rocket->getBulletPosition(frameEvent);
-    engine::Point target = getTargetPosition(start);
-    // A monster beyond the rocket's reach is not chased: the rocket flies straight.
-    if (std::fabs(target.x - start.x) > std::fabs(rocket->m_flyVector.x)) target = engine::Point();
-    if (rocket->isInMainMenu()) start.y += MENU_RAISE;
-    rocket->setBulletPosition(start);
-
-    if (target == engine::Point()) {
-        rocket->flyThenDismiss(engine::MoveBy::create(rocket->m_fFlyTime, rocket->m_flyVector));
-    } else {
-        // Aim a little short of the heart, so the blast lands on the monster, not behind it.
-        target.x += target.x > start.x ? -TARGET_SHORTFALL : TARGET_SHORTFALL;
-        rocket->m_flyVector = target - start;
-        const engine::Point middle = engine::Point::lerp(start, target, 0.5f);
-        const engine::Point quarter = engine::Point::lerp(middle, target, 0.5f);
-        engine::Point control{quarter.x, start.y};
-        // The rocket first climbs away from the hero before it bends down onto the monster.
-        const bool facingRight = rocket->getHeroDirection() == 1;
-        if (facingRight && control.x - start.x < MIN_CONTROL_LEAD) control.x = start.x + MIN_CONTROL_LEAD;
-        if (!facingRight && start.x - control.x < MIN_CONTROL_LEAD) control.x = start.x - MIN_CONTROL_LEAD;
-        const float path = control.distance(start) + control.distance(target);
-        const float duration = std::max(rocket->m_fFlyTime * path / CURVE_SPEED, MIN_CURVE_TIME);
-        auto* curve = engine::BezierTo::create(duration, {control, control, target});
-        rocket->flyThenDismiss(engine::EaseIn::create(curve, CURVE_EASE_RATE));
-    }
-
-    rocket->logLaunch(getWeaponTag().c_str());
-    if (rocket->isInBattle()) {
-        engine::Audio& audio = engine::Audio::getInstance();
-        const float volume = audio.getEffectsVolume();
-        audio.setEffectsVolume(FIRE_VOLUME);
-        Util::playSound(FIRE_SOUND, true);
-        audio.setEffectsVolume(volume);
-    }
-}
-
-engine::Vec2 RocketLauncher::getTargetPosition(const engine::Vec2& from) {
-    Hero* hero = Player::getInstance()->m_ptrHero;
-    auto* layer = hero ? dynamic_cast<BattleLayer*>(hero->getParent()) : nullptr;
-    Monster* monster = layer ? layer->getFirstTargetMonster(from) : nullptr;
-    return monster ? BattleLayer::getMonsterHeartPosition(monster) : engine::Vec2();
 }
