@@ -452,6 +452,31 @@ def recoil(rig, bone, frames, angle=-10, back=3):
         rig.key(bone, f + back, rotation=0)
 
 
+def bob(rig, bone, length, height):
+    """Two steps up and down in one pass of a running pose."""
+    for f in range(0, length, length // 4):
+        rig.key(bone, f, y=height if (f // (length // 4)) % 2 else 0, easing="inOut")
+    rig.key(bone, length, y=0)
+
+
+def gun_shot(rig, pistol_events, pistol_flashes, second, again, kick):
+    """One shot of a shoot pose: the first pistol and the long gun fire at once, the second pistol
+    `second` frames later; the spark runs from the start to frame 5, and the hand gun's
+    continue-shoot frame comes at `again`."""
+    rig.event(0, "spark_begin")
+    rig.event(1, pistol_events[0])
+    rig.event(1, "not_handgun_fire")
+    rig.event(5, "spark_end")
+    rig.event(second, pistol_events[1])
+    rig.event(again, "continue_shoot_keyframe")
+    flash_keys(rig, pistol_flashes[0], [1])
+    flash_keys(rig, pistol_flashes[1], [second])
+    flash_keys(rig, "sdq", [1], 4)
+    recoil(rig, rig.front_pistol_arm, [1], kick)
+    recoil(rig, "arm_back", [second], kick)
+    recoil(rig, rig.front_long_arm, [1], kick - 4, 5)
+
+
 def build_stand():
     r = Rig("daiji", "StandBy", [150, 170], (0.72, 0.14))
     figure(r, front_rotation=12, back_rotation=18)
@@ -485,20 +510,10 @@ def build_shoot():
     pistol(r, "gun3", "arm_back", 1)
     long_gun(r, "hero1", 9)
     muzzle_bones(r, "hero2", "hero1", "arm_back", ("TEXIAO", "texiao1_1"))
+    r.front_pistol_arm, r.front_long_arm = "hero2", "hero1"
     r.duration = 12
-    r.event(0, "spark_begin")
-    r.event(1, "handgun1_fire")
-    r.event(1, "not_handgun_fire")
-    r.event(5, "spark_end")
-    r.event(6, "handgun2_fire")
-    r.event(9, "continue_shoot_keyframe")
-    flash_keys(r, "TEXIAO", [1])
-    flash_keys(r, "texiao1_1", [6])
-    flash_keys(r, "sdq", [1], 4)
+    gun_shot(r, ("handgun1_fire", "handgun2_fire"), ("TEXIAO", "texiao1_1"), second=6, again=9, kick=-10)
     flash_keys(r, "shoupaotexiao", [1], 5)
-    recoil(r, "hero2", [1])
-    recoil(r, "arm_back", [6])
-    recoil(r, "hero1", [1], -14, 5)
     r.key("body", 0, x=0)
     r.key("body", 2, x=-2, easing="out")
     r.key("body", 6, x=0)
@@ -521,28 +536,15 @@ def build_run_shoot():
     pistol(r, "gun3", "arm_back", 1)
     long_gun(r, "hero1", 9)
     muzzle_bones(r, "hero2", "hero1", "arm_back", ("shouqiang1", "shouqiang2"))
+    r.front_pistol_arm, r.front_long_arm = "hero2", "hero1"
     r.duration = 16
     for bone in ("xiashen", "xiashen2"):
         for i, f in enumerate((0, 4, 8, 12)):
             r.key(bone, f, display=i, easing="hold")
         r.key(bone, 16, display=0)
-    r.key("body", 0, y=0, easing="inOut")
-    r.key("body", 4, y=3, easing="inOut")
-    r.key("body", 8, y=0, easing="inOut")
-    r.key("body", 12, y=3, easing="inOut")
-    r.key("body", 16, y=0)
-    r.event(0, "spark_begin")
-    r.event(1, "handgun1_run_fire")
-    r.event(1, "not_handgun_fire")
-    r.event(5, "spark_end")
-    r.event(8, "handgun2_run_fire")
-    r.event(12, "continue_shoot_keyframe")
-    flash_keys(r, "shouqiang1", [1])
-    flash_keys(r, "shouqiang2", [8])
-    flash_keys(r, "sdq", [1], 4)
-    recoil(r, "hero2", [1], -16)
-    recoil(r, "arm_back", [8], -16)
-    recoil(r, "hero1", [1], -20, 5)
+    bob(r, "body", 16, 3)
+    gun_shot(r, ("handgun1_run_fire", "handgun2_run_fire"), ("shouqiang1", "shouqiang2"), second=8, again=12,
+             kick=-16)
     return r
 
 
@@ -565,11 +567,7 @@ def build_run():
         r.key(bone, 0, rotation=-34 * sign, easing="inOut")
         r.key(bone, 8, rotation=34 * sign, easing="inOut")
         r.key(bone, 16, rotation=-34 * sign)
-    r.key("body", 0, y=0, easing="inOut")
-    r.key("body", 4, y=4, easing="inOut")
-    r.key("body", 8, y=0, easing="inOut")
-    r.key("body", 12, y=4, easing="inOut")
-    r.key("body", 16, y=0)
+    bob(r, "body", 16, 4)
     r.key("arm_back", 0, rotation=-18, easing="inOut")
     r.key("arm_back", 8, rotation=18, easing="inOut")
     r.key("arm_back", 16, rotation=-18)

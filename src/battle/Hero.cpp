@@ -301,6 +301,8 @@ engine::Armature* Hero::getCurrentArmature() const {
 void Hero::setHeroState(ArmatureState state) {
     if (m_eState == ARMATURE_DEATH || m_eState == ARMATURE_VICTORY) return;
     if (state == ARMATURE_DEATH || state == ARMATURE_VICTORY) stopLoopSound();
+    if (state != m_eState && isBattleFieldChild())
+        BATTLE_LOG("hero_state", {{"from", static_cast<int>(m_eState)}, {"to", static_cast<int>(state)}});
     m_eState = state;
     if (isBattleFieldChild()) {
         const bool aimedSkill = state == ARMATURE_BBQ || state == ARMATURE_GUN_SKILL || state == ARMATURE_THROW_GRENADE;
@@ -910,7 +912,8 @@ void Hero::throwGrenade() {
             dismissGrenade(grenade);
         })));
     Util::playSound("Audio/battle/magic_ball.ogg", true);
-    BATTLE_LOG("hero_grenade", {{"x", static_cast<int>(getPositionX())}, {"distance", static_cast<int>(d)}});
+    BATTLE_LOG("hero_grenade", {{"x", static_cast<int>(getPositionX())}, {"y", static_cast<int>(getPositionY())},
+                                {"distance", static_cast<int>(d)}});
 }
 
 void Hero::playGrenadeExplodeAnimation(Grenade* grenade, bool) {
@@ -1018,6 +1021,7 @@ void Hero::bePoisoned() {
             addChild(m_ptrPoison.get(), 300);
         }
     }
+    if (!m_bPoisoned) BATTLE_LOG("hero_poisoned", {{"hp", m_nHP}});
     m_bPoisoned = true;
     // The cloud's own length (8 frames, 9 times, then its fade) is the poison's; without the
     // cloud's pictures the poison lasts as long.
@@ -1130,6 +1134,7 @@ void Hero::revive() {
     m_bPoseHeld = false;
     m_stateQueue.clear();
     // Revive is the one way out of DEATH, which setHeroState no longer leaves.
+    const ArmatureState before = m_eState;
     m_eState = ARMATURE_STAND;
     if (engine::Armature* armature = getArmature(ARMATURE_DEATH)) armature->stop();
     setProperty();
@@ -1142,6 +1147,7 @@ void Hero::revive() {
     playHeroAnimation();
     refillDashboard();
     if (BattleLayer* layer = battleLayer()) layer->refreshMonsterStateWhenHeroRevive();
+    BATTLE_LOG("hero_state", {{"from", static_cast<int>(before)}, {"to", static_cast<int>(ARMATURE_STAND)}});
     BATTLE_LOG("hero_revived", {{"hp", m_nHP}, {"mp", m_nMP}});
 }
 

@@ -7,6 +7,7 @@
 #include "battle/BattleLayer.h"
 #include "catalogue/BuffSkill.h"
 #include "catalogue/Weapon.h"
+#include "core/BattleLog.h"
 #include "core/Util.h"
 #include "engine/armature/Armature.h"
 #include "engine/director/Director.h"
@@ -438,6 +439,58 @@ TEST_F(HeroBattleTest, DeathEndsARunningBuffAtOnceWithoutGivingItsValueBack) {
     EXPECT_EQ(mana->m_ptrBuffEffect, nullptr);
     EXPECT_EQ(mana->m_ptrBuffIcon, nullptr);
     EXPECT_EQ(hero->m_nMaxMP, buffedMax);
+}
+
+} // namespace
+} // namespace gravok::test
+
+namespace gravok::test {
+namespace {
+
+class HeroLogTest : public HeroFixture {
+protected:
+    void SetUp() override {
+        HeroFixture::SetUp();
+        BattleLog::setSink(&m_log);
+    }
+    void TearDown() override {
+        BattleLog::setSink(nullptr);
+        HeroFixture::TearDown();
+    }
+    bool logged(const std::string& line) const { return m_log.text().find(line) != std::string::npos; }
+    BattleLog::StringSink m_log;
+};
+
+// The hero's life in the battle's event log: poses, skills, grenades, hits, status, death, revive.
+TEST_F(HeroLogTest, TheHerosEventsGoToTheBattleLog) {
+    Hero* hero = battleHero();
+    hero->setPosition(1000.f, 150.f);
+    Monster* naga = addMonster(Monster::MONSTER_NAGA, {1200.f, 160.f});
+    m_log.clear();
+    const int damage = naga->getDamage(player().Stage());
+    const int hp = hero->m_nHP;
+    hero->beAttacked(naga);
+    EXPECT_TRUE(logged(" hero_state from=0 to=11\n")) << m_log.text();
+    EXPECT_TRUE(logged(" hero_hit monster=4 damage=" + std::to_string(damage) + " hp=" + std::to_string(hp - damage) + "\n"))
+        << m_log.text();
+    EXPECT_TRUE(logged(" hero_poisoned hp=" + std::to_string(hp - damage) + "\n")) << m_log.text();
+
+    queueGroup(0, {Skill::Ice_Bullet});
+    hero->m_eState = Hero::ARMATURE_STAND;
+    hero->m_nMP = 50;
+    hero->setHeroState(Hero::ARMATURE_GUN_SKILL);
+    EXPECT_TRUE(logged(" hero_skill skill=4 mp=40\n")) << m_log.text();
+
+    m_log.clear();
+    hero->m_eState = Hero::ARMATURE_STAND;
+    hero->m_bImmortal = false;
+    hero->m_nHP = 1;
+    hero->beAttacked(naga);
+    EXPECT_TRUE(logged(" hero_died monster=4\n")) << m_log.text();
+    EXPECT_TRUE(logged(" hero_state from=0 to=12\n")) << m_log.text();
+    hero->revive();
+    EXPECT_TRUE(logged(" hero_state from=12 to=0\n")) << m_log.text();
+    EXPECT_TRUE(logged(" hero_revived hp=" + std::to_string(hero->m_nMaxHP))) << m_log.text();
 }
 
 } // namespace
