@@ -108,6 +108,22 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                 return false;
             }
             out.battleLog = value;
+        } else if (arg == "--battle") {
+            out.battle = true;
+        } else if (arg == "--autoplay") {
+            out.battle = true;
+            out.autoplay = DEFAULT_AUTOPLAY_SKILL;
+            if (hasInlineValue) {
+                char* end = nullptr;
+                const double skill = std::strtod(value.c_str(), &end);
+                if (value.empty() || *end != '\0' || !(skill >= 0.0 && skill <= 1.0)) {
+                    error = "--autoplay wants a skill from 0 to 1, not \"" + value + "\"";
+                    return false;
+                }
+                out.autoplay = skill;
+            }
+        } else if (arg == "--autoplay-revive") {
+            out.autoplayRevive = true;
         } else if (arg == "--store") {
             if (!takeValue()) return false;
             if (value != "success" && value != "decline" && value != "off") {
@@ -139,15 +155,20 @@ std::string AppOptionsParser::usage(Program program) {
                "  (default 600).\n"
                "  --replay FILE     play the input gravok --record wrote, with its seed (default: its frames + 60)\n"
                "  --battle-log FILE write the battle's event log to FILE\n"
+               "  --battle          start with a battle at the profile's stage\n"
+               "  --autoplay[=SKILL] a battle fought by the scripted player (skill 0 to 1, default 0.8)\n"
+               "  --autoplay-revive the scripted player pays for a revive when the hero dies\n"
                "  --store=MODE      how the sandbox store answers purchases (36 frames after each)\n";
     return "usage: gravok [--gallery[=widgets]] [--screenshot FILE] [--frames N] [--store=success|decline|off]\n"
            "              [--assets DIR] [--writable DIR] [--width W] [--height H] [--seed N] [--timing]\n"
-           "              [--record FILE]\n"
+           "              [--record FILE] [--battle] [--autoplay[=SKILL]] [--autoplay-revive]\n"
            "  --gallery          show one example of every engine feature (=widgets: the widget page)\n"
            "  --screenshot FILE  write a PNG of the window after N frames (default 30) and exit\n"
            "  --frames N         draw N frames and exit\n"
            "  --store=MODE       how the desktop's sandbox store answers purchases\n"
-           "  --record FILE      write the run's input and seed to FILE at exit (gravok-sim --replay plays it)\n";
+           "  --record FILE      write the run's input and seed to FILE at exit (gravok-sim --replay plays it)\n"
+           "  --battle           start with a battle at the profile's stage (keys: arrows/WASD, J/Space, 1-3, G, Esc)\n"
+           "  --autoplay[=SKILL] let the scripted player fight the battle (skill 0 to 1, default 0.8)\n";
 }
 
 std::string AppOptionsParser::findAssetDir(const std::string& explicitDir, const std::string& compiledDir) {

@@ -21,6 +21,9 @@ struct AppOptions {
     std::string assets;             // --assets DIR, else found next to the build tree
     std::string writable;           // --writable DIR, else the user's data folder (sim: a fresh temp folder)
     std::string battleLog;          // sim: --battle-log FILE, the battle's event log
+    bool battle = false;            // --battle: the first scene is a battle at the profile's stage
+    double autoplay = -1.0;         // --autoplay[=SKILL]: the scripted player fights (0..1), -1 off
+    bool autoplayRevive = false;    // --autoplay-revive: it also pays for a revive
     uint64_t seed = 1;
     bool seedGiven = false;
     int width = 1136;
@@ -33,6 +36,7 @@ public:
 
     static constexpr uint64_t DEFAULT_SCREENSHOT_FRAMES = 30;
     static constexpr uint64_t DEFAULT_SIM_FRAMES = 600;
+    static constexpr double DEFAULT_AUTOPLAY_SKILL = 0.8;
 
     // Parses argv[1..]; false with one line in `error` on an unknown option or a bad value.
     static bool parse(Program program, const std::vector<std::string>& arguments, AppOptions& out, std::string& error);

@@ -6,6 +6,7 @@
 #include "core/AppDelegate.h"
 #include "core/BattleLog.h"
 #include "core/GameStartup.h"
+#include "battle/QuickBattle.h"
 #include "core/Hooks.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -75,9 +76,15 @@ int main(int argc, char** argv) {
         // capture, since the folder is thrown away), then the engine and its launch.
         DesktopHostBridge::install(*SandboxStore::parseOption("--store=" + options.store),
                                    DesktopHostBridge::StoreTiming::EngineFrames);
-        Hooks::setFirstScene([] {
-            return gravok::gallery::GalleryApp::createFirstScene(gravok::gallery::GalleryApp::Page::Nodes);
-        });
+        if (options.battle) {
+            Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
+                return QuickBattle::createScene(static_cast<float>(skill), revive);
+            });
+        } else {
+            Hooks::setFirstScene([] {
+                return gravok::gallery::GalleryApp::createFirstScene(gravok::gallery::GalleryApp::Page::Nodes);
+            });
+        }
         AppDelegate& game = GameStartup::nativeInit();
         std::unique_ptr<BattleLog::FileSink> battleLog;
         if (!options.battleLog.empty()) {

@@ -7,6 +7,7 @@
 #include "battle/BattleKeys.h"
 #include "core/AppDelegate.h"
 #include "core/GameStartup.h"
+#include "battle/QuickBattle.h"
 #include "core/Hooks.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
@@ -62,7 +63,13 @@ int main(int argc, char** argv) {
     const gravok::gallery::GalleryApp::Page page = options.galleryPage == "widgets"
                                                        ? gravok::gallery::GalleryApp::Page::Widgets
                                                        : gravok::gallery::GalleryApp::Page::Nodes;
-    Hooks::setFirstScene([page] { return gravok::gallery::GalleryApp::createFirstScene(page); });
+    if (options.battle) {
+        Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
+            return QuickBattle::createScene(static_cast<float>(skill), revive);
+        });
+    } else {
+        Hooks::setFirstScene([page] { return gravok::gallery::GalleryApp::createFirstScene(page); });
+    }
     AppDelegate& game = GameStartup::nativeInit(config.engine.writableDir);
 
     engine::sdl::SdlPlatform platform(config);

@@ -170,6 +170,8 @@ void BattleKeys::showKeyHint() {
     engine::Node* host = BattleField::s_ptrBattleField;
     if (!host) host = engine::Director::getInstance().getRunningScene();
     if (!host) return;
+    // A battle started straight from the command line comes before any menu loaded the texts.
+    if (!MainMenu::m_ptrStrings) MainMenu::setupLanguage4Strings();
     const std::string font = Cover::isChinese() ? "Fonts/wqy-microhei.ttc" : MainMenu::EN_FONT_NAME;
     engine::Label* text = engine::Label::create(MainMenu::getString(HINT_TEXT_KEY), font, HINT_FONT_SIZE);
     if (!text) return;

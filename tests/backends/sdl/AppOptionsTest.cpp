@@ -51,6 +51,17 @@ TEST(AppOptions, AcceptsEachProgramsOptions) {
     ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--replay=run.input", "--frames", "5"}, o, error));
     EXPECT_EQ(o.replayInput, "run.input");
     EXPECT_TRUE(o.framesGiven);
+
+    // A battle played by a person, or by the scripted player at a skill.
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--battle"}, o, error)) << error;
+    EXPECT_TRUE(o.battle);
+    EXPECT_LT(o.autoplay, 0.0);
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--autoplay", "--autoplay-revive"}, o, error)) << error;
+    EXPECT_TRUE(o.battle);
+    EXPECT_DOUBLE_EQ(o.autoplay, AppOptionsParser::DEFAULT_AUTOPLAY_SKILL);
+    EXPECT_TRUE(o.autoplayRevive);
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--autoplay=0.25"}, o, error)) << error;
+    EXPECT_DOUBLE_EQ(o.autoplay, 0.25);
 }
 
 TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
@@ -74,6 +85,8 @@ TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
         {Program::Desktop, {"--record="}, "file name"},
         {Program::Desktop, {"--replay", "run.input"}, "--replay"},   // recording is the desktop's,
         {Program::Simulator, {"--record", "run.input"}, "--record"},  // replaying the simulator's
+        {Program::Simulator, {"--autoplay=1.5"}, "1.5"},
+        {Program::Desktop, {"--autoplay=fast"}, "fast"},
     };
     for (const Case& c : cases) {
         AppOptions o;
