@@ -5,6 +5,7 @@
 
 #include "BattleFixture.h"
 #include "battle/BattleComplete.h"
+#include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
 #include "battle/ControlButtonPanel.h"
@@ -145,6 +146,20 @@ TEST_F(BattleControlsTest, AGoodScriptedPlayerWinsTheFirstStageThroughTheTouches
     EXPECT_GT(player->stats().framesShooting, 0);
     EXPECT_GT(player->stats().stickPushes, 0);
     EXPECT_GT(player->stats().skillTaps, 0);
+}
+
+TEST_F(BattleControlsTest, TheScriptedPlayerBuysALifeRefillWhenLowAndHasTheCrystals) {
+    quietBattle(2);
+    Player::getInstance()->upgradeCrystal(10 - Player::getInstance()->Crystal(), false);
+    ScriptedPlayer::Options options;
+    options.skill = 1.f;
+    ScriptedPlayer* player = ScriptedPlayer::attachToBattle(options);
+    hero()->m_nHP = hero()->m_nMaxHP / 4;
+    m_field->m_ptrDashBoard->updateHP();
+    m_harness->stepFrames(10);
+    EXPECT_EQ(player->stats().refillTaps, 1);
+    EXPECT_EQ(hero()->m_nHP, hero()->m_nMaxHP);
+    EXPECT_EQ(Player::getInstance()->Crystal(), 10 - m_field->m_ptrDashBoard->getHPMPCrystalCost());
 }
 
 TEST_F(BattleControlsTest, APlayerWhoDoesNothingLosesAndADeclinedReviveKeepsTheStage) {
