@@ -86,8 +86,7 @@ TEST_F(HeroEquipmentTest, EquipmentComesBackAfterARestart) {
     hero->equipSkill(1, 0, skill(Skill::BBQ));
     hero->equipSkill(1, 1, skill(Skill::HP_Buff));
     hero->equipWeapon(gun(23));
-    m_hero->removeFromParentAndCleanup(true);
-    m_hero.reset();
+    adopt(nullptr);
     frames(1);
     m_game->restart();
     hero = menuHero();

@@ -20,12 +20,22 @@ void HeroFixture::SetUp() {
 }
 
 void HeroFixture::TearDown() {
-    if (m_hero) {
-        m_hero->removeFromParentAndCleanup(true);
-        if (player().m_ptrHero == m_hero.get()) player().m_ptrHero = nullptr;
-    }
-    m_hero.reset();
+    adopt(nullptr);
     m_game.reset();
+}
+
+void HeroFixture::adopt(Hero* hero) {
+    // The profile holds one reference to its hero, as the menu and the battle do.
+    if (m_hero) m_hero->removeFromParentAndCleanup(true);
+    if (Hero* old = player().m_ptrHero) {
+        player().m_ptrHero = nullptr;
+        old->release();
+    }
+    m_hero = hero;
+    if (hero) {
+        hero->retain();
+        player().m_ptrHero = hero;
+    }
 }
 
 std::string HeroFixture::stored(const char* key) const {
@@ -37,9 +47,7 @@ void HeroFixture::store(const char* key, const std::string& value) {
 }
 
 Hero* HeroFixture::menuHero() {
-    if (m_hero) m_hero->removeFromParentAndCleanup(true);
-    m_hero = Hero::create();
-    player().m_ptrHero = m_hero.get();
+    adopt(Hero::create());
     engine::Scene* scene = engine::Scene::create();
     engine::Layer* menu = engine::Layer::create();
     scene->addChild(menu);
@@ -50,11 +58,9 @@ Hero* HeroFixture::menuHero() {
 }
 
 Hero* HeroFixture::battleHero(int gunPosition) {
-    if (m_hero) m_hero->removeFromParentAndCleanup(true);
-    m_hero = Hero::create();
+    adopt(Hero::create());
     m_hero->equipWeapon(gun(gunPosition));
     m_hero->change2Weapon(gun(gunPosition));
-    player().m_ptrHero = m_hero.get();
     engine::Director::getInstance().replaceScene(BattleField::createScene());
     frames(1);
     // A quiet field: no arrivals, no decisions, none of the preset team; the test places and

@@ -44,6 +44,9 @@ protected:
     void frames(int n) { m_game->stepFrames(n); }
     void seconds(float s) { m_game->stepSeconds(s); }
 
+    // Makes `hero` the profile's hero (the profile's reference), letting the previous one go.
+    void adopt(Hero* hero);
+
     std::unique_ptr<GameHarness> m_game;
     engine::RefPtr<Hero> m_hero;
 };

@@ -90,7 +90,7 @@ public:
 
 TEST_F(HeroRigTest, EveryFrameEventOfEveryArmatureReachesTheHeroOncePerPass) {
     engine::RefPtr<CountingHero> hero(engine::createAutoreleased<CountingHero>());
-    player().m_ptrHero = hero.get();
+    adopt(hero.get());
     hero->initHeroArmatureInBattle();
     const std::set<int> reporting = {Hero::ARMATURE_SHOOT, Hero::ARMATURE_GUN_SKILL, Hero::ARMATURE_BBQ,
                                      Hero::ARMATURE_CANNON, Hero::ARMATURE_RUN_SHOOT, Hero::ARMATURE_THROW_GRENADE};
@@ -111,7 +111,6 @@ TEST_F(HeroRigTest, EveryFrameEventOfEveryArmatureReachesTheHeroOncePerPass) {
             EXPECT_EQ(hero->counts, expected) << armature->getArmatureName() << " pass " << pass;
         }
     }
-    player().m_ptrHero = nullptr;
 }
 
 TEST_F(HeroRigTest, TheNamedKeyFramesAreWhereTheirPosesNeedThem) {
