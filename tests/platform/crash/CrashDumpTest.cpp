@@ -8,28 +8,13 @@
 
 #include "CrashChild.h"
 #include "core/CrashDump.h"
-#include "core/Hooks.h"
-#include "core/HostBridge.h"
-#include "engine/app/Engine.h"
+#include "core/JniUtil.h"
 #include "engine/resource/Files.h"
+#include "tests/support/game/GameHarness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Counts the host calls; only sendDumpFiles matters here.
-class CountingHost final : public HostBridge {
-public:
-    void callStaticVoid(const char* method, const char* signature) override {
-        calls.push_back(std::string(method) + signature);
-    }
-    void callStaticVoidInt(const char*, const char*, int) override {}
-    void callStaticVoidIntInt(const char*, const char*, int, int) override {}
-    void callStaticVoidBool(const char*, const char*, bool) override {}
-    void callStaticVoidStrings(const char*, const char*, const std::string&, const std::string&,
-                               const std::string&) override {}
-    std::vector<std::string> calls;
-};
 
 std::vector<unsigned char> gunzip(const std::string& path) {
     std::vector<unsigned char> out;
@@ -46,35 +31,29 @@ void writeFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// The game harness before launch: its writable folder is the dump folder, its fake host hears
+// the announcements, and every start below is the start of a new process.
 class CrashDumpStartup : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("gravok-dumps-" + std::to_string(::getpid()) + "-" +
-                                             testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_engine = std::make_unique<engine::Engine>(engine::EngineConfig{{}, m_dir.string()}, engine::Backends{});
-        Hooks::setHost(&m_host);
+        gravok::test::GameHarnessOptions options;
+        options.boot = false;
+        m_game = std::make_unique<gravok::test::GameHarness>(options);
+        m_dir = m_game->writableDir();
     }
     void TearDown() override {
-        Hooks::setHost(nullptr);
-        m_engine.reset();
         fs::permissions(m_dir, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_dir);
+        m_game.reset();
     }
-    // A start of the process: its lists are empty and the folder has not been looked at.
     void startUp() {
         CrashDump::resetStatics();
         CrashDump::InitCrashDump();
     }
     std::string dir() const { return engine::Files::getInstance().getWritablePath(); }
-    size_t sendCalls() const {
-        return static_cast<size_t>(std::count(m_host.calls.begin(), m_host.calls.end(), "sendDumpFiles()V"));
-    }
+    size_t sendCalls() const { return m_game->host().count(JniUtil::SEND_DUMP_FILE_METHOD_NAME); }
 
+    std::unique_ptr<gravok::test::GameHarness> m_game;
     fs::path m_dir;
-    std::unique_ptr<engine::Engine> m_engine;
-    CountingHost m_host;
 };
 
 TEST_F(CrashDumpStartup, EmptyFolderCompressesNothingAndStaysQuiet) {
