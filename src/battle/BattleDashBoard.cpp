@@ -1,11 +1,8 @@
 #include "battle/BattleDashBoard.h"
 
-#include <algorithm>
-#include <string>
-
+#include "battle/BattleComplete.h"
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
-#include "battle/BattleComplete.h"
 #include "battle/Hero.h"
 #include "battle/PauseLayer.h"
 #include "battle/ReviveLayer.h"
@@ -27,6 +24,9 @@
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/TextAtlas.h"
+
+#include <algorithm>
+#include <string>
 
 namespace {
 
@@ -50,14 +50,14 @@ constexpr float CHINESE_STAGE_LABEL_SHIFT = 8.f;
 constexpr float PAUSE_DROP = 10.f;
 constexpr uint8_t PAUSE_VEIL_OPACITY = 150;
 
-template <class T>
-T* widget(engine::Node* root, const char* name) {
+template <class T> T* widget(engine::Node* root, const char* name) {
     return engine::findWidgetAs<T>(root, name);
 }
 
 int decimalDigits(int value) {
     int digits = 1;
-    for (int v = value < 0 ? -value : value; v >= 10; v /= 10) ++digits;
+    for (int v = value < 0 ? -value : value; v >= 10; v /= 10)
+        ++digits;
     return digits;
 }
 
@@ -105,7 +105,8 @@ bool BattleDashBoard::init() {
     m_ptrBarAnimation = engine::Sprite::create();
     m_ptrBarAnimation->setAnchorPoint(engine::Vec2{0.5f, 0.5f});
     if (m_ptrBarFrame) m_ptrBarAnimation->setPosition(m_ptrBarFrame->getPosition());
-    if (engine::Action* glow = Util::CreateAnimationAction(BAR_GLOW_FRAMES, "ry000", BAR_GLOW_FRAME_TIME, true))
+    if (engine::Action* glow =
+            Util::CreateAnimationAction(BAR_GLOW_FRAMES, "ry000", BAR_GLOW_FRAME_TIME, true))
         m_ptrBarAnimation->runAction(glow);
     addChild(m_ptrBarAnimation, -1);
 
@@ -117,7 +118,8 @@ bool BattleDashBoard::init() {
 
     if (Cover::isChinese() && m_ptrStageView) {
         m_ptrStageView->loadTexture("ui-2_09_cn.png", engine::Widget::ImageSource::Frame);
-        if (m_ptrStageLabel) m_ptrStageLabel->setPositionX(m_ptrStageLabel->getPositionX() - CHINESE_STAGE_LABEL_SHIFT);
+        if (m_ptrStageLabel)
+            m_ptrStageLabel->setPositionX(m_ptrStageLabel->getPositionX() - CHINESE_STAGE_LABEL_SHIFT);
     }
     return true;
 }
@@ -151,14 +153,23 @@ void BattleDashBoard::findWidgets() {
 }
 
 void BattleDashBoard::connectCallbacks() {
-    auto hp = [this](engine::Ref* sender, engine::Widget::TouchEventType event) { HPButtonCallBack(sender, event); };
-    auto mp = [this](engine::Ref* sender, engine::Widget::TouchEventType event) { MPButtonCallBack(sender, event); };
-    auto pause = [this](engine::Ref* sender, engine::Widget::TouchEventType event) { pauseButtonCallBack(sender, event); };
-    for (engine::Widget* w : {static_cast<engine::Widget*>(m_ptrHPButton), static_cast<engine::Widget*>(m_ptrHPCrystal)})
+    auto hp = [this](engine::Ref* sender, engine::Widget::TouchEventType event) {
+        HPButtonCallBack(sender, event);
+    };
+    auto mp = [this](engine::Ref* sender, engine::Widget::TouchEventType event) {
+        MPButtonCallBack(sender, event);
+    };
+    auto pause = [this](engine::Ref* sender, engine::Widget::TouchEventType event) {
+        pauseButtonCallBack(sender, event);
+    };
+    for (engine::Widget* w :
+         {static_cast<engine::Widget*>(m_ptrHPButton), static_cast<engine::Widget*>(m_ptrHPCrystal)})
         if (w) w->addTouchEventListener(hp);
-    for (engine::Widget* w : {static_cast<engine::Widget*>(m_ptrMPButton), static_cast<engine::Widget*>(m_ptrMPCrystal)})
+    for (engine::Widget* w :
+         {static_cast<engine::Widget*>(m_ptrMPButton), static_cast<engine::Widget*>(m_ptrMPCrystal)})
         if (w) w->addTouchEventListener(mp);
-    for (engine::Widget* w : {static_cast<engine::Widget*>(m_ptrPauseButton), static_cast<engine::Widget*>(m_ptrPauseEnlarge)})
+    for (engine::Widget* w :
+         {static_cast<engine::Widget*>(m_ptrPauseButton), static_cast<engine::Widget*>(m_ptrPauseEnlarge)})
         if (w) w->addTouchEventListener(pause);
     if (m_ptrPauseEnlarge) m_ptrPauseEnlarge->setTouchEnabled(true);
 }
@@ -172,9 +183,10 @@ void BattleDashBoard::initCostLabels() {
     setHP_MPButtonTouchable(HP, m_bHPRecoverable);
     setHP_MPButtonTouchable(MP, m_bMPRecoverable);
 
-    m_ptrPulseAction = engine::RepeatForever::create(engine::Sequence::create(
-        engine::ScaleTo::create(FADE_IN_TIME, COST_PULSE_BIG), engine::ScaleTo::create(FADE_OUT_TIME, COST_PULSE_SMALL),
-        engine::DelayTime::create(FADE_DELAY_TIME)));
+    m_ptrPulseAction = engine::RepeatForever::create(
+        engine::Sequence::create(engine::ScaleTo::create(FADE_IN_TIME, COST_PULSE_BIG),
+                                 engine::ScaleTo::create(FADE_OUT_TIME, COST_PULSE_SMALL),
+                                 engine::DelayTime::create(FADE_DELAY_TIME)));
     m_ptrPulseAction->retain();
     if (m_ptrHPCostLabel) m_ptrHPCostLabel->runAction(m_ptrPulseAction);
     if (m_ptrMPCostLabel) m_ptrMPCostLabel->runAction(m_ptrPulseAction->clone());
@@ -193,7 +205,8 @@ void BattleDashBoard::placeWidgets() {
     const float w = engine::Director::getInstance().getVisibleSize().width;
     if (m_ptrPauseButton) {
         const engine::Vec2 layoutPosition = m_ptrPauseButton->getPosition();
-        m_ptrPauseButton->setPosition(w - m_ptrPauseButton->getContentSize().width, layoutPosition.y - PAUSE_DROP);
+        m_ptrPauseButton->setPosition(w - m_ptrPauseButton->getContentSize().width,
+                                      layoutPosition.y - PAUSE_DROP);
     }
     if (m_ptrBottomPanel) m_ptrBottomPanel->setPositionX(w / 2.f);
     m_ptrBarFrame = engine::Sprite::createWithSpriteFrameName("ui6_03.png");
@@ -208,7 +221,8 @@ void BattleDashBoard::placeWidgets() {
         setAtlasText(m_ptrStageLabel, Player::getInstance()->Stage());
     }
     if (m_ptrStageView && m_ptrPauseButton) {
-        const float pauseLeft = m_ptrPauseButton->getPositionX() - m_ptrPauseButton->getContentSize().width / 2.f;
+        const float pauseLeft =
+            m_ptrPauseButton->getPositionX() - m_ptrPauseButton->getContentSize().width / 2.f;
         const float labelWidth = m_ptrStageLabel ? m_ptrStageLabel->getContentSize().width : 0.f;
         const float gap = pauseLeft - frameRight - m_ptrStageView->getContentSize().width - labelWidth +
                           10.f * static_cast<float>(decimalDigits(Player::getInstance()->Stage()));
@@ -304,7 +318,8 @@ void BattleDashBoard::update(float dt) {
     const float o = m_nComingTime > 0 ? m_fBattleTime / static_cast<float>(m_nComingTime) * 100.f : 100.f;
     if (m_ptrProgressBar) m_ptrProgressBar->setPercent(100.f - o);
     if (o <= 100.f && m_ptrProgressIcon && m_ptrProgressBar) {
-        const float travel = m_ptrProgressBar->getContentSize().width - m_ptrProgressIcon->getContentSize().width / 2.f;
+        const float travel =
+            m_ptrProgressBar->getContentSize().width - m_ptrProgressIcon->getContentSize().width / 2.f;
         m_ptrProgressIcon->setPositionX(m_fProgressIconStartX - travel * o / 100.f);
     }
 }
@@ -392,7 +407,8 @@ void BattleDashBoard::updateMP() {
     }
 }
 
-BattleDashBoard::BottleBand BattleDashBoard::sinkLiquid(engine::MaskNode* bottle, engine::Sprite* flame, float a) {
+BattleDashBoard::BottleBand BattleDashBoard::sinkLiquid(engine::MaskNode* bottle, engine::Sprite* flame,
+                                                        float a) {
     BottleBand band;
     engine::Node* stencil = bottle ? bottle->getStencil() : nullptr;
     if (!stencil) return band;
@@ -458,7 +474,8 @@ bool BattleDashBoard::payRefill(int which) {
     Achievement::CheckAchievement(which == HP ? Achievement::HPRecover : Achievement::MPRecover, 1);
     updateCrystal(cost);
     showCrystalReduce(cost, button);
-    if (engine::TextAtlas* label = which == HP ? m_ptrHPCostLabel : m_ptrMPCostLabel) label->setVisible(false);
+    if (engine::TextAtlas* label = which == HP ? m_ptrHPCostLabel : m_ptrMPCostLabel)
+        label->setVisible(false);
     return true;
 }
 
@@ -497,8 +514,9 @@ void BattleDashBoard::updateCrystal(int cost) {
 }
 
 engine::Node* BattleDashBoard::createCrystalReduceLabel(int crystals) {
-    engine::DigitLabel* label = engine::DigitLabel::create(std::to_string(crystals), "Battle/dmg_num.png",
-                                                           DAMAGE_DIGIT_SIZE, DAMAGE_DIGIT_SIZE, '0', DAMAGE_DIGIT_OFFSET);
+    engine::DigitLabel* label =
+        engine::DigitLabel::create(std::to_string(crystals), "Battle/dmg_num.png", DAMAGE_DIGIT_SIZE,
+                                   DAMAGE_DIGIT_SIZE, '0', DAMAGE_DIGIT_OFFSET);
     if (!label) return nullptr;
     label->setAnchorPoint(engine::Vec2{0.f, 0.5f});
     label->setScale(1.f);
@@ -519,9 +537,10 @@ float BattleDashBoard::minusSignWidth(engine::Node* label) {
 }
 
 void BattleDashBoard::runCrystalReduceAction(engine::Node* label) {
-    label->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::MoveBy::create(0.4f, engine::Vec2{0.f, 50.f}), engine::ScaleTo::create(0.4f, 1.5f)),
-        engine::DelayTime::create(0.5f), engine::RemoveSelf::create()));
+    label->runAction(
+        engine::Sequence::create(engine::Spawn::create(engine::MoveBy::create(0.4f, engine::Vec2{0.f, 50.f}),
+                                                       engine::ScaleTo::create(0.4f, 1.5f)),
+                                 engine::DelayTime::create(0.5f), engine::RemoveSelf::create()));
 }
 
 void BattleDashBoard::showCrystalReduce(int cost, engine::Node* button) {
@@ -529,8 +548,9 @@ void BattleDashBoard::showCrystalReduce(int cost, engine::Node* button) {
     if (cost == 0 || !button || !field) return;
     engine::Node* label = createCrystalReduceLabel(cost);
     if (!label) return;
-    const engine::Vec2 at = button->getParent() ? button->getParent()->convertToWorldSpace(button->getPosition())
-                                                : button->getPosition();
+    const engine::Vec2 at = button->getParent()
+                                ? button->getParent()->convertToWorldSpace(button->getPosition())
+                                : button->getPosition();
     label->setPosition(at.x + minusSignWidth(label), at.y + 70.f);
     field->addChild(label, BattleField::CONTROLS_Z);
     runCrystalReduceAction(label);
@@ -539,14 +559,16 @@ void BattleDashBoard::showCrystalReduce(int cost, engine::Node* button) {
 void BattleDashBoard::runHPRecoverAction() {
     if (!m_ptrHero) return;
     m_ptrHero->m_nHP = m_ptrHero->m_nMaxHP;
-    HP_MPButtonCallBack(m_ptrHero->m_nMaxHP, m_ptrHPFlame, m_ptrHPBottle, m_ptrHPLabel, m_ptrHPBroke1, m_ptrHPBroke2);
+    HP_MPButtonCallBack(m_ptrHero->m_nMaxHP, m_ptrHPFlame, m_ptrHPBottle, m_ptrHPLabel, m_ptrHPBroke1,
+                        m_ptrHPBroke2);
     playRefillEffect("texiao-huixue-000", HP_EFFECT_REPEATS);
 }
 
 void BattleDashBoard::runMPRecoverAction() {
     if (!m_ptrHero) return;
     m_ptrHero->m_nMP = m_ptrHero->m_nMaxMP;
-    HP_MPButtonCallBack(m_ptrHero->m_nMaxMP, m_ptrMPFlame, m_ptrMPBottle, m_ptrMPLabel, m_ptrMPBroke1, m_ptrMPBroke2);
+    HP_MPButtonCallBack(m_ptrHero->m_nMaxMP, m_ptrMPFlame, m_ptrMPBottle, m_ptrMPLabel, m_ptrMPBroke1,
+                        m_ptrMPBroke2);
     playRefillEffect("texiao-huinan-000", 1);
 }
 
@@ -556,9 +578,10 @@ void BattleDashBoard::playRefillEffect(const std::string& prefix, int repeats) {
     if (!effect || !frames) return;
     effect->setAnchorPoint(engine::Vec2{0.5f, 0.15f});
     m_ptrHero->addChild(effect, REFILL_EFFECT_Z);
-    effect->runAction(engine::Sequence::create(
-        engine::Repeat::create(static_cast<engine::FiniteTimeAction*>(frames), static_cast<unsigned>(repeats)),
-        engine::FadeOut::create(0.05f), engine::RemoveSelf::create()));
+    effect->runAction(
+        engine::Sequence::create(engine::Repeat::create(static_cast<engine::FiniteTimeAction*>(frames),
+                                                        static_cast<unsigned>(repeats)),
+                                 engine::FadeOut::create(0.05f), engine::RemoveSelf::create()));
 }
 
 void BattleDashBoard::HP_MPButtonCallBack(int value, engine::Sprite* flame, engine::MaskNode* bottle,
@@ -569,7 +592,8 @@ void BattleDashBoard::HP_MPButtonCallBack(int value, engine::Sprite* flame, engi
     if (flame) flame->setVisible(false);
     if (engine::Node* stencil = bottle ? bottle->getStencil() : nullptr) {
         stencil->stopAllActions();
-        stencil->runAction(engine::EaseIn::create(engine::MoveTo::create(LIQUID_RISE_TIME, engine::Vec2{}), LIQUID_RISE_RATE));
+        stencil->runAction(engine::EaseIn::create(engine::MoveTo::create(LIQUID_RISE_TIME, engine::Vec2{}),
+                                                  LIQUID_RISE_RATE));
     }
     setAtlasText(label, value);
     if (BattleField* field = BattleField::s_ptrBattleField; field && field->m_ptrBattleLayer)

@@ -1,12 +1,13 @@
-// BattleDashBoard: the battle's heads-up display: life and mana bottles with paid refills, currencies, stage, arrival progress, radar and the pause button.
+// BattleDashBoard: the battle's heads-up display: life and mana bottles with paid refills, currencies, stage,
+// arrival progress, radar and the pause button.
 #pragma once
-
-#include <string>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
 #include "engine/node/Node.h"
 #include "engine/ui/Widget.h"
+
+#include <string>
 
 namespace engine {
 class Action;
@@ -72,8 +73,9 @@ public:
     void runHPRecoverAction();
     void runMPRecoverAction();
     engine::Sprite* createFlameEffectInBottle(int which);
-    void HP_MPButtonCallBack(int value, engine::Sprite* flame, engine::MaskNode* bottle, engine::TextAtlas* label,
-                             engine::ImageView* cracks1, engine::ImageView* cracks2);
+    void HP_MPButtonCallBack(int value, engine::Sprite* flame, engine::MaskNode* bottle,
+                             engine::TextAtlas* label, engine::ImageView* cracks1,
+                             engine::ImageView* cracks2);
     void showCrystalReduce(int cost, engine::Node* button);
 
     // The "-n" label with its crystal, and its rise; the caller places it and adds it.
@@ -99,7 +101,7 @@ public:
     engine::ImageView* m_ptrMPCrystal = nullptr;
     engine::TextAtlas* m_ptrHPCostLabel = nullptr;
     engine::TextAtlas* m_ptrMPCostLabel = nullptr;
-    engine::Action* m_ptrPulseAction = nullptr;  // retained
+    engine::Action* m_ptrPulseAction = nullptr; // retained
     engine::Button* m_ptrPauseButton = nullptr;
     engine::ImageView* m_ptrPauseEnlarge = nullptr;
     engine::LoadingBar* m_ptrProgressBar = nullptr;
@@ -135,9 +137,9 @@ private:
     // Where a sunk liquid stands, for placing the flame on it.
     struct BottleBand {
         bool sunk = false;
-        engine::Vec2 position;  // the bottle's
-        float height = 0.f;     // the stencil's
-        float q = 0.f;          // the stencil's new y
+        engine::Vec2 position; // the bottle's
+        float height = 0.f;    // the stencil's
+        float q = 0.f;         // the stencil's new y
     };
 
     void findWidgets();
@@ -163,6 +165,6 @@ private:
     void playRefillEffect(const std::string& prefix, int repeats);
 
     engine::Widget* m_ptrLayout = nullptr;
-    engine::Widget* m_ptrHPGlass = nullptr;  // "View_HP": the bottle stands at its anchor
+    engine::Widget* m_ptrHPGlass = nullptr; // "View_HP": the bottle stands at its anchor
     engine::Widget* m_ptrMPGlass = nullptr;
 };

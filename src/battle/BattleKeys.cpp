@@ -1,17 +1,14 @@
 #include "battle/BattleKeys.h"
 
-#include <cmath>
-#include <string>
-
 #include "battle/BattleField.h"
 #include "battle/ControlButtonPanel.h"
+#include "battle/Hero.h"
 #include "battle/SneakyJoystick.h"
 #include "battle/SneakyJoystickSkinnedBase.h"
 #include "battle/TouchableSprite.h"
-#include "battle/Hero.h"
 #include "core/Cover.h"
-#include "core/Player.h"
 #include "core/GameStatics.h"
+#include "core/Player.h"
 #include "engine/action/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
@@ -19,6 +16,9 @@
 #include "engine/node/Label.h"
 #include "engine/node/Scene.h"
 #include "menu/MainMenu.h"
+
+#include <cmath>
+#include <string>
 
 bool BattleKeys::s_bShowKeyHint = false;
 static const GameStatics::Registration s_statics("BattleKeys", &BattleKeys::resetStatics);
@@ -31,14 +31,22 @@ constexpr uint8_t HINT_BACK_OPACITY = 150;
 // Below the stage banner and the top row of the dashboard.
 constexpr float HINT_HEIGHT_SHARE = 0.72f;
 
-bool isShootKey(engine::KeyCode key) { return key == engine::KeyCode::J || key == engine::KeyCode::Space; }
-bool isGrenadeKey(engine::KeyCode key) { return key == engine::KeyCode::G || key == engine::KeyCode::K; }
+bool isShootKey(engine::KeyCode key) {
+    return key == engine::KeyCode::J || key == engine::KeyCode::Space;
+}
+bool isGrenadeKey(engine::KeyCode key) {
+    return key == engine::KeyCode::G || key == engine::KeyCode::K;
+}
 int skillKeyGroup(engine::KeyCode key) {
     switch (key) {
-    case engine::KeyCode::Num1: return 0;
-    case engine::KeyCode::Num2: return 1;
-    case engine::KeyCode::Num3: return 2;
-    default: return -1;
+    case engine::KeyCode::Num1:
+        return 0;
+    case engine::KeyCode::Num2:
+        return 1;
+    case engine::KeyCode::Num3:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -82,22 +90,48 @@ void BattleKeys::keyDown(engine::KeyCode key) {
     // Behind the pause dialog the battle stands still: a key must not queue a shot for later.
     if (engine::Director::getInstance().isPaused()) return;
     switch (key) {
-    case engine::KeyCode::Left: case engine::KeyCode::A: m_bSteer[LEFT] = true; return;
-    case engine::KeyCode::Right: case engine::KeyCode::D: m_bSteer[RIGHT] = true; return;
-    case engine::KeyCode::Up: case engine::KeyCode::W: m_bSteer[UP] = true; return;
-    case engine::KeyCode::Down: case engine::KeyCode::S: m_bSteer[DOWN] = true; return;
-    default: break;
+    case engine::KeyCode::Left:
+    case engine::KeyCode::A:
+        m_bSteer[LEFT] = true;
+        return;
+    case engine::KeyCode::Right:
+    case engine::KeyCode::D:
+        m_bSteer[RIGHT] = true;
+        return;
+    case engine::KeyCode::Up:
+    case engine::KeyCode::W:
+        m_bSteer[UP] = true;
+        return;
+    case engine::KeyCode::Down:
+    case engine::KeyCode::S:
+        m_bSteer[DOWN] = true;
+        return;
+    default:
+        break;
     }
     if (TouchableSprite* button = buttonFor(key)) press(button);
 }
 
 void BattleKeys::keyUp(engine::KeyCode key) {
     switch (key) {
-    case engine::KeyCode::Left: case engine::KeyCode::A: m_bSteer[LEFT] = false; return;
-    case engine::KeyCode::Right: case engine::KeyCode::D: m_bSteer[RIGHT] = false; return;
-    case engine::KeyCode::Up: case engine::KeyCode::W: m_bSteer[UP] = false; return;
-    case engine::KeyCode::Down: case engine::KeyCode::S: m_bSteer[DOWN] = false; return;
-    default: break;
+    case engine::KeyCode::Left:
+    case engine::KeyCode::A:
+        m_bSteer[LEFT] = false;
+        return;
+    case engine::KeyCode::Right:
+    case engine::KeyCode::D:
+        m_bSteer[RIGHT] = false;
+        return;
+    case engine::KeyCode::Up:
+    case engine::KeyCode::W:
+        m_bSteer[UP] = false;
+        return;
+    case engine::KeyCode::Down:
+    case engine::KeyCode::S:
+        m_bSteer[DOWN] = false;
+        return;
+    default:
+        break;
     }
     if (TouchableSprite* button = buttonFor(key)) release(button);
 }
@@ -176,18 +210,20 @@ void BattleKeys::showKeyHint() {
     engine::Label* text = engine::Label::create(MainMenu::getString(HINT_TEXT_KEY), font, HINT_FONT_SIZE);
     if (!text) return;
     const engine::Size size = text->getContentSize();
-    engine::ColorLayer* back = engine::ColorLayer::create(engine::Color4B{0, 0, 0, HINT_BACK_OPACITY},
-                                                          size.width + 2.f * HINT_PADDING,
-                                                          size.height + 2.f * HINT_PADDING);
+    engine::ColorLayer* back =
+        engine::ColorLayer::create(engine::Color4B{0, 0, 0, HINT_BACK_OPACITY},
+                                   size.width + 2.f * HINT_PADDING, size.height + 2.f * HINT_PADDING);
     if (!back) return;
     text->setAnchorPoint(engine::Vec2{0.5f, 0.5f});
     text->setPosition(back->getContentSize().width / 2.f, back->getContentSize().height / 2.f);
     back->addChild(text);
     back->setCascadeOpacityEnabled(true);
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    back->setPosition((visible.width - back->getContentSize().width) / 2.f, visible.height * HINT_HEIGHT_SHARE);
+    back->setPosition((visible.width - back->getContentSize().width) / 2.f,
+                      visible.height * HINT_HEIGHT_SHARE);
     host->addChild(back, HINT_Z);
     m_hint = engine::WeakRef<engine::Node>(back);
     back->runAction(engine::Sequence::create(engine::DelayTime::create(HINT_SECONDS),
-                                             engine::FadeOut::create(HINT_FADE), engine::RemoveSelf::create()));
+                                             engine::FadeOut::create(HINT_FADE),
+                                             engine::RemoveSelf::create()));
 }

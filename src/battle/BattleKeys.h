@@ -1,12 +1,12 @@
 // BattleKeys: desktop play: the keyboard pressing the same on-screen joystick and buttons a finger would.
 #pragma once
 
-#include <array>
-#include <cstdint>
-
 #include "engine/base/Ref.h"
 #include "engine/event/KeyListener.h"
 #include "engine/node/Node.h"
+
+#include <array>
+#include <cstdint>
 
 class ControlButtonPanel;
 class TouchableSprite;
@@ -57,7 +57,7 @@ private:
 
     static bool s_bShowKeyHint;
 
-    ControlButtonPanel* m_ptrPanel = nullptr;  // the parent
+    ControlButtonPanel* m_ptrPanel = nullptr; // the parent
     std::array<bool, STEER_COUNT> m_bSteer{};
     bool m_bSteering = false;
     bool m_bOffAxisUp = false;

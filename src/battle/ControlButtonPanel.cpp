@@ -1,9 +1,5 @@
 #include "battle/ControlButtonPanel.h"
 
-#include <algorithm>
-#include <cmath>
-#include <string>
-
 #include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
 #include "battle/BattleKeys.h"
@@ -21,8 +17,12 @@
 #include "engine/node/Sprite.h"
 #include "engine/resource/SpriteFrameCache.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 const char* const ControlButtonPanel::s_normalButtonRes[13] = {
-    "ll.png",  "sm.png",        "fl.png",      "machingun.png", "freeze.png", "atom.png",        "flame.png",
+    "ll.png",  "sm.png",        "fl.png",      "machingun.png", "freeze.png", "atom.png",         "flame.png",
     "BBQ.png", "blackhole.png", "missile.png", "lazer.png",     "pt.png",     "hero_grenade.png",
 };
 
@@ -86,7 +86,8 @@ bool ControlButtonPanel::init() {
     initShootButton();
     Player* player = Player::getInstance();
     m_ptrHero = player->m_ptrHero;
-    if (player->m_vSkills.size() > static_cast<size_t>(Skill::Throw_Grenade)) m_ptrGrenadeSkill = player->m_vSkills[Skill::Throw_Grenade];
+    if (player->m_vSkills.size() > static_cast<size_t>(Skill::Throw_Grenade))
+        m_ptrGrenadeSkill = player->m_vSkills[Skill::Throw_Grenade];
 
     m_nCount = 1;
     if (m_ptrHero) {
@@ -99,7 +100,8 @@ bool ControlButtonPanel::init() {
             }
         }
     }
-    for (int i = 0; i < m_nCount; ++i) initSkillButton(getButtonGroup(i), i);
+    for (int i = 0; i < m_nCount; ++i)
+        initSkillButton(getButtonGroup(i), i);
     initGrenadeLabel();
     if (BattleKeys* keys = BattleKeys::create(this)) addChild(keys);
     scheduleUpdate();
@@ -109,7 +111,8 @@ bool ControlButtonPanel::init() {
 // --- building -----------------------------------------------------------------------------------
 
 void ControlButtonPanel::initShootButton() {
-    m_ptrShootButton = TouchableSprite::create("ShootButton_Normal.png", "ShootButton_Pressed.png", SHOOT_BUTTON_SCALE);
+    m_ptrShootButton =
+        TouchableSprite::create("ShootButton_Normal.png", "ShootButton_Pressed.png", SHOOT_BUTTON_SCALE);
     if (!m_ptrShootButton) return;
     m_ptrShootButton->setTag(SHOOT_BUTTON_TAG);
     m_ptrShootButton->setAnchorPoint(engine::Vec2{1.f, 0.f});
@@ -135,9 +138,12 @@ engine::Vec2 ControlButtonPanel::getButtonPosition(int position) const {
     constexpr float EIGHT_DEGREES = 0.13962634f;
     constexpr float FORTY_FIVE_DEGREES = 0.78539816f;
     switch (position) {
-    case 0: return rotate(left, EIGHT_DEGREES);
-    case 1: return rotate(left, -FORTY_FIVE_DEGREES);
-    case 2: return rotate(above, -EIGHT_DEGREES);
+    case 0:
+        return rotate(left, EIGHT_DEGREES);
+    case 1:
+        return rotate(left, -FORTY_FIVE_DEGREES);
+    case 2:
+        return rotate(above, -EIGHT_DEGREES);
     default: {
         engine::Vec2 p = rotate(above, -EIGHT_DEGREES);
         p.y += 0.85f * h;
@@ -149,7 +155,8 @@ engine::Vec2 ControlButtonPanel::getButtonPosition(int position) const {
 void ControlButtonPanel::configSkillButton(engine::Node* node, const engine::Vec2& position, int z) {
     if (!node) return;
     node->setPosition(position);
-    if (auto* sprite = dynamic_cast<engine::Sprite*>(node)) sprite->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
+    if (auto* sprite = dynamic_cast<engine::Sprite*>(node))
+        sprite->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     addChild(node, z);
 }
 
@@ -158,7 +165,8 @@ void ControlButtonPanel::initSkillButton(const std::vector<Skill*>& group, int p
     const size_t i = static_cast<size_t>(position);
     const engine::Vec2 at = getButtonPosition(position);
     const int type = group[0]->getSkillType();
-    const char* picture = type >= 0 && type < Skill::TYPE_COUNT ? s_normalButtonRes[type] : s_normalButtonRes[0];
+    const char* picture =
+        type >= 0 && type < Skill::TYPE_COUNT ? s_normalButtonRes[type] : s_normalButtonRes[0];
 
     configSkillButton(engine::Sprite::createWithSpriteFrameName("SkillPanel.png"), at, 0);
     TouchableSprite* button = TouchableSprite::create(picture, nullptr, 1.f);
@@ -181,10 +189,11 @@ void ControlButtonPanel::initSkillButton(const std::vector<Skill*>& group, int p
     m_ptrFireEffects[i] = effect;
 
     // FadeTo starts from the opacity it finds, so each breath starts from full again.
-    engine::Action* breath = engine::RepeatForever::create(engine::Sequence::create(
-        engine::CallFunc::create([highlight] { highlight->setOpacity(255); }),
-        engine::Spawn::create(engine::ScaleTo::create(BREATH_TIME, BREATH_SCALE), engine::FadeOut::create(BREATH_TIME)),
-        engine::ScaleTo::create(BREATH_TIME, 1.f)));
+    engine::Action* breath = engine::RepeatForever::create(
+        engine::Sequence::create(engine::CallFunc::create([highlight] { highlight->setOpacity(255); }),
+                                 engine::Spawn::create(engine::ScaleTo::create(BREATH_TIME, BREATH_SCALE),
+                                                       engine::FadeOut::create(BREATH_TIME)),
+                                 engine::ScaleTo::create(BREATH_TIME, 1.f)));
     breath->setTag(BREATH_TAG);
     breath->retain();
     m_ptrBreathActions[i] = breath;
@@ -201,7 +210,8 @@ void ControlButtonPanel::initSkillButton(const std::vector<Skill*>& group, int p
 
 std::vector<Skill*> ControlButtonPanel::getButtonGroup(int button) const {
     if (isGrenadeButton(button)) return {m_ptrGrenadeSkill};
-    if (!m_ptrHero || button < 0 || static_cast<size_t>(button) >= m_ptrHero->m_equipedSkills.size()) return {};
+    if (!m_ptrHero || button < 0 || static_cast<size_t>(button) >= m_ptrHero->m_equipedSkills.size())
+        return {};
     return m_ptrHero->m_equipedSkills[static_cast<size_t>(button)];
 }
 
@@ -279,7 +289,8 @@ void ControlButtonPanel::setSkillButtonState() {
         const size_t k = static_cast<size_t>(i);
         bool usable = false;
         if (isGrenadeButton(i))
-            usable = player->Grenade() > 0 || (m_ptrGrenadeSkill && player->Crystal() >= m_ptrGrenadeSkill->getPrice());
+            usable = player->Grenade() > 0 ||
+                     (m_ptrGrenadeSkill && player->Crystal() >= m_ptrGrenadeSkill->getPrice());
         else
             usable = isHeroMPEnough2UseSkill(getButtonGroup(i));
         if (usable && !m_bUsable[k]) {
@@ -470,8 +481,9 @@ void ControlButtonPanel::createRadialProgress(int button, float seconds) {
     timer->setReverseDirection(true);
     timer->setPercentage(100.f);
     timer->setVisible(true);
-    engine::Action* sweep = engine::Sequence::create(ProgressFromTo::create(seconds, 100.f, 0.f),
-                                                     engine::CallFunc::create([this, button] { handleProgressFinished(button); }));
+    engine::Action* sweep = engine::Sequence::create(
+        ProgressFromTo::create(seconds, 100.f, 0.f),
+        engine::CallFunc::create([this, button] { handleProgressFinished(button); }));
     sweep->setTag(CD_SWEEP_TAG);
     timer->runAction(sweep);
     skillButton->m_bTouchEnabled = false;
@@ -560,7 +572,8 @@ void ControlButtonPanel::setGrenadeLabelBackground(int grenades) {
         m_ptrGrenadeBackground->setAnchorPoint(engine::Vec2{0.5f, 0.5f});
         addChild(m_ptrGrenadeBackground, GRENADE_BADGE_Z);
     }
-    m_ptrGrenadeBackground->setSpriteFrame(engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frame));
+    m_ptrGrenadeBackground->setSpriteFrame(
+        engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frame));
     m_ptrGrenadeBackground->setPosition(getButtonPosition(m_nCount - 1) + GRENADE_BADGE_OFFSET);
     if (!m_ptrCrystalIcon) {
         m_ptrCrystalIcon = engine::Sprite::createWithSpriteFrameName("ui-_03.png");

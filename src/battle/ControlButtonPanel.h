@@ -1,12 +1,13 @@
-// ControlButtonPanel: the shoot, skill-group and grenade buttons in the lower right corner, their cool-downs, highlights and the grenade count.
+// ControlButtonPanel: the shoot, skill-group and grenade buttons in the lower right corner, their cool-downs,
+// highlights and the grenade count.
 #pragma once
-
-#include <array>
-#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
 #include "engine/node/Node.h"
+
+#include <array>
+#include <vector>
 
 namespace engine {
 class Action;
@@ -93,13 +94,13 @@ public:
     // Seconds left of a running cool-down (0 when idle).
     float getCoolDownRemaining(int button) const;
 
-    TouchableSprite* m_ptrShootButton = nullptr;  // a child, tagged SHOOT_BUTTON_TAG
+    TouchableSprite* m_ptrShootButton = nullptr; // a child, tagged SHOOT_BUTTON_TAG
     std::array<TouchableSprite*, MAX_BUTTONS> m_ptrSkillButtons{};
     std::array<engine::Sprite*, MAX_BUTTONS> m_ptrActivateSprites{};
     std::array<engine::Sprite*, MAX_BUTTONS> m_ptrFireEffects{};
     std::array<bool, MAX_BUTTONS> m_bUsable{};
     std::array<bool, MAX_BUTTONS> m_bCooling{};
-    std::array<engine::Action*, MAX_BUTTONS> m_ptrBreathActions{};  // retained
+    std::array<engine::Action*, MAX_BUTTONS> m_ptrBreathActions{}; // retained
     std::array<engine::RadialProgress*, MAX_BUTTONS> m_ptrCDTimers{};
     std::array<float, MAX_BUTTONS> m_fCDLengths{};
     Hero* m_ptrHero = nullptr;

@@ -42,7 +42,8 @@ void QuickBattle::loadResources() {
     auto& frames = engine::SpriteFrameCache::getInstance();
     auto& files = engine::Files::getInstance();
     for (const char* sheet : SHEETS)
-        if (!frames.isSpriteFramesWithFileLoaded(sheet) && files.isFileExist(sheet)) frames.addSpriteFramesWithFile(sheet);
+        if (!frames.isSpriteFramesWithFileLoaded(sheet) && files.isFileExist(sheet))
+            frames.addSpriteFramesWithFile(sheet);
     auto& armatures = engine::ArmatureCache::getInstance();
     for (const char* file : ARMATURES)
         if (files.isFileExist(file)) armatures.addArmatureFile(file);

@@ -1,8 +1,5 @@
 #include "battle/ScriptedPlayer.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "battle/BattleComplete.h"
 #include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
@@ -19,6 +16,9 @@
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/ui/Button.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -113,7 +113,8 @@ void ScriptedPlayer::tick(float) {
         return;
     }
     if (m_bShootDown) ++m_stats.framesShooting;
-    const int think = static_cast<int>(std::lround(SLOW_THINK_FRAMES - (SLOW_THINK_FRAMES - FAST_THINK_FRAMES) * m_options.skill));
+    const int think = static_cast<int>(
+        std::lround(SLOW_THINK_FRAMES - (SLOW_THINK_FRAMES - FAST_THINK_FRAMES) * m_options.skill));
     if (m_nFrame % static_cast<uint64_t>(std::max(1, think)) == 0) fight(field, hero);
 }
 
@@ -240,8 +241,10 @@ bool ScriptedPlayer::buyRefill(BattleField* field, const Hero* hero) {
     auto offered = [](engine::Button* button, bool recoverable) {
         return button && recoverable && button->isEnabled() && button->isTouchEnabled();
     };
-    const float life = hero->m_nMaxHP > 0 ? static_cast<float>(hero->m_nHP) / static_cast<float>(hero->m_nMaxHP) : 1.f;
-    const float mana = hero->m_nMaxMP > 0 ? static_cast<float>(hero->m_nMP) / static_cast<float>(hero->m_nMaxMP) : 1.f;
+    const float life =
+        hero->m_nMaxHP > 0 ? static_cast<float>(hero->m_nHP) / static_cast<float>(hero->m_nMaxHP) : 1.f;
+    const float mana =
+        hero->m_nMaxMP > 0 ? static_cast<float>(hero->m_nMP) / static_cast<float>(hero->m_nMaxMP) : 1.f;
     if (life < LOW_LIFE && offered(board->m_ptrHPButton, board->m_bHPRecoverable)) {
         tap(board->m_ptrHPButton);
     } else if (mana < LOW_MANA && offered(board->m_ptrMPButton, board->m_bMPRecoverable)) {
@@ -293,7 +296,8 @@ void ScriptedPlayer::holdShoot(bool hold) {
         return;
     }
     BattleField* field = BattleField::s_ptrBattleField;
-    TouchableSprite* shoot = field && field->m_ptrControlPanel ? field->m_ptrControlPanel->getShootButton() : nullptr;
+    TouchableSprite* shoot =
+        field && field->m_ptrControlPanel ? field->m_ptrControlPanel->getShootButton() : nullptr;
     if (!shoot) return;
     m_shootAt = worldCentre(shoot);
     m_bShootDown = events.dispatchTouchDown(SHOOT_FINGER, m_shootAt);

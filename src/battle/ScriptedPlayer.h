@@ -1,10 +1,10 @@
 // ScriptedPlayer: a player made of code that fights a battle through the same touches a person makes.
 #pragma once
 
-#include <cstdint>
-
 #include "engine/math/Vec2.h"
 #include "engine/node/Node.h"
+
+#include <cstdint>
 
 class BattleField;
 class ControlButtonPanel;

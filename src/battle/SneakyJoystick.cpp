@@ -1,9 +1,9 @@
 #include "battle/SneakyJoystick.h"
 
-#include <cmath>
-
 #include "battle/BattleField.h"
 #include "battle/TouchListening.h"
+
+#include <cmath>
 
 SneakyJoystick* SneakyJoystick::create(const engine::Rect& rect) {
     auto* stick = new SneakyJoystick();

@@ -1,4 +1,5 @@
-// SneakyJoystick: the invisible analog stick: touch offset to stick position, angle and velocity, with dead zone and d-pad snapping.
+// SneakyJoystick: the invisible analog stick: touch offset to stick position, angle and velocity, with dead
+// zone and d-pad snapping.
 #pragma once
 
 #include "engine/event/Touch.h"
@@ -76,5 +77,5 @@ private:
     // The touch's location in the stick's own coordinates (its centre is the origin).
     engine::Vec2 locationInStick(const engine::Touch& touch) const;
 
-    engine::TouchListener* m_ptrListener = nullptr;  // owned by the event dispatcher
+    engine::TouchListener* m_ptrListener = nullptr; // owned by the event dispatcher
 };

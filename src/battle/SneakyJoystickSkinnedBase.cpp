@@ -44,7 +44,8 @@ void SneakyJoystickSkinnedBase::setJoystick(SneakyJoystick* joystick) {
     if (!joystick) return;
     addChild(joystick, 2);
     joystick->setThumbRadius(m_ptrThumbSprite ? m_ptrThumbSprite->getBoundingBox().size.width / 2.f : 0.f);
-    if (m_ptrBackgroundSprite) joystick->setJoystickRadius(m_ptrBackgroundSprite->getBoundingBox().size.width / 2.f);
+    if (m_ptrBackgroundSprite)
+        joystick->setJoystickRadius(m_ptrBackgroundSprite->getBoundingBox().size.width / 2.f);
 }
 
 void SneakyJoystickSkinnedBase::setContentSize(const engine::Size& size) {
@@ -69,7 +70,8 @@ void SneakyJoystickSkinnedBase::update(float dt) {
     }
     hero->m_bJoystickActive = true;
     const engine::Vec2& at = hero->getPosition();
-    const bool onField = at.y >= Hero::MIN_Y && at.y <= Hero::MAX_Y && at.x >= Hero::MIN_X && at.x <= Hero::MAX_X;
+    const bool onField =
+        at.y >= Hero::MIN_Y && at.y <= Hero::MAX_Y && at.x >= Hero::MIN_X && at.x <= Hero::MAX_X;
     // A push straight along one axis only turns the hero: running needs both components.
     if (!onField || direction.x == 0.f || direction.y == 0.f) {
         if (!moveable) hero->setRunDirection(direction);

@@ -1,4 +1,5 @@
-// SneakyJoystickSkinnedBase: the visible joystick (background, thumb, stick) that drives the hero's running and turning every frame.
+// SneakyJoystickSkinnedBase: the visible joystick (background, thumb, stick) that drives the hero's running
+// and turning every frame.
 #pragma once
 
 #include "engine/base/Ref.h"

@@ -1,10 +1,10 @@
 // TouchListening: the one-finger, swallowing touch listener the battle's own controls attach to themselves.
 #pragma once
 
-#include <functional>
-
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchListener.h"
+
+#include <functional>
 
 namespace engine {
 class Node;

@@ -1,11 +1,12 @@
 #include "battle/TouchableSprite.h"
 
-#include "core/Util.h"
 #include "battle/TouchListening.h"
+#include "core/Util.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 
-TouchableSprite* TouchableSprite::create(const char* normalFrame, const char* pressedFrame, float touchScale) {
+TouchableSprite* TouchableSprite::create(const char* normalFrame, const char* pressedFrame,
+                                         float touchScale) {
     auto* button = new TouchableSprite();
     if (!button->initWithFrames(normalFrame, pressedFrame, touchScale)) {
         delete button;

@@ -1,10 +1,11 @@
-// TouchableSprite: the battle's push buttons (shoot, skills, grenade): press, release, long press and quick tap marks.
+// TouchableSprite: the battle's push buttons (shoot, skills, grenade): press, release, long press and quick
+// tap marks.
 #pragma once
-
-#include <cstdint>
 
 #include "engine/event/Touch.h"
 #include "engine/node/Sprite.h"
+
+#include <cstdint>
 
 namespace engine {
 class TouchListener;
@@ -48,12 +49,12 @@ public:
     bool m_bTouchEnabled = true;
     bool m_bPressed = false;
     bool m_bReleased = false;
-    engine::Sprite* m_ptrPressedSprite = nullptr;  // a child, or null
+    engine::Sprite* m_ptrPressedSprite = nullptr; // a child, or null
     float m_fTouchScale = 1.f;
     bool m_bLongPress = false;
     bool m_bQuickTap = false;
     int m_nTouchDownTick = 0;
 
 private:
-    engine::TouchListener* m_ptrListener = nullptr;  // owned by the event dispatcher
+    engine::TouchListener* m_ptrListener = nullptr; // owned by the event dispatcher
 };

@@ -1,8 +1,5 @@
-// The controls in a real battle: two fingers on the joystick and the shoot button, the stick's release, the desktop keys, and the scripted player winning, losing and reviving.
-#include <gtest/gtest.h>
-
-#include <cmath>
-
+// The controls in a real battle: two fingers on the joystick and the shoot button, the stick's release, the
+// desktop keys, and the scripted player winning, losing and reviving.
 #include "BattleFixture.h"
 #include "battle/BattleComplete.h"
 #include "battle/BattleDashBoard.h"
@@ -10,16 +7,19 @@
 #include "battle/BattleLayer.h"
 #include "battle/ControlButtonPanel.h"
 #include "battle/Hero.h"
+#include "battle/Monster.h"
 #include "battle/ReviveLayer.h"
 #include "battle/ScriptedPlayer.h"
 #include "battle/SneakyJoystick.h"
 #include "battle/SneakyJoystickSkinnedBase.h"
 #include "battle/TouchableSprite.h"
-#include "battle/Monster.h"
 #include "core/Player.h"
 #include "engine/director/Director.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "tests/support/game/FakeHost.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace gravok::test {
 namespace {
@@ -35,7 +35,8 @@ protected:
               "ControlButton/HeroControl.plist", "Battle/bleeding.plist", "Battle/common_effect.plist",
               "BattleField_UIBottom_1/BattleField_UIBottom0.plist", "Battle/monster_coin.plist",
               "Weapon/grenade_explode.plist", "Weapon/LaserBullet0.plist", "Monster/zombie/zombie.plist",
-              "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist", "Monster/vampire/monster_vampire.plist"})
+              "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist",
+              "Monster/vampire/monster_vampire.plist"})
             frames.addSpriteFramesWithFile(plist);
     }
     void start(int stage) {
@@ -47,12 +48,15 @@ protected:
     // changes only by the controls.
     void quietBattle(int stage) {
         start(stage);
-        for (Monster* monster : std::vector<Monster*>(layer()->getMonsters())) monster->removeFromParent();
+        for (Monster* monster : std::vector<Monster*>(layer()->getMonsters()))
+            monster->removeFromParent();
         layer()->unschedule("comingMonsterCheck");
     }
     SneakyJoystick* stick() const { return m_field->m_ptrJoystick->getJoystick(); }
     engine::Vec2 stickCentre() const { return stick()->convertToWorldSpace(engine::Vec2{}); }
-    engine::Vec2 shootCentre() const { return Harness::worldCentre(*m_field->m_ptrControlPanel->getShootButton()); }
+    engine::Vec2 shootCentre() const {
+        return Harness::worldCentre(*m_field->m_ptrControlPanel->getShootButton());
+    }
     // Plays until the result panel is up or `seconds` have passed.
     bool playUntilResult(float seconds) {
         for (int frame = 0; frame < static_cast<int>(seconds * 60.f); ++frame) {
@@ -180,9 +184,10 @@ TEST_F(BattleControlsTest, AnAcceptedReviveIsPaidThroughTheOfferAndTheBattleGoes
     options.skill = 0.f;
     options.acceptRevive = true;
     ScriptedPlayer* player = ScriptedPlayer::attachToBattle(options);
-    for (int frame = 0; frame < 400 * 60 && player->stats().reviveTaps == 0; ++frame) m_harness->stepFrames(1);
+    for (int frame = 0; frame < 400 * 60 && player->stats().reviveTaps == 0; ++frame)
+        m_harness->stepFrames(1);
     ASSERT_EQ(player->stats().reviveTaps, 1);
-    m_harness->stepFrames(2);  // the finger comes up on the button
+    m_harness->stepFrames(2); // the finger comes up on the button
     ASSERT_EQ(m_game->host().payments(), (std::vector<int>{BattleField::REVIVE_PRODUCT}));
     FakeHost::answerPayment(BattleField::REVIVE_PRODUCT, true);
     m_harness->stepFrames(3);

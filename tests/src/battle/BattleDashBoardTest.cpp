@@ -1,14 +1,16 @@
-// The dashboard: refill prices and offers, a refill paid with the last crystals, mana regeneration, the progress marker, a dead hero's bottles.
-#include <gtest/gtest.h>
+// The dashboard: refill prices and offers, a refill paid with the last crystals, mana regeneration, the
+// progress marker, a dead hero's bottles.
+#include "battle/BattleDashBoard.h"
 
 #include "ControlsFixture.h"
-#include "battle/BattleDashBoard.h"
 #include "engine/node/MaskNode.h"
 #include "engine/node/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/TextAtlas.h"
+
+#include <gtest/gtest.h>
 
 namespace gravok::test {
 namespace {
@@ -27,7 +29,8 @@ protected:
         m_hero->m_nMaxHP = max;
     }
     // A touch-began on a widget, as the layout's callbacks receive it.
-    static void touch(BattleDashBoard* board, void (BattleDashBoard::*callback)(engine::Ref*, engine::Widget::TouchEventType)) {
+    static void touch(BattleDashBoard* board,
+                      void (BattleDashBoard::*callback)(engine::Ref*, engine::Widget::TouchEventType)) {
         (board->*callback)(nullptr, engine::Widget::TOUCH_BEGAN);
     }
 };
@@ -118,7 +121,8 @@ TEST_F(BattleDashBoardTest, TheMarkerStopsAtTheEndOfTheArrivalPeriod) {
     BattleDashBoard* board = makeDashBoard();
     board->m_nComingTime = 100;
     const float start = board->m_fProgressIconStartX;
-    const float travel = board->m_ptrProgressBar->getContentSize().width - board->m_ptrProgressIcon->getContentSize().width / 2.f;
+    const float travel = board->m_ptrProgressBar->getContentSize().width -
+                         board->m_ptrProgressIcon->getContentSize().width / 2.f;
     board->m_fBattleTime = 50.f;
     board->update(0.f);
     EXPECT_FLOAT_EQ(board->m_ptrProgressBar->getPercent(), 50.f);
@@ -200,8 +204,10 @@ TEST_F(BattleDashBoardTest, TheFlameRidesTheSinkingLiquidAndTheCracksFollowTheLi
     const Case cases[] = {
         {100, false, false, false, 0.f, 0.f, 0.f},
         {96, false, false, false, 0.f, 0.f, 0.f},
-        {80, true, false, false, s80, r.x + (q(0.8f) + 26.f) * 1.2f - 3.f, r.y + h / 2.f + q(0.8f) - 3.5f * s80},
-        {50, true, true, false, s50, r.x - (q(0.5f) + 26.f) * 0.13f - 3.f * s50, r.y + h / 2.f + q(0.5f) - 3.5f * s50},
+        {80, true, false, false, s80, r.x + (q(0.8f) + 26.f) * 1.2f - 3.f,
+         r.y + h / 2.f + q(0.8f) - 3.5f * s80},
+        {50, true, true, false, s50, r.x - (q(0.5f) + 26.f) * 0.13f - 3.f * s50,
+         r.y + h / 2.f + q(0.5f) - 3.5f * s50},
         {10, true, false, true, s10, r.x + 1.f, r.y + q(0.1f) + h / 2.f - 3.f},
     };
     for (const Case& c : cases) {

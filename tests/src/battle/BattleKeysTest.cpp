@@ -1,11 +1,13 @@
-// Desktop keys: they press the same buttons a finger would, a tap between two frames still counts once, and the key list shows on the desktop only.
-#include <gtest/gtest.h>
+// Desktop keys: they press the same buttons a finger would, a tap between two frames still counts once, and
+// the key list shows on the desktop only.
+#include "battle/BattleKeys.h"
 
 #include "ControlsFixture.h"
-#include "battle/BattleKeys.h"
 #include "battle/ControlButtonPanel.h"
 #include "battle/TouchableSprite.h"
 #include "engine/director/Director.h"
+
+#include <gtest/gtest.h>
 
 namespace gravok::test {
 namespace {

@@ -1,15 +1,16 @@
-// The button panel: which buttons exist and where, cool-downs after each kind of press, the grenade badge, the shoot button's rules.
-#include <gtest/gtest.h>
-
-#include <cmath>
+// The button panel: which buttons exist and where, cool-downs after each kind of press, the grenade badge,
+// the shoot button's rules.
+#include "battle/ControlButtonPanel.h"
 
 #include "ControlsFixture.h"
-#include "battle/ControlButtonPanel.h"
 #include "battle/TouchableSprite.h"
 #include "catalogue/Weapon.h"
 #include "engine/node/DigitLabel.h"
 #include "engine/node/RadialProgress.h"
 #include "engine/resource/SpriteFrameCache.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
 
 namespace gravok::test {
 namespace {
@@ -199,7 +200,8 @@ TEST_F(ControlButtonPanelTest, TheGrenadeBadgeWidensAtTenAndShrinksBackAtNine) {
 
     pressFor(panel->getSkillButton(1));
     EXPECT_EQ(player().Grenade(), 9);
-    EXPECT_TRUE(panel->m_ptrGrenadeBackground->isFrameDisplayed(cache.getSpriteFrameByName("levelwithin10.png")));
+    EXPECT_TRUE(
+        panel->m_ptrGrenadeBackground->isFrameDisplayed(cache.getSpriteFrameByName("levelwithin10.png")));
     EXPECT_EQ(panel->m_ptrGrenadeLabel->getPosition(), badge);
     EXPECT_FLOAT_EQ(panel->m_ptrGrenadeLabel->getCharOffset(), 0.f);
     EXPECT_EQ(panel->m_ptrGrenadeLabel->getString(), "9");

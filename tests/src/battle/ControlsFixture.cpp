@@ -1,12 +1,12 @@
 #include "ControlsFixture.h"
 
-#include <algorithm>
-#include <string>
-#include <string_view>
-
 #include "battle/TouchableSprite.h"
 #include "engine/director/Director.h"
 #include "engine/resource/SpriteFrameCache.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace gravok::test {
 
@@ -33,7 +33,8 @@ void ControlsFixture::makeHero() {
     player().m_ptrHero = m_hero.get();
     m_hero->setPosition(600.f, 150.f);
     // Without its armatures no pose of the hero ends by itself: only the controls change it.
-    for (int state = 0; state < Hero::ARMATURE_COUNT; ++state) m_hero->setArmature(state, nullptr);
+    for (int state = 0; state < Hero::ARMATURE_COUNT; ++state)
+        m_hero->setArmature(state, nullptr);
     m_scene->addChild(m_hero.get());
     clearGroups();
 }
@@ -46,12 +47,14 @@ void ControlsFixture::atStage(int stage) {
 }
 
 void ControlsFixture::clearGroups() {
-    for (auto& group : m_hero->m_equipedSkills) std::fill(group.begin(), group.end(), nullptr);
+    for (auto& group : m_hero->m_equipedSkills)
+        std::fill(group.begin(), group.end(), nullptr);
 }
 
 void ControlsFixture::equip(int group, std::initializer_list<Skill::SkillType> types) {
     size_t slot = 0;
-    for (Skill::SkillType type : types) m_hero->m_equipedSkills[static_cast<size_t>(group)][slot++] = skill(type);
+    for (Skill::SkillType type : types)
+        m_hero->m_equipedSkills[static_cast<size_t>(group)][slot++] = skill(type);
 }
 
 void ControlsFixture::pressFor(TouchableSprite* button, int n, int finger) {
@@ -66,7 +69,8 @@ size_t ControlsFixture::soundsPlayed(const char* path) {
     const auto& calls = harness().audio().calls();
     const std::string suffix = std::string("/") + path;
     return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [&suffix](const auto& call) {
-        return call.op == engine::RecordingAudioDevice::Op::PlayEffect && std::string_view(call.path).ends_with(suffix);
+        return call.op == engine::RecordingAudioDevice::Op::PlayEffect &&
+               std::string_view(call.path).ends_with(suffix);
     }));
 }
 

@@ -1,15 +1,15 @@
-// ControlsFixture: the game harness with the profile loaded and its hero on a plain running scene, for the battle controls on their own.
+// ControlsFixture: the game harness with the profile loaded and its hero on a plain running scene, for the
+// battle controls on their own.
 #pragma once
-
-#include <gtest/gtest.h>
-
-#include <initializer_list>
 
 #include "battle/Hero.h"
 #include "catalogue/Skill.h"
 #include "engine/base/Ref.h"
 #include "engine/node/Scene.h"
 #include "tests/src/catalogue/CatalogueFixture.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
 
 class TouchableSprite;
 

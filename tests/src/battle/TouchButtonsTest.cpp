@@ -1,11 +1,11 @@
 // The battle's push buttons and the analog stick on their own: press marks, touch areas, stick maths.
 #include "battle/SneakyJoystick.h"
 #include "battle/TouchableSprite.h"
+#include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/node/Scene.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
-#include "engine/director/Director.h"
-#include "engine/node/Scene.h"
 #include "tests/src/catalogue/CatalogueFixture.h"
 
 #include <cmath>
