@@ -677,16 +677,19 @@ bool Monster::laserBeamHits(const engine::Rect& beam, const engine::Point& heroP
 }
 
 void Monster::LaserAttack(BattleLayer* /*layer*/) {
+    m_nLaserCharge = 0;
+    Util::playSound("Audio/hero/lasergun.ogg", true);
+    // The beam is drawn by its bullet; whether it reaches the hero is measured from where the
+    // bullet puts it, a quarter of a second after it starts.
     Bullet* laser = Bullet::create(Bullet::Laser_Bullet, nullptr, this);
-    const engine::Rect beam = laserBeamRect(laser ? laser->getPosition() : getPosition());
+    if (!laser) return;
+    const engine::Rect beam = laserBeamRect(laser->getBulletPosition("LaserArmature"));
     runAction(
         engine::Sequence::create(engine::DelayTime::create(0.25f), engine::CallFunc::create([this, beam] {
                                      Hero* hero = getHero();
                                      if (hero && laserBeamHits(beam, hero->getPosition()))
                                          hero->beAttacked(this);
                                  })));
-    m_nLaserCharge = 0;
-    Util::playSound("Audio/hero/lasergun.ogg", true);
 }
 
 void Monster::nagaCharging() {

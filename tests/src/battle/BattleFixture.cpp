@@ -1,13 +1,13 @@
 #include "BattleFixture.h"
 
-#include <sstream>
-
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
 #include "battle/Hero.h"
 #include "core/Player.h"
 #include "engine/base/Ref.h"
 #include "engine/node/Scene.h"
+
+#include <sstream>
 
 namespace gravok::test {
 
@@ -63,12 +63,17 @@ BattleField* BattleFixture::startBattle() {
 }
 
 void BattleFixture::waitForStart() {
-    for (int i = 0; i < 600 && m_field && !m_field->m_bBattleStarted; ++i) m_harness->stepFrames(1);
+    for (int i = 0; i < 600 && m_field && !m_field->m_bBattleStarted; ++i)
+        m_harness->stepFrames(1);
 }
 
-BattleLayer* BattleFixture::layer() const { return m_field ? m_field->m_ptrBattleLayer : nullptr; }
+BattleLayer* BattleFixture::layer() const {
+    return m_field ? m_field->m_ptrBattleLayer : nullptr;
+}
 
-Hero* BattleFixture::hero() const { return Player::getInstance()->m_ptrHero; }
+Hero* BattleFixture::hero() const {
+    return Player::getInstance()->m_ptrHero;
+}
 
 size_t BattleFixture::countLines(const std::string& kind) const {
     std::istringstream lines(m_log.text());

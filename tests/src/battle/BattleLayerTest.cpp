@@ -1,13 +1,8 @@
 // The wave director and the hit resolution: stage numbers, arrivals, the cap, decisions, hits and targets.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <map>
-#include <sstream>
+#include "battle/BattleLayer.h"
 
 #include "BattleFixture.h"
 #include "battle/BattleField.h"
-#include "battle/BattleLayer.h"
 #include "battle/Bullet.h"
 #include "battle/Hero.h"
 #include "battle/Monster.h"
@@ -16,6 +11,11 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/resource/TextureCache.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 
 namespace gravok::test {
 namespace {
@@ -30,7 +30,8 @@ protected:
         m_harness->director().runWithScene(scene);
         m_harness->stepFrames(1);
         // The preset team would stand in every test's way.
-        for (Monster* monster : std::vector<Monster*>(layer->getMonsters())) monster->removeFromParent();
+        for (Monster* monster : std::vector<Monster*>(layer->getMonsters()))
+            monster->removeFromParent();
         return layer;
     }
     Monster* addMonster(BattleLayer* layer, Monster::MonsterType kind, engine::Vec2 at, bool boss = false) {
@@ -39,7 +40,8 @@ protected:
         return monster;
     }
     // A projectile placed by hand, of `size` at `at`, listed for the hit test.
-    Bullet* addBullet(BattleLayer* layer, Bullet::BulletType type, engine::Vec2 at, engine::Size size, int damage = 10) {
+    Bullet* addBullet(BattleLayer* layer, Bullet::BulletType type, engine::Vec2 at, engine::Size size,
+                      int damage = 10) {
         // The projectile's own picture does not matter here; any frame of the pack stands in.
         if (const char* frame = Bullet::getSpriteFrameName(type)) {
             auto& frames = engine::SpriteFrameCache::getInstance();
@@ -93,8 +95,9 @@ protected:
 TEST_F(BattleLayerTest, StageNumbersFollowTheStage) {
     const struct {
         int stage, kinds, comingTime;
-    } cases[] = {{1, 1, 30},  {2, 1, 60},  {5, 1, 70},  {6, 2, 70},  {15, 3, 90}, {16, 4, 90},  {20, 4, 100},
-                 {21, 5, 100}, {30, 5, 120}, {31, 6, 120}, {60, 8, 180}, {61, 9, 180}, {100, 9, 180}, {500, 9, 180}};
+    } cases[] = {{1, 1, 30},   {2, 1, 60},   {5, 1, 70},    {6, 2, 70},   {15, 3, 90},
+                 {16, 4, 90},  {20, 4, 100}, {21, 5, 100},  {30, 5, 120}, {31, 6, 120},
+                 {60, 8, 180}, {61, 9, 180}, {100, 9, 180}, {500, 9, 180}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
         switchStage(c.stage);
@@ -127,7 +130,8 @@ TEST_F(BattleLayerTest, WaveAndTeamSizesStayWithinTheirStagesBounds) {
         EXPECT_EQ(teamHigh, c.teamHigh);
         // After a team of one the next has at least two.
         layer->m_nLastGroupSize = 1;
-        for (int i = 0; i < 50; ++i) EXPECT_GE(layer->getTeamNum(), 2);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_GE(layer->getTeamNum(), 2);
     }
 }
 
@@ -136,7 +140,8 @@ TEST_F(BattleLayerTest, OrdinaryKindsAndBossesFollowTheStage) {
         int stage;
         bool bossWave;
         int lowestKind, highestKind;
-    } cases[] = {{1, false, 0, 0}, {3, false, 0, 1}, {5, true, 0, 1}, {21, false, 0, 4}, {100, false, 0, 5}, {100, true, 0, 5}};
+    } cases[] = {{1, false, 0, 0},  {3, false, 0, 1},   {5, true, 0, 1},
+                 {21, false, 0, 4}, {100, false, 0, 5}, {100, true, 0, 5}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
         switchStage(c.stage);
@@ -158,9 +163,9 @@ TEST_F(BattleLayerTest, OrdinaryKindsAndBossesFollowTheStage) {
     const struct {
         int stage;
         int place;
-        int low, high;  // -1: no boss at that place
-    } bosses[] = {{11, 0, 3, 3}, {11, 1, -1, -1}, {10, 1, 1, 1}, {10, 2, 1, 2}, {60, 0, 7, 8}, {61, 0, 6, 8},
-                  {65, 1, 6, 6}, {65, 2, 6, 8}};
+        int low, high; // -1: no boss at that place
+    } bosses[] = {{11, 0, 3, 3}, {11, 1, -1, -1}, {10, 1, 1, 1}, {10, 2, 1, 2},
+                  {60, 0, 7, 8}, {61, 0, 6, 8},   {65, 1, 6, 6}, {65, 2, 6, 8}};
     for (const auto& b : bosses) {
         SCOPED_TRACE(testing::Message() << "stage " << b.stage << " place " << b.place);
         switchStage(b.stage);
@@ -220,7 +225,8 @@ TEST_F(BattleLayerTest, StageFiveTimelineHasWavesAt25And45AndABossWaveOfThreeBos
     startBattle();
     playUntouchable(2.8f + 71.f);
     const auto spawns = events("spawn");
-    const auto presets = std::count_if(spawns.begin(), spawns.end(), [](auto& e) { return e.at("preset") == "1"; });
+    const auto presets =
+        std::count_if(spawns.begin(), spawns.end(), [](auto& e) { return e.at("preset") == "1"; });
     EXPECT_GE(presets, 3);
     EXPECT_LE(presets, 5);
     const auto waves = events("wave");
@@ -231,7 +237,8 @@ TEST_F(BattleLayerTest, StageFiveTimelineHasWavesAt25And45AndABossWaveOfThreeBos
     EXPECT_EQ(waves[0].at("boss"), "0");
     EXPECT_EQ(waves[2].at("boss"), "1");
     EXPECT_EQ(std::count_if(spawns.begin(), spawns.end(), [](auto& e) { return e.at("boss") == "1"; }), 3);
-    for (const auto& e : spawns) EXPECT_LE(std::stoi(e.at("kind")), 1) << "zombies and goblins only";
+    for (const auto& e : spawns)
+        EXPECT_LE(std::stoi(e.at("kind")), 1) << "zombies and goblins only";
     const auto teams = events("team");
     ASSERT_FALSE(teams.empty());
     EXPECT_LE(std::stoi(teams.back().at("second")), 70);
@@ -264,7 +271,8 @@ TEST_F(BattleLayerTest, AnEmptiedFieldIsRefilledWithinASecondAndAfterTheArrivalP
     playUntouchable(6.f);
     BattleLayer* battle = layer();
     const int nextWave = battle->m_nNextWaveTime;
-    for (Monster* monster : std::vector<Monster*>(battle->getMonsters())) monster->removeFromParent();
+    for (Monster* monster : std::vector<Monster*>(battle->getMonsters()))
+        monster->removeFromParent();
     ASSERT_TRUE(battle->getMonsters().empty());
     const size_t waves = events("wave").size();
     playUntouchable(1.f);
@@ -273,7 +281,8 @@ TEST_F(BattleLayerTest, AnEmptiedFieldIsRefilledWithinASecondAndAfterTheArrivalP
     EXPECT_FALSE(BattleField::s_bBattleWin);
 
     battle->m_nComingSeconds = battle->m_nComingTime;
-    for (Monster* monster : std::vector<Monster*>(battle->getMonsters())) monster->removeFromParent();
+    for (Monster* monster : std::vector<Monster*>(battle->getMonsters()))
+        monster->removeFromParent();
     playUntouchable(0.1f);
     EXPECT_TRUE(BattleField::s_bBattleWin);
     EXPECT_EQ(hero()->getHeroState(), Hero::ARMATURE_VICTORY);
@@ -292,7 +301,8 @@ TEST_F(BattleLayerTest, AtMostThreeMonstersAttackAndNoneInTheFirstThreeSeconds) 
     EXPECT_FALSE(layer->canAttackHero(monster));
     layer->m_nComingSeconds = 4;
     EXPECT_TRUE(layer->canAttackHero(monster));
-    for (int i = 0; i < 3; ++i) layer->addAttacker(addMonster(layer, Monster::MONSTER_ZOMBIE, {1500.f, 10.f}));
+    for (int i = 0; i < 3; ++i)
+        layer->addAttacker(addMonster(layer, Monster::MONSTER_ZOMBIE, {1500.f, 10.f}));
     EXPECT_FALSE(layer->canAttackHero(monster));
     layer->removeAttacker(layer->getAttackers().front());
     EXPECT_TRUE(layer->canAttackHero(monster));
@@ -306,9 +316,9 @@ TEST_F(BattleLayerTest, AFlameBurnsEveryMonsterItTouchesOncePerFifthOfASecond) {
     Monster* b = addMonster(layer, Monster::MONSTER_ZOMBIE, {1040.f, 100.f});
     addBullet(layer, Bullet::Flame_Gun_Bullet, {1020.f, 150.f}, {200.f, 200.f}, 1);
     const int hpA = a->m_nHP, hpB = b->m_nHP;
-    layer->checkBulletsAttackMonsters(0.1f);  // 0.1 s: no tick yet
+    layer->checkBulletsAttackMonsters(0.1f); // 0.1 s: no tick yet
     EXPECT_EQ(a->m_nHP, hpA);
-    layer->checkBulletsAttackMonsters(0.1f);  // 0.2 s: both burn
+    layer->checkBulletsAttackMonsters(0.1f); // 0.2 s: both burn
     EXPECT_LT(a->m_nHP, hpA);
     EXPECT_LT(b->m_nHP, hpB);
     const int afterA = a->m_nHP;
@@ -326,12 +336,14 @@ TEST_F(BattleLayerTest, GunBulletsNeedTheirCentreInsideTheBodyAndALaserPierces) 
     const engine::Rect body = BattleLayer::getMonsterBodyBox(monster);
     const int hp = monster->m_nHP;
     // A rocket whose box only touches the body's corner passes.
-    Bullet* corner = addBullet(layer, Bullet::Rocket_Launcher_Bullet, {body.getMaxX() + 9.f, body.getMaxY() + 9.f}, {20.f, 20.f});
+    Bullet* corner = addBullet(layer, Bullet::Rocket_Launcher_Bullet,
+                               {body.getMaxX() + 9.f, body.getMaxY() + 9.f}, {20.f, 20.f});
     layer->checkBulletsAttackMonsters(1.f / 60.f);
     EXPECT_EQ(monster->m_nHP, hp);
     EXPECT_FALSE(corner->m_bHasHit);
     // A hand-gun bullet level with the body hits, is marked and hidden.
-    Bullet* straight = addBullet(layer, Bullet::Hand_Gun_Bullet, {body.getMinX() + 2.f, body.getMidY()}, {20.f, 6.f});
+    Bullet* straight =
+        addBullet(layer, Bullet::Hand_Gun_Bullet, {body.getMinX() + 2.f, body.getMidY()}, {20.f, 6.f});
     layer->checkBulletsAttackMonsters(1.f / 60.f);
     EXPECT_LT(monster->m_nHP, hp);
     EXPECT_TRUE(straight->m_bHasHit);
@@ -351,7 +363,7 @@ TEST_F(BattleLayerTest, TheFirstTargetIsTheNearestStrictlyInFrontOfTheHero) {
     Hero* h = layer->getHero();
     h->m_nDirection = 1;
     const engine::Vec2 point{500.f, 200.f};
-    Monster* level = addMonster(layer, Monster::MONSTER_ZOMBIE, {500.f, 100.f});  // heart x equals the point's
+    Monster* level = addMonster(layer, Monster::MONSTER_ZOMBIE, {500.f, 100.f}); // heart x equals the point's
     Monster* far = addMonster(layer, Monster::MONSTER_ZOMBIE, {900.f, 100.f});
     Monster* near = addMonster(layer, Monster::MONSTER_ZOMBIE, {700.f, 100.f});
     Monster* back = addMonster(layer, Monster::MONSTER_ZOMBIE, {450.f, 100.f});

@@ -1,6 +1,5 @@
-// The battle scene: the opening, the camera, the combo bonus, pause, the paid revive, the result and the ways out.
-#include <gtest/gtest.h>
-
+// The battle scene: the opening, the camera, the combo bonus, pause, the paid revive, the result and the ways
+// out.
 #include "BattleFixture.h"
 #include "battle/BattleBeginInforLayer.h"
 #include "battle/BattleComplete.h"
@@ -20,6 +19,8 @@
 #include "engine/ui/ImageView.h"
 #include "menu/MainMenu.h"
 
+#include <gtest/gtest.h>
+
 namespace gravok::test {
 namespace {
 
@@ -33,24 +34,36 @@ protected:
     }
     void killHero() {
         m_field->showReviveLayer();
-        m_harness->stepSeconds(0.5f);  // the offer pops in, then pauses the director
+        m_harness->stepSeconds(0.5f); // the offer pops in, then pauses the director
     }
-    void tapRevive() { m_field->m_ptrReviveLayer->buttonReviveCallBack(nullptr, engine::Widget::TOUCH_ENDED); }
-    void tapCancel() { m_field->m_ptrReviveLayer->buttonCancelCallBack(nullptr, engine::Widget::TOUCH_ENDED); }
+    void tapRevive() {
+        m_field->m_ptrReviveLayer->buttonReviveCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    }
+    void tapCancel() {
+        m_field->m_ptrReviveLayer->buttonCancelCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    }
     // The music in play is this pack file.
     bool playing(const std::string& track) {
         const std::string& music = m_harness->audio().currentMusic();
-        return music.size() >= track.size() && music.compare(music.size() - track.size(), track.size(), track) == 0;
+        return music.size() >= track.size() &&
+               music.compare(music.size() - track.size(), track.size(), track) == 0;
     }
-    bool resultShown() const { return m_field->m_ptrBattleComplete && m_field->m_ptrBattleComplete->getParent(); }
+    bool resultShown() const {
+        return m_field->m_ptrBattleComplete && m_field->m_ptrBattleComplete->getParent();
+    }
 };
 
 TEST_F(BattleSceneTest, TheCameraKeepsTheHeroCentredAndStopsAtBothEndsOfTheField) {
     const float w = 1363.f;
     const struct {
         float heroX, offset;
-    } cases[] = {{0.f, 0.f}, {w / 2.f, 0.f}, {1000.f, w / 2.f - 1000.f}, {2046.f - w / 2.f, w - 2046.f}, {2046.f, w - 2046.f}};
-    for (const auto& c : cases) EXPECT_FLOAT_EQ(BattleField::cameraOffset(c.heroX, w), c.offset) << c.heroX;
+    } cases[] = {{0.f, 0.f},
+                 {w / 2.f, 0.f},
+                 {1000.f, w / 2.f - 1000.f},
+                 {2046.f - w / 2.f, w - 2046.f},
+                 {2046.f, w - 2046.f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(BattleField::cameraOffset(c.heroX, w), c.offset) << c.heroX;
 }
 
 TEST_F(BattleSceneTest, StageOneStartsAtOnceWithTheControlsShown) {
@@ -137,7 +150,7 @@ TEST_F(BattleSceneTest, PauseAndResumeKeepTheDirectorAndTheMusicRight) {
     EXPECT_TRUE(m_field->m_ptrDashBoard->m_ptrPauseButton->isTouchEnabled());
 
     // After a lost focus the music starts over instead.
-    JniUtil::onWindowFocusChanged(false);  // the host reports the window's focus
+    JniUtil::onWindowFocusChanged(false); // the host reports the window's focus
     m_harness->stepFrames(1);
     ASSERT_NE(m_field->m_ptrPauseLayer->getParent(), nullptr);
     EXPECT_FALSE(m_field->m_bMusicPaused);
@@ -154,9 +167,9 @@ TEST_F(BattleSceneTest, QuitAndRestartBothLeaveForTheMenuWithTheDirectorRunningA
         atStage(3);
         startBattle();
         waitForStart();
-        Player::getInstance()->upgradeCoin(55, false);  // a kill's coins wait for the battle's end
+        Player::getInstance()->upgradeCoin(55, false); // a kill's coins wait for the battle's end
         Achievement::CheckAchievement(Achievement::MonsterKiller, 4);
-        director().setTimeScale(0.2f);  // the slow-motion ending
+        director().setTimeScale(0.2f); // the slow-motion ending
         m_field->m_ptrDashBoard->showPauseDialog();
         ASSERT_TRUE(director().isPaused());
         PauseLayer* pause = m_field->m_ptrPauseLayer;

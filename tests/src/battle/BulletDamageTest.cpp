@@ -1,5 +1,4 @@
 #include "battle/Bullet.h"
-
 #include "battle/Hero.h"
 #include "battle/SkillWeapon.h"
 #include "catalogue/AttackSkill.h"
@@ -61,37 +60,59 @@ TEST_F(BulletDamageTest, EveryGunAndSkillBulletAtTwoStagesAndTwoLevels) {
     using B = Bullet;
     const Case cases[] = {
         // guns: hand gun 1 has attack 60 at any stage, 33 a shot; the special guns grow
-        {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 1, 1, 22},     {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 50, 1, 22},
-        {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 1, 10, 38},    {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 50, 10, 146},
-        {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 1, 1, 24},     {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 50, 1, 24},
-        {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 1, 10, 33},    {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 50, 10, 112},
+        {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 1, 1, 22},
+        {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 50, 1, 22},
+        {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 1, 10, 38},
+        {B::Hand_Gun_Bullet, Weapon::Hand_Gun, 50, 10, 146},
+        {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 1, 1, 24},
+        {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 50, 1, 24},
+        {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 1, 10, 33},
+        {B::Shot_Gun_Bullet, Weapon::Shot_Gun, 50, 10, 112},
         {B::Rocket_Launcher_Bullet, Weapon::Rocket_Launcher, 1, 1, 61},
         {B::Rocket_Launcher_Bullet, Weapon::Rocket_Launcher, 50, 1, 61},
         {B::Rocket_Launcher_Bullet, Weapon::Rocket_Launcher, 1, 10, 74},
         {B::Rocket_Launcher_Bullet, Weapon::Rocket_Launcher, 50, 10, 225},
         // skills, by the skill's bought level
-        {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 1, 1, 51},   {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 1, 10, 80},
-        {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 50, 1, 196}, {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 50, 10, 304},
-        {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 1, 1, 137},       {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 1, 10, 233},
-        {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 50, 1, 520},      {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 50, 10, 880},
-        {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 1, 1, 381},      {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 1, 10, 572},
-        {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 50, 1, 1440},    {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 50, 10, 2160},
-        {B::Flame_Gun_Bullet, Skill::Flame_Gun, 1, 1, 21},       {B::Flame_Gun_Bullet, Skill::Flame_Gun, 1, 10, 40},
-        {B::Flame_Gun_Bullet, Skill::Flame_Gun, 50, 1, 80},      {B::Flame_Gun_Bullet, Skill::Flame_Gun, 50, 10, 152},
-        {B::BBQ_Bullet, Skill::BBQ, 1, 1, 42},                   {B::BBQ_Bullet, Skill::BBQ, 1, 10, 80},
-        {B::BBQ_Bullet, Skill::BBQ, 50, 1, 160},                 {B::BBQ_Bullet, Skill::BBQ, 50, 10, 304},
-        {B::Black_Hole_Bullet, Skill::Black_Hole, 1, 1, 10},     {B::Black_Hole_Bullet, Skill::Black_Hole, 1, 10, 29},
-        {B::Black_Hole_Bullet, Skill::Black_Hole, 50, 1, 40},    {B::Black_Hole_Bullet, Skill::Black_Hole, 50, 10, 112},
-        {B::Anti_Tank_Bullet, Skill::Anti_Tank, 1, 1, 212},      {B::Anti_Tank_Bullet, Skill::Anti_Tank, 1, 10, 307},
-        {B::Anti_Tank_Bullet, Skill::Anti_Tank, 50, 1, 800},     {B::Anti_Tank_Bullet, Skill::Anti_Tank, 50, 10, 1160},
-        {B::Laser_Bullet, Skill::Laser_Cannon, 1, 1, 159},       {B::Laser_Bullet, Skill::Laser_Cannon, 1, 10, 254},
-        {B::Laser_Bullet, Skill::Laser_Cannon, 50, 1, 600},      {B::Laser_Bullet, Skill::Laser_Cannon, 50, 10, 960},
-        {B::Laser_Bullet, Skill::Power_Cannon, 1, 1, 106},       {B::Laser_Bullet, Skill::Power_Cannon, 1, 10, 201},
-        {B::Laser_Bullet, Skill::Power_Cannon, 50, 1, 400},      {B::Laser_Bullet, Skill::Power_Cannon, 50, 10, 760},
+        {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 1, 1, 51},
+        {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 1, 10, 80},
+        {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 50, 1, 196},
+        {B::Machine_Gun_Bullet, Skill::Gatling_Gun, 50, 10, 304},
+        {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 1, 1, 137},
+        {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 1, 10, 233},
+        {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 50, 1, 520},
+        {B::Ice_Gun_Bullet, Skill::Ice_Bullet, 50, 10, 880},
+        {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 1, 1, 381},
+        {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 1, 10, 572},
+        {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 50, 1, 1440},
+        {B::Atom_Bomb_Bullet, Skill::Atom_Bomb, 50, 10, 2160},
+        {B::Flame_Gun_Bullet, Skill::Flame_Gun, 1, 1, 21},
+        {B::Flame_Gun_Bullet, Skill::Flame_Gun, 1, 10, 40},
+        {B::Flame_Gun_Bullet, Skill::Flame_Gun, 50, 1, 80},
+        {B::Flame_Gun_Bullet, Skill::Flame_Gun, 50, 10, 152},
+        {B::BBQ_Bullet, Skill::BBQ, 1, 1, 42},
+        {B::BBQ_Bullet, Skill::BBQ, 1, 10, 80},
+        {B::BBQ_Bullet, Skill::BBQ, 50, 1, 160},
+        {B::BBQ_Bullet, Skill::BBQ, 50, 10, 304},
+        {B::Black_Hole_Bullet, Skill::Black_Hole, 1, 1, 10},
+        {B::Black_Hole_Bullet, Skill::Black_Hole, 1, 10, 29},
+        {B::Black_Hole_Bullet, Skill::Black_Hole, 50, 1, 40},
+        {B::Black_Hole_Bullet, Skill::Black_Hole, 50, 10, 112},
+        {B::Anti_Tank_Bullet, Skill::Anti_Tank, 1, 1, 212},
+        {B::Anti_Tank_Bullet, Skill::Anti_Tank, 1, 10, 307},
+        {B::Anti_Tank_Bullet, Skill::Anti_Tank, 50, 1, 800},
+        {B::Anti_Tank_Bullet, Skill::Anti_Tank, 50, 10, 1160},
+        {B::Laser_Bullet, Skill::Laser_Cannon, 1, 1, 159},
+        {B::Laser_Bullet, Skill::Laser_Cannon, 1, 10, 254},
+        {B::Laser_Bullet, Skill::Laser_Cannon, 50, 1, 600},
+        {B::Laser_Bullet, Skill::Laser_Cannon, 50, 10, 960},
+        {B::Laser_Bullet, Skill::Power_Cannon, 1, 1, 106},
+        {B::Laser_Bullet, Skill::Power_Cannon, 1, 10, 201},
+        {B::Laser_Bullet, Skill::Power_Cannon, 50, 1, 400},
+        {B::Laser_Bullet, Skill::Power_Cannon, 50, 10, 760},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "bullet " << c.bullet << " weapon " << c.weapon << " stage " << c.stage
-                                        << " level " << c.level);
+        SCOPED_TRACE(testing::Message() << "bullet " << c.bullet << " weapon " << c.weapon << " stage "
+                                        << c.stage << " level " << c.level);
         heroAt(c.stage, HAND_GUN_10);
         const bool gun = c.bullet <= B::Rocket_Launcher_Bullet;
         Weapon* weapon = gun ? player().m_vWeapons[static_cast<size_t>(c.weapon * 10 + c.level - 1)]
@@ -115,8 +136,11 @@ TEST_F(BulletDamageTest, SkillDamageAtAttackPowerOneHundredAndLevelOne) {
         int damage;
         int explosion;
     };
-    const Case cases[] = {{Skill::Gatling_Gun, 40, 40}, {Skill::Ice_Bullet, 100, 100}, {Skill::Atom_Bomb, 300, 300},
-                          {Skill::Anti_Tank, 200, 100}, {Skill::Laser_Cannon, 150, 150}};
+    const Case cases[] = {{Skill::Gatling_Gun, 40, 40},
+                          {Skill::Ice_Bullet, 100, 100},
+                          {Skill::Atom_Bomb, 300, 300},
+                          {Skill::Anti_Tank, 200, 100},
+                          {Skill::Laser_Cannon, 150, 150}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.skill);
         SkillWeapon& weapon = weaponOf(c.skill, 1);

@@ -1,8 +1,5 @@
-// The hero on a battle field: facing, running speeds and clamps, shooting and cool-down, the skill queue, grenades, hits, status and death.
-#include "tests/src/battle/HeroFixture.h"
-
-#include <cmath>
-
+// The hero on a battle field: facing, running speeds and clamps, shooting and cool-down, the skill queue,
+// grenades, hits, status and death.
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
 #include "catalogue/BuffSkill.h"
@@ -11,6 +8,9 @@
 #include "core/Util.h"
 #include "engine/armature/Armature.h"
 #include "engine/director/Director.h"
+#include "tests/src/battle/HeroFixture.h"
+
+#include <cmath>
 
 namespace gravok::test {
 namespace {
@@ -21,7 +21,8 @@ protected:
     // Plays the current pose to its end.
     void finishPose() {
         engine::Armature* armature = m_hero->getCurrentArmature();
-        for (int i = 0; i < 600 && armature && armature->isPlaying(); ++i) frames(1);
+        for (int i = 0; i < 600 && armature && armature->isPlaying(); ++i)
+            frames(1);
     }
 };
 
@@ -33,7 +34,8 @@ TEST_F(HeroBattleTest, TheSticksHorizontalSideTurnsTheHero) {
     EXPECT_EQ(hero->getDirection(), 1);
     EXPECT_EQ(stand->getScaleX(), 1.f);
     EXPECT_EQ(stand->getPositionX(), Hero::ARMATURE_FACING_X);
-    const std::pair<engine::Vec2, int> cases[] = {{{-0.2f, 0.9f}, 0}, {{0.f, -1.f}, 0}, {{0.7f, 0.7f}, 1}, {{0.f, 1.f}, 1}};
+    const std::pair<engine::Vec2, int> cases[] = {
+        {{-0.2f, 0.9f}, 0}, {{0.f, -1.f}, 0}, {{0.7f, 0.7f}, 1}, {{0.f, 1.f}, 1}};
     for (auto [stick, direction] : cases) {
         hero->turnAround(stick);
         EXPECT_EQ(hero->getDirection(), direction) << stick.x << ", " << stick.y;
@@ -92,7 +94,7 @@ TEST_F(HeroBattleTest, BackingAwayFromAMonsterInFrontKeepsFiringAtIt) {
 TEST_F(HeroBattleTest, RunningSpeedsFollowThePoseAndThePoisonAndALongFrameIsCapped) {
     struct Case {
         const char* what;
-        int pose;  // -1: standing
+        int pose; // -1: standing
         bool poisoned;
         engine::Vec2 stick;
         float dt;
@@ -107,7 +109,13 @@ TEST_F(HeroBattleTest, RunningSpeedsFollowThePoseAndThePoisonAndALongFrameIsCapp
         {"diagonal, one frame", -1, false, {0.6f, -0.8f}, 1.f / 60.f, 4.5f, -260.f * 0.8f / 60.f},
         {"past the rim", -1, false, {2.f, 0.f}, 1.f, 30.f, 0.f},
         {"firing on the run", Hero::ARMATURE_RUN_SHOOT, false, {-1.f, 0.f}, 1.f, -200.f * cap, 0.f},
-        {"firing on the run, poisoned", Hero::ARMATURE_RUN_SHOOT, true, {0.f, -1.f}, 1.f, 0.f, -150.f * 0.8f * cap},
+        {"firing on the run, poisoned",
+         Hero::ARMATURE_RUN_SHOOT,
+         true,
+         {0.f, -1.f},
+         1.f,
+         0.f,
+         -150.f * 0.8f * cap},
     };
     for (const Case& c : cases) {
         Hero* hero = battleHero(0);
@@ -143,7 +151,8 @@ TEST_F(HeroBattleTest, RunningNeverLeavesTheField) {
     for (auto [from, stick] : cases) {
         Hero* hero = battleHero();
         hero->setPosition(from);
-        for (int i = 0; i < 20; ++i) hero->Run(stick, 1.f);
+        for (int i = 0; i < 20; ++i)
+            hero->Run(stick, 1.f);
         EXPECT_FLOAT_EQ(hero->getPositionX(), stick.x > 0 ? Hero::MAX_X : Hero::MIN_X);
         EXPECT_FLOAT_EQ(hero->getPositionY(), stick.y > 0 ? Hero::MAX_Y : Hero::MIN_Y);
     }
@@ -157,7 +166,8 @@ TEST_F(HeroBattleTest, ALongGunCoolsDownAfterItsShotAndAHandGunShootsOn) {
         Hero::ArmatureState after;
         float coolDown;
     };
-    const Case cases[] = {{0, Hero::ARMATURE_SHOOT, 0.f}, {10, Hero::ARMATURE_SHOOT_COOLDOWN, 0.125f},
+    const Case cases[] = {{0, Hero::ARMATURE_SHOOT, 0.f},
+                          {10, Hero::ARMATURE_SHOOT_COOLDOWN, 0.125f},
                           {20, Hero::ARMATURE_SHOOT_COOLDOWN, 0.25f}};
     for (const Case& c : cases) {
         Hero* hero = battleHero(c.gun);
@@ -229,21 +239,22 @@ TEST_F(HeroBattleTest, NoPoseIsTakenWhileUsingASkillOrInDeathAndVictory) {
 TEST_F(HeroBattleTest, AGrenadeFliesToTheNearestMonsterInItsBoxButNoCloserThan110) {
     struct Case {
         int direction;
-        std::vector<engine::Vec2> monsters;  // relative to the hero
+        std::vector<engine::Vec2> monsters; // relative to the hero
         int distance;
     };
     const Case cases[] = {
         {1, {}, 270},
         {1, {{50.f, 0.f}}, 110},
         {1, {{200.f, 40.f}, {230.f, -20.f}}, 200},
-        {1, {{-80.f, 0.f}, {150.f, 120.f}, {300.f, 0.f}}, 270},  // behind, above the box, beyond it
+        {1, {{-80.f, 0.f}, {150.f, 120.f}, {300.f, 0.f}}, 270}, // behind, above the box, beyond it
         {0, {{-150.f, -90.f}}, 150},
     };
     for (const Case& c : cases) {
         Hero* hero = battleHero();
         hero->setPosition(1000.f, 150.f);
         hero->turnAround({c.direction == 1 ? 1.f : -1.f, 0.f});
-        for (const engine::Vec2& m : c.monsters) addMonster(Monster::MONSTER_ZOMBIE, hero->getPosition() + m);
+        for (const engine::Vec2& m : c.monsters)
+            addMonster(Monster::MONSTER_ZOMBIE, hero->getPosition() + m);
         EXPECT_EQ(hero->getThrowGrenadeDistance(), c.distance) << c.monsters.size();
     }
 }
@@ -299,7 +310,7 @@ TEST_F(HeroBattleTest, HitsAreIgnoredWhenTheHeroCannotTakeThem) {
     struct Case {
         const char* what;
         void (*setUp)(Hero*);
-        float monsterX;  // relative to the hero
+        float monsterX; // relative to the hero
     };
     const Case cases[] = {
         {"immortal", [](Hero* h) { h->m_bImmortal = true; }, -40.f},
@@ -407,7 +418,7 @@ TEST_F(HeroBattleTest, ABuffAddsItsValueOnceAndGivesItBackWhenItsTimeIsUp) {
     EXPECT_EQ(strength->getParent(), hero);
     EXPECT_EQ(BuffSkill::s_BuffIconCounter, 1);
     seconds(60.f);
-    strength->useSkill();  // starts the time over, adds nothing
+    strength->useSkill(); // starts the time over, adds nothing
     EXPECT_EQ(hero->m_nStrength, buffed);
     EXPECT_EQ(BuffSkill::s_BuffIconCounter, 1);
     auto* life = static_cast<BuffSkill*>(skill(Skill::HP_Buff));
@@ -418,7 +429,7 @@ TEST_F(HeroBattleTest, ABuffAddsItsValueOnceAndGivesItBackWhenItsTimeIsUp) {
     EXPECT_EQ(BuffSkill::s_BuffIconCounter, 3);
     seconds(100.f);
     EXPECT_EQ(hero->m_nStrength, buffed);
-    seconds(20.5f);  // 119 s after the second use, and the icon's 1 s fade
+    seconds(20.5f); // 119 s after the second use, and the icon's 1 s fade
     EXPECT_EQ(hero->m_nStrength, base);
     EXPECT_EQ(strength->getParent(), nullptr);
     EXPECT_EQ(hero->m_nMaxHP, maxHP);

@@ -1,7 +1,6 @@
 // The hero's stored equipment: the skill groups and the gun, their texts, bad stored values and a restart.
-#include "tests/src/battle/HeroFixture.h"
-
 #include "catalogue/Weapon.h"
+#include "tests/src/battle/HeroFixture.h"
 
 namespace gravok::test {
 namespace {
@@ -16,14 +15,15 @@ TEST_F(HeroEquipmentTest, ANewProfileCarriesTheGatlingAndTheFirstGun) {
     EXPECT_FALSE(hero->hasEquipedSkill(Skill::Ice_Bullet));
     int filled = 0;
     for (const auto& group : hero->m_equipedSkills)
-        for (const Skill* s : group) filled += s != nullptr;
+        for (const Skill* s : group)
+            filled += s != nullptr;
     EXPECT_EQ(filled, 1);
 }
 
 TEST_F(HeroEquipmentTest, EquippingRewritesTheWholeTextAndKeepsTheOtherGroups) {
     struct Case {
         int group, slot;
-        int type;  // -1 takes the slot's skill off
+        int type; // -1 takes the slot's skill off
         const char* text;
     };
     const Case cases[] = {
@@ -36,8 +36,10 @@ TEST_F(HeroEquipmentTest, EquippingRewritesTheWholeTextAndKeepsTheOtherGroups) {
         store(Hero::EQUIP_SKILLS_KEY, "");
         Hero* hero = menuHero();
         Skill* s = c.type < 0 ? nullptr : skill(static_cast<Skill::SkillType>(c.type));
-        if (s) hero->equipSkill(c.group, c.slot, s);
-        else hero->unEquipSkill(c.group, c.slot);
+        if (s)
+            hero->equipSkill(c.group, c.slot, s);
+        else
+            hero->unEquipSkill(c.group, c.slot);
         EXPECT_EQ(stored(Hero::EQUIP_SKILLS_KEY), c.text);
         EXPECT_EQ(hero->m_equipedSkills[c.group][c.slot], s);
         EXPECT_EQ(hero->hasEquipedSkill(Skill::Gatling_Gun), std::string(c.text).front() == '3');
@@ -65,8 +67,8 @@ TEST_F(HeroEquipmentTest, EquipmentOutsideTheRulesFallsBackToTheDefaultAndIsKept
         EXPECT_EQ(m_game->warningsWith(Hero::EQUIP_WEAPON_KEY), 1u) << text;
         EXPECT_EQ(stored(Hero::EQUIP_WEAPON_KEY), text);
     }
-    const char* badSkills[] = {"12,,,-,,,-,,,-", "3,,,-,,,-,,,-,,,-", "3,4,5,6-,,,-,,,-", "3;,,-", "3,,,-x,,-,,,-",
-                               "99999,,,-"};
+    const char* badSkills[] = {"12,,,-,,,-,,,-", "3,,,-,,,-,,,-,,,-", "3,4,5,6-,,,-,,,-",
+                               "3;,,-",          "3,,,-x,,-,,,-",     "99999,,,-"};
     for (const char* text : badSkills) {
         store(Hero::EQUIP_SKILLS_KEY, text);
         m_game->clearLog();

@@ -14,8 +14,8 @@ namespace gravok::test {
 void HeroFixture::SetUp() {
     m_game = std::make_unique<GameHarness>();
     // What the loading screen brings in for a battle and the hero's pictures use.
-    for (const char* sheet : {"Battle/common_effect.plist", "Weapon/grenade_explode.plist", "Weapon/Weapon.plist",
-                              "Hero/Buff/BuffEffect.plist"})
+    for (const char* sheet : {"Battle/common_effect.plist", "Weapon/grenade_explode.plist",
+                              "Weapon/Weapon.plist", "Hero/Buff/BuffEffect.plist"})
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet);
 }
 
@@ -69,7 +69,8 @@ Hero* HeroFixture::battleHero(int gunPosition) {
         layer->unscheduleUpdate();
         layer->unscheduleAllCallbacks();
         const std::vector<Monster*> preset = layer->getMonsters();
-        for (Monster* monster : preset) layer->removeChild(monster, true);
+        for (Monster* monster : preset)
+            layer->removeChild(monster, true);
     }
     frames(1);
     return m_hero.get();
@@ -89,7 +90,8 @@ Monster* HeroFixture::addMonster(Monster::MonsterType kind, const engine::Vec2& 
 
 void HeroFixture::queueGroup(int group, std::initializer_list<Skill::SkillType> types) {
     for (int g = 0; g < Hero::SKILL_GROUPS; ++g)
-        for (int s = 0; s < Hero::SKILL_SLOTS; ++s) m_hero->m_equipedSkills[g][s] = nullptr;
+        for (int s = 0; s < Hero::SKILL_SLOTS; ++s)
+            m_hero->m_equipedSkills[g][s] = nullptr;
     int slot = 0;
     m_hero->m_stateQueue.clear();
     for (Skill::SkillType type : types) {

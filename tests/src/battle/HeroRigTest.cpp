@@ -1,16 +1,16 @@
-// The hero's armatures: which bones each gun kind shows, the anchors, the frame events, unloading and the menu's previews.
-#include "tests/src/battle/HeroFixture.h"
-
-#include <map>
-#include <set>
-#include <vector>
-
+// The hero's armatures: which bones each gun kind shows, the anchors, the frame events, unloading and the
+// menu's previews.
 #include "battle/HeroArmatureUtil.h"
 #include "catalogue/Weapon.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureCache.h"
 #include "engine/node/Layer.h"
 #include "engine/resource/SpriteFrameCache.h"
+#include "tests/src/battle/HeroFixture.h"
+
+#include <map>
+#include <set>
+#include <vector>
 
 namespace gravok::test {
 namespace {
@@ -33,8 +33,14 @@ TEST_F(HeroRigTest, TheShootPosesShowTheBonesOfTheGunKindHeld) {
         {0, 1, {"gun2", "gun3", "hero2", "texiao1_1", "TEXIAO"}, {"gun1", "hero1", "sdq", "shoupaotexiao"}},
         {10, 1, {"gun1", "hero1", "sdq"}, {"gun2", "gun3", "hero2", "texiao1_1", "TEXIAO", "shoupaotexiao"}},
         {20, 1, {"gun1", "hero1", "shoupaotexiao"}, {"gun2", "gun3", "hero2", "texiao1_1", "TEXIAO", "sdq"}},
-        {0, 9, {"gun2", "gun3", "hero2", "shouqiang1", "shouqiang2"}, {"gun1", "hero1", "sdq", "xiashen2", "shoupaotexiao"}},
-        {10, 9, {"gun1", "hero1", "sdq"}, {"gun2", "gun3", "hero2", "shouqiang1", "shouqiang2", "xiashen2", "shoupaotexiao"}},
+        {0,
+         9,
+         {"gun2", "gun3", "hero2", "shouqiang1", "shouqiang2"},
+         {"gun1", "hero1", "sdq", "xiashen2", "shoupaotexiao"}},
+        {10,
+         9,
+         {"gun1", "hero1", "sdq"},
+         {"gun2", "gun3", "hero2", "shouqiang1", "shouqiang2", "xiashen2", "shoupaotexiao"}},
         {25, 9, {"gun1", "hero1", "sdq"}, {"gun2", "gun3", "xiashen2", "shoupaotexiao"}},
         {3, 10, {"gun2", "gun3", "r_shouqiangshangshen"}, {"gun1", "r_shoupaoshangshen"}},
         {12, 11, {"gun1", "pao"}, {"gun2", "gun3", "shou"}},
@@ -43,8 +49,10 @@ TEST_F(HeroRigTest, TheShootPosesShowTheBonesOfTheGunKindHeld) {
     };
     for (const Case& c : cases) {
         Hero* hero = battleHero(c.gun);
-        for (const char* bone : c.shown) EXPECT_TRUE(shows(hero, c.state, bone)) << c.gun << "/" << c.state << " " << bone;
-        for (const char* bone : c.hidden) EXPECT_FALSE(shows(hero, c.state, bone)) << c.gun << "/" << c.state << " " << bone;
+        for (const char* bone : c.shown)
+            EXPECT_TRUE(shows(hero, c.state, bone)) << c.gun << "/" << c.state << " " << bone;
+        for (const char* bone : c.hidden)
+            EXPECT_FALSE(shows(hero, c.state, bone)) << c.gun << "/" << c.state << " " << bone;
     }
 }
 
@@ -74,7 +82,8 @@ TEST_F(HeroRigTest, EveryPoseHasItsAnimationAnchorAndTheCannonStartsHidden) {
     }
     EXPECT_FALSE(hero->getArmature(Hero::ARMATURE_CANNON)->isVisible());
     EXPECT_EQ(hero->getArmature(Hero::ARMATURE_CANNON)->getCurrentMovementName(), "");
-    const engine::MovementData& cannon = hero->getArmature(Hero::ARMATURE_CANNON)->getData().movements.front();
+    const engine::MovementData& cannon =
+        hero->getArmature(Hero::ARMATURE_CANNON)->getData().movements.front();
     EXPECT_EQ(cannon.name, "zhaohuan");
 }
 
@@ -92,21 +101,24 @@ TEST_F(HeroRigTest, EveryFrameEventOfEveryArmatureReachesTheHeroOncePerPass) {
     engine::RefPtr<CountingHero> hero(engine::createAutoreleased<CountingHero>());
     adopt(hero.get());
     hero->initHeroArmatureInBattle();
-    const std::set<int> reporting = {Hero::ARMATURE_SHOOT, Hero::ARMATURE_GUN_SKILL, Hero::ARMATURE_BBQ,
-                                     Hero::ARMATURE_CANNON, Hero::ARMATURE_RUN_SHOOT, Hero::ARMATURE_THROW_GRENADE};
+    const std::set<int> reporting = {Hero::ARMATURE_SHOOT,     Hero::ARMATURE_GUN_SKILL,
+                                     Hero::ARMATURE_BBQ,       Hero::ARMATURE_CANNON,
+                                     Hero::ARMATURE_RUN_SHOOT, Hero::ARMATURE_THROW_GRENADE};
     for (int state = 0; state < Hero::ARMATURE_COUNT; ++state) {
         engine::Armature* armature = hero->getArmature(state);
         ASSERT_NE(armature, nullptr);
         std::map<std::pair<std::string, std::string>, int> expected;
         for (const auto& movement : armature->getData().movements)
             for (const auto& timeline : movement.timelines)
-                for (const auto& event : timeline.events) ++expected[{armature->getArmatureName(), event.name}];
+                for (const auto& event : timeline.events)
+                    ++expected[{armature->getArmatureName(), event.name}];
         // Only the armatures that fire, throw or cast carry events: nothing is lost elsewhere.
         EXPECT_EQ(!expected.empty(), reporting.count(state) == 1) << armature->getArmatureName();
         for (int pass = 1; pass <= 2; ++pass) {
             hero->counts.clear();
             armature->playByIndex(0);
-            for (int step = 0; step < 400 && armature->isPlaying(); ++step) armature->update(1.f / 60.f);
+            for (int step = 0; step < 400 && armature->isPlaying(); ++step)
+                armature->update(1.f / 60.f);
             EXPECT_FALSE(armature->isPlaying()) << armature->getArmatureName();
             EXPECT_EQ(hero->counts, expected) << armature->getArmatureName() << " pass " << pass;
         }
@@ -122,14 +134,16 @@ TEST_F(HeroRigTest, TheNamedKeyFramesAreWhereTheirPosesNeedThem) {
         return false;
     };
     const std::pair<int, const char*> cases[] = {
-        {1, "handgun1_fire"}, {1, "handgun2_fire"}, {1, "not_handgun_fire"}, {1, "continue_shoot_keyframe"},
-        {1, "spark_begin"}, {1, "spark_end"}, {9, "handgun1_run_fire"}, {9, "handgun2_run_fire"},
-        {9, "not_handgun_fire"}, {9, "continue_shoot_keyframe"}, {6, "BBQ_kick_monster"}, {6, "BBQ_fire"},
-        {7, "machine_gun_fire_start"}, {7, "machine_gun_fire"}, {7, "one_shot_gun_fire"}, {7, "one_shoot_finish"},
-        {7, "machine_gun_finish"}, {7, "black_hole_finish"}, {7, "swing_smash_monster"}, {8, "cannon_fire"},
-        {14, "throw_grenade"},
+        {1, "handgun1_fire"},           {1, "handgun2_fire"},      {1, "not_handgun_fire"},
+        {1, "continue_shoot_keyframe"}, {1, "spark_begin"},        {1, "spark_end"},
+        {9, "handgun1_run_fire"},       {9, "handgun2_run_fire"},  {9, "not_handgun_fire"},
+        {9, "continue_shoot_keyframe"}, {6, "BBQ_kick_monster"},   {6, "BBQ_fire"},
+        {7, "machine_gun_fire_start"},  {7, "machine_gun_fire"},   {7, "one_shot_gun_fire"},
+        {7, "one_shoot_finish"},        {7, "machine_gun_finish"}, {7, "black_hole_finish"},
+        {7, "swing_smash_monster"},     {8, "cannon_fire"},        {14, "throw_grenade"},
     };
-    for (auto [state, event] : cases) EXPECT_TRUE(has(state, event)) << state << " " << event;
+    for (auto [state, event] : cases)
+        EXPECT_TRUE(has(state, event)) << state << " " << event;
 }
 
 TEST_F(HeroRigTest, ClearingAPoseDropsItsFramesAndReleaseDropsEveryArmature) {
@@ -145,7 +159,8 @@ TEST_F(HeroRigTest, ClearingAPoseDropsItsFramesAndReleaseDropsEveryArmature) {
     EXPECT_NE(hero->getArmature(Hero::ARMATURE_STAND), nullptr);
 
     HeroArmatureUtil::release();
-    for (int state = 0; state < Hero::ARMATURE_COUNT; ++state) EXPECT_EQ(hero->getArmature(state), nullptr);
+    for (int state = 0; state < Hero::ARMATURE_COUNT; ++state)
+        EXPECT_EQ(hero->getArmature(state), nullptr);
     EXPECT_FALSE(engine::ArmatureCache::getInstance().hasArmatureData("daiji"));
     // A pose without its armature is a quiet no-op.
     hero->setHeroState(Hero::ARMATURE_RUN);
@@ -170,7 +185,7 @@ TEST_F(HeroRigTest, PreviewPositionsClimbAboveATallLabel) {
         float labelHeight, labelY, expectY;
     };
     const Case cases[] = {
-        {30.f, 100.f, 210.f},         // the label lies below: the picture decides
+        {30.f, 100.f, 210.f},           // the label lies below: the picture decides
         {40.f, 190.f, 190.f + 40 + 10}, // a tall label lifts the hero 10 above its top
         {30.f, 190.f, 190.f + 30 + 20}, // a short one 20
     };

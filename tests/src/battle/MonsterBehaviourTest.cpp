@@ -35,7 +35,8 @@ TEST_F(MonsterBehaviourTest, ABossHasSixTimesTheHitPointsABiggerBodyAndItsOwnRad
     EXPECT_EQ(boss->getLifeBar()->getChildrenCount(), 2u);
     EXPECT_EQ(normal->getLifeBar()->getChildrenCount(), 1u);
     EXPECT_GT(boss->m_lifeBarOffset.y, normal->m_lifeBarOffset.y);
-    EXPECT_NE(battleLog().find("monster_spawned monster=" + std::to_string(boss->getId()) + " kind=1 boss=1 hp=3174"),
+    EXPECT_NE(battleLog().find("monster_spawned monster=" + std::to_string(boss->getId()) +
+                               " kind=1 boss=1 hp=3174"),
               std::string::npos)
         << battleLog();
 }
@@ -278,7 +279,7 @@ TEST_F(MonsterBehaviourTest, KillCoinsByStageBossAndKind) {
 TEST_F(MonsterBehaviourTest, DeathPaysOnceBlinksAwayAndLeavesTheLists) {
     startBattle(100);
     Monster* monster = spawn(Monster::MONSTER_ZOMBIE, {500.f, 100.f});
-    const int monsterId = monster->getId();  // the preset team was numbered first
+    const int monsterId = monster->getId(); // the preset team was numbered first
     engine::WeakRef<Monster> watch(monster);
     engine::WeakRef<engine::Sprite> bar(monster->getLifeBar());
     engine::WeakRef<engine::Sprite> shadow(monster->getShadow());

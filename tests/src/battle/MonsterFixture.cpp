@@ -64,7 +64,13 @@ void MonsterFixture::startBattle(int stage, bool started, bool decisions) {
     for (Monster* monster : preset)
         monster->removeFromParent();
     if (!decisions) layer()->unscheduleUpdate();
-    if (started) field()->m_bBattleStarted = true;
+    if (started && decisions) {
+        // Nothing arrives on its own: the test's monsters are the whole battle.
+        field()->startBattleProcess();
+        layer()->unschedule("comingMonsterCheck");
+    } else if (started) {
+        field()->m_bBattleStarted = true;
+    }
 }
 
 Monster* MonsterFixture::spawn(Monster::MonsterType kind, const engine::Vec2& position, bool boss) {
