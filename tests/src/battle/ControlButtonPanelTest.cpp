@@ -7,6 +7,7 @@
 #include "catalogue/Weapon.h"
 #include "engine/node/DigitLabel.h"
 #include "engine/node/RadialProgress.h"
+#include "engine/node/Sprite.h"
 #include "engine/resource/SpriteFrameCache.h"
 
 #include <cmath>
@@ -117,6 +118,31 @@ TEST_F(ControlButtonPanelTest, NoSkillButtonWorksBeforeTheBattlesStartCoolDownHa
     EXPECT_EQ(m_hero->m_nUsingSkillGroup, 0);
     EXPECT_TRUE(panel->isButtonCooling(0));
     EXPECT_FLOAT_EQ(panel->getCoolDownLength(0), skill(Skill::Gatling_Gun)->getCoolDown());
+}
+
+TEST_F(ControlButtonPanelTest, ReadyButtonsBreatheTogetherAndStopWhileCooling) {
+    equip(0, {Skill::Gatling_Gun});
+    equip(1, {Skill::Ice_Bullet});
+    m_hero->m_nMP = m_hero->m_nMaxMP = 100;
+    player().updateGrenade(3 - player().Grenade(), false);
+    ControlButtonPanel* panel = readyPanel();
+    // Half a breath in: every highlight has grown the same and faded the same.
+    harness().stepSeconds(0.35f);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        engine::Sprite* highlight = panel->m_ptrActivateSprites[static_cast<size_t>(i)];
+        EXPECT_TRUE(highlight->isVisible());
+        EXPECT_GT(highlight->getScale(), 1.05f);
+        EXPECT_FLOAT_EQ(highlight->getScale(), panel->m_ptrActivateSprites[0]->getScale());
+        EXPECT_LT(highlight->getOpacity(), 255);
+    }
+    // A later breath starts from full again instead of staying faded out.
+    harness().stepSeconds(1.4f);
+    EXPECT_GT(panel->m_ptrActivateSprites[0]->getOpacity(), 100);
+
+    pressFor(panel->getSkillButton(0));
+    EXPECT_FALSE(panel->m_ptrActivateSprites[0]->isVisible());
+    EXPECT_FLOAT_EQ(panel->m_ptrActivateSprites[0]->getScale(), 1.f);
 }
 
 TEST_F(ControlButtonPanelTest, AGrenadeCoolsEveryUsableIdleButtonForHalfASecond) {
