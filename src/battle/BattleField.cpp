@@ -58,7 +58,12 @@ constexpr const char* COMBO_FLAME_FILE = "Battle/huoyanz.ExportJson";
 constexpr const char* COMBO_FLAME = "huoyanz";
 constexpr const char* DAMAGE_DIGITS = "Battle/dmg_num.png";
 constexpr const char* STAGE_DIGITS = "StageBeginLayer_1/stagebeginnumber.png";
-constexpr const char* OVERLAY_SHEET = "ReviveLayer/ReviveLayer0.plist";
+// The sheets the loading screen brings in for a battle (beside the monsters' groups), and the
+// two of the menu's the battle draws from (the guns' bullets, the atom bomb's blast).
+constexpr const char* BATTLE_TEXTURE_SHEETS[] = {
+    "MainMenu/SkillTab/SkillTab0.plist", "ControlButton/HeroControl.plist", "Battle/bleeding.plist",
+    "Battle/common_effect.plist", "BattleField_UIBottom_1/BattleField_UIBottom0.plist", "Battle/monster_coin.plist",
+    "Weapon/grenade_explode.plist", "ReviveLayer/ReviveLayer0.plist", "Weapon/Weapon.plist", "Battle/atom_effect.plist"};
 constexpr const char* MUSIC[4] = {"Audio/forest.ogg", "Audio/village.ogg", "Audio/church.ogg", "Audio/dungeon.ogg"};
 constexpr const char* BATTLE_SOUNDS[] = {
     "Audio/battle/ball_explode.ogg",   "Audio/battle/bomb.ogg",       "Audio/battle/boss_hit.ogg",
@@ -144,10 +149,7 @@ bool BattleField::init() {
                                                          engine::ResolutionPolicy::FixedHeight);
     if (!Layer::init()) return false;
     Hooks::setBattleQuery(&battleIsUp);
-    // The overlays' frames (the ATK badges among them) come with the battle's textures; a battle
-    // built without the loading screen fetches them itself.
-    auto& frames = engine::SpriteFrameCache::getInstance();
-    if (!frames.isSpriteFramesWithFileLoaded(OVERLAY_SHEET)) frames.addSpriteFramesWithFile(OVERLAY_SHEET);
+    loadMissingSheets();
     initBattleBeginInforLayer();
     addBackground();
     initBattleLayer();
@@ -160,6 +162,17 @@ bool BattleField::init() {
     addComboNum();
     if (Player::getInstance()->Stage() != 1) setAllBattleUIVisiablity(false);
     return true;
+}
+
+void BattleField::loadMissingSheets() {
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    auto load = [&frames](const std::string& sheet) {
+        if (!frames.isSpriteFramesWithFileLoaded(sheet)) frames.addSpriteFramesWithFile(sheet);
+    };
+    for (const char* sheet : BATTLE_TEXTURE_SHEETS) load(sheet);
+    const size_t groups = std::min<size_t>(static_cast<size_t>(BattleLayer::getMonsterChosen()), MONSTER_SHEETS.size() - 1);
+    for (size_t group = 0; group <= groups; ++group)
+        for (const std::string& sheet : MONSTER_SHEETS[group]) load(sheet);
 }
 
 // --- entering and leaving the stage ----------------------------------------------------------

@@ -78,6 +78,9 @@ public:
     void update(float dt) override;
 
     // --- building ---
+    // What the loading screen would have brought for this stage and is not there yet (a battle
+    // started without it: tests, headless runs), loaded now; a missing sheet is skipped.
+    static void loadMissingSheets();
     void initBattleBeginInforLayer();
     void addBackground();
     void initBattleLayer();
