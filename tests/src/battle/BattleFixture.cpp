@@ -19,8 +19,7 @@ void BattleFixture::SetUp() {
     BattleLog::setSink(&m_log);
 }
 
-void BattleFixture::TearDown() {
-    BattleLog::setSink(nullptr);
+void BattleFixture::releaseHero() {
     // A battle still running when the test ends was never cleared: the hero the profile was
     // handed is given back here, as leaving the battle would have done.
     m_harness->director().purge();
@@ -29,6 +28,18 @@ void BattleFixture::TearDown() {
         player->m_ptrHero = nullptr;
         left->release();
     }
+    m_field = nullptr;
+}
+
+void BattleFixture::restart() {
+    releaseHero();
+    m_game->restart();
+    m_harness = &m_game->harness();
+}
+
+void BattleFixture::TearDown() {
+    BattleLog::setSink(nullptr);
+    releaseHero();
     m_harness = nullptr;
     m_field = nullptr;
     m_game.reset();

@@ -32,12 +32,16 @@ protected:
     BattleField* startBattle();
     // Steps until the battle has started (the opening sweep of stages from 2 on takes 2.7 s).
     void waitForStart();
+    // A new life of the process over the same writable folder (the battle is gone).
+    void restart();
     BattleLayer* layer() const;
     Hero* hero() const;
     engine::KeyValueStore& store() { return engine::KeyValueStore::getInstance(); }
     // What the battle wrote to its event log so far.
     const std::string& log() const { return m_log.text(); }
     size_t countLines(const std::string& kind) const;
+
+    void releaseHero();
 
     BattleLog::StringSink m_log;
     std::unique_ptr<GameHarness> m_game;
