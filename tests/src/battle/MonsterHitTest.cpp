@@ -9,6 +9,7 @@
 #include "catalogue/Weapon.h"
 #include "core/Player.h"
 #include "engine/node/DigitLabel.h"
+#include "engine/resource/SpriteFrameCache.h"
 
 #include <algorithm>
 #include <string>
@@ -412,6 +413,24 @@ TEST_F(MonsterHitTest, AMonsterTheIceBulletKillsPaysOnceAndItsFreezeStillSpreads
     EXPECT_EQ(player().Coin() - coins, killed->getKillCoin());
     EXPECT_EQ(BattleLayer::m_nMonsterKilled, 1);
     EXPECT_EQ(logged("monster_reward"), 1u);
+}
+
+TEST_F(MonsterHitTest, ARocketsExplosionHitsTheMonsterItHitDirectlyOnceMore) {
+    engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("Weapon/Weapon.plist");
+    Weapon* launcher = player().m_vWeapons[20];
+    Monster* zombie = spawn(Monster::MONSTER_ZOMBIE, {500.f, 150.f});
+    zombie->m_nHP = 100000;
+    Bullet* rocket = Bullet::create(Bullet::Rocket_Launcher_Bullet, launcher, nullptr);
+    ASSERT_NE(rocket, nullptr);
+    rocket->stopAllActions();
+    rocket->setPosition(BattleLayer::getMonsterHeartPosition(zombie));
+    const int direct = rocket->m_nDamage;
+    layer()->checkBulletsAttackMonsters(Harness::FRAME);
+    EXPECT_EQ(100000 - zombie->m_nHP, direct);
+    // The rocket is gone with its burst; the burst has hit the monster once more.
+    step(0.2f);
+    EXPECT_EQ(100000 - zombie->m_nHP, direct + launcher->getExplodeDamage());
+    EXPECT_EQ(logged("monster_hit monster=" + std::to_string(zombie->getId()) + " bullet=2"), 2u);
 }
 
 TEST_F(MonsterHitTest, AKnockUpThrowsTheMonsterUpAndItLandsBackOnItsFeet) {
