@@ -1,19 +1,8 @@
 // Draws the hero in every gun kind and in its gun poses on the desktop backend, and checks the picture.
-#include <gtest/gtest.h>
-
-#include <SDL.h>
-#include <SDL_image.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-#include "backends/sdl/SdlPlatform.h"
+#include "GameScreenshot.h"
 #include "battle/Hero.h"
 #include "catalogue/Weapon.h"
 #include "catalogue/WeaponInterface.h"
-#include "core/GameStatics.h"
 #include "core/Player.h"
 #include "engine/app/AppDelegate.h"
 #include "engine/armature/Armature.h"
@@ -22,14 +11,20 @@
 #include "engine/node/Scene.h"
 #include "engine/resource/SpriteFrameCache.h"
 
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
 namespace {
 
 constexpr int WIDTH = 1024, HEIGHT = 640;
 constexpr int CELL_W = 200, CELL_H = 200;
 // Rows: a hand gun, a shot gun, a rocket launcher. Columns: the poses that carry a gun.
 constexpr int GUNS[] = {0, 10, 20};
-constexpr int POSES[] = {Hero::ARMATURE_STAND, Hero::ARMATURE_SHOOT, Hero::ARMATURE_RUN_SHOOT, Hero::ARMATURE_RUN,
-                         Hero::ARMATURE_HIT};
+constexpr int POSES[] = {Hero::ARMATURE_STAND, Hero::ARMATURE_SHOOT, Hero::ARMATURE_RUN_SHOOT,
+                         Hero::ARMATURE_RUN, Hero::ARMATURE_HIT};
 const engine::Color4B BACKGROUND{214, 222, 200, 255};
 
 engine::Vec2 cellFeet(int row, int column) {
@@ -46,7 +41,8 @@ public:
         engine::Scene* scene = engine::Scene::create();
         scene->addChild(engine::ColorLayer::create(BACKGROUND));
         for (int row = 0; row < 3; ++row)
-            for (int column = 0; column < 5; ++column) scene->addChild(makeHero(row, column));
+            for (int column = 0; column < 5; ++column)
+                scene->addChild(makeHero(row, column));
         engine::Director::getInstance().runWithScene(scene);
         return true;
     }
@@ -63,7 +59,8 @@ private:
         hero->m_ptrWeapon = gun;
         hero->change2Weapon(gun);
         hero->initHeroArmatureInBattle();
-        for (Weapon* w : player->m_vWeapons) dynamic_cast<WeaponInterface*>(w)->setWeaponArmatureInBattle(hero, false);
+        for (Weapon* w : player->m_vWeapons)
+            dynamic_cast<WeaponInterface*>(w)->setWeaponArmatureInBattle(hero, false);
         dynamic_cast<WeaponInterface*>(gun)->changeWeaponBoneInBattle(hero);
         hero->setPosition(cellFeet(row, column));
         hero->setHeroState(POSES[column]);
@@ -84,61 +81,32 @@ struct Rgb {
 class HeroScreenshotTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const auto dir = std::filesystem::temp_directory_path() / ("gravok-hero-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        s_png = std::string(GRAVOK_SCREENSHOT_DIR) + "/hero_guns.png";
-        std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
-        engine::sdl::SdlConfig config;
-        config.engine.assetRoots.push_back(GRAVOK_ASSET_DIR);
-        config.engine.writableDir = dir.string() + "/";
-        config.window.width = WIDTH;
-        config.window.height = HEIGHT;
-        config.maxFrames = 3;
-        config.screenshotPath = s_png;
-        GameStatics::resetAll();
-        {
-            engine::sdl::SdlPlatform platform(config);
-            std::string error;
-            ASSERT_TRUE(platform.open(error)) << error;
-            s_status = platform.run(s_app);
-            Player::resetStatics();
-        }
-        std::filesystem::remove_all(dir);
-        SDL_Surface* loaded = IMG_Load(s_png.c_str());
-        if (loaded) {
-            s_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
+        s_shot = gravok::test::captureGame(s_app, WIDTH, HEIGHT, 3, "hero_guns.png");
     }
-    static void TearDownTestSuite() {
-        if (s_surface) SDL_FreeSurface(s_surface);
-        s_surface = nullptr;
-    }
+    static void TearDownTestSuite() { s_shot.release(); }
     void SetUp() override {
-        ASSERT_EQ(s_status, 0);
-        ASSERT_NE(s_surface, nullptr) << "no screenshot at " << s_png;
+        ASSERT_EQ(s_shot.status, 0) << s_shot.error;
+        ASSERT_NE(s_shot.surface, nullptr) << "no screenshot at " << s_shot.path;
     }
     static Rgb at(int x, int y) {
-        y = HEIGHT - 1 - y;
-        if (x < 0 || y < 0 || x >= s_surface->w || y >= s_surface->h) return {0, 0, 0};
-        const auto* p = static_cast<const uint8_t*>(s_surface->pixels) + y * s_surface->pitch + x * 4;
-        return {p[0], p[1], p[2]};
+        Rgb c{};
+        s_shot.rgb(x, y, c.r, c.g, c.b);
+        return c;
     }
     // Whether a pixel near `point` has the gun's colour.
     static bool colourNear(engine::Vec2 point, Rgb colour, int radius = 14) {
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx) {
                 const Rgb c = at(static_cast<int>(point.x) + dx, static_cast<int>(point.y) + dy);
-                if (std::abs(c.r - colour.r) < 14 && std::abs(c.g - colour.g) < 14 && std::abs(c.b - colour.b) < 14)
+                if (std::abs(c.r - colour.r) < 14 && std::abs(c.g - colour.g) < 14 &&
+                    std::abs(c.b - colour.b) < 14)
                     return true;
             }
         return false;
     }
 
     static inline HeroSheetApp s_app;
-    static inline std::string s_png;
-    static inline int s_status = -1;
-    static inline SDL_Surface* s_surface = nullptr;
+    static inline gravok::test::Screenshot s_shot;
 };
 
 TEST_F(HeroScreenshotTest, EveryGunKindShowsItsOwnPictureInTheHerosHands) {
@@ -154,8 +122,8 @@ TEST_F(HeroScreenshotTest, EveryGunKindShowsItsOwnPictureInTheHerosHands) {
             }
             ASSERT_EQ(points.size(), row == 0 ? 2u : 1u) << "row " << row << " pose " << POSES[column];
             for (const engine::Vec2& p : points)
-                EXPECT_TRUE(colourNear(p, body[row])) << "row " << row << " pose " << POSES[column] << " at " << p.x
-                                                      << ", " << p.y;
+                EXPECT_TRUE(colourNear(p, body[row]))
+                    << "row " << row << " pose " << POSES[column] << " at " << p.x << ", " << p.y;
         }
 }
 

@@ -1,8 +1,7 @@
 // Draws the nine monster kinds walking on the desktop backend, and checks that each stands in its own
 // colours.
-#include "backends/sdl/SdlPlatform.h"
+#include "GameScreenshot.h"
 #include "battle/Monster.h"
-#include "core/GameStatics.h"
 #include "core/Player.h"
 #include "engine/app/AppDelegate.h"
 #include "engine/armature/ArmatureCache.h"
@@ -12,11 +11,9 @@
 #include "engine/resource/SpriteFrameCache.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -77,67 +74,37 @@ struct Rgb {
 
 class MonsterScreenshotTest : public ::testing::Test {
 protected:
+    // A third of a second in: every kind is halfway through its first step.
     static void SetUpTestSuite() {
-        const auto dir =
-            std::filesystem::temp_directory_path() / ("gravok-monsters-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
-        s_png = std::string(GRAVOK_SCREENSHOT_DIR) + "/monsters_walking.png";
-        engine::sdl::SdlConfig config;
-        config.engine.assetRoots.push_back(GRAVOK_ASSET_DIR);
-        config.engine.writableDir = dir.string() + "/";
-        config.window.width = WIDTH;
-        config.window.height = HEIGHT;
-        // A third of a second in: every kind is halfway through its first step.
-        config.maxFrames = 20;
-        config.screenshotPath = s_png;
-        GameStatics::resetAll();
-        {
-            engine::sdl::SdlPlatform platform(config);
-            std::string error;
-            ASSERT_TRUE(platform.open(error)) << error;
-            MonsterSheetApp app;
-            s_status = platform.run(app);
-            GameStatics::resetAll();
-        }
-        std::filesystem::remove_all(dir);
-        if (SDL_Surface* loaded = IMG_Load(s_png.c_str())) {
-            s_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
+        MonsterSheetApp app;
+        s_shot = gravok::test::captureGame(app, WIDTH, HEIGHT, 20, "monsters_walking.png");
     }
-    static void TearDownTestSuite() {
-        if (s_surface) SDL_FreeSurface(s_surface);
-        s_surface = nullptr;
-    }
+    static void TearDownTestSuite() { s_shot.release(); }
     void SetUp() override {
-        ASSERT_EQ(s_status, 0);
-        ASSERT_NE(s_surface, nullptr) << "no screenshot at " << s_png;
+        ASSERT_EQ(s_shot.status, 0) << s_shot.error;
+        ASSERT_NE(s_shot.surface, nullptr) << "no screenshot at " << s_shot.path;
     }
     // The mean colour of the pixels of a kind's cell that are not background, and how many.
     static Rgb figureColour(int kind, int& count) {
         const int row = kind / COLUMNS, column = kind % COLUMNS;
         Rgb sum;
         count = 0;
-        for (int y = row * CELL_H; y < (row + 1) * CELL_H; ++y)
+        for (int y = HEIGHT - (row + 1) * CELL_H; y < HEIGHT - row * CELL_H; ++y)
             for (int x = column * CELL_W; x < (column + 1) * CELL_W; ++x) {
-                const auto* p = static_cast<const uint8_t*>(s_surface->pixels) + y * s_surface->pitch + x * 4;
-                if (std::abs(p[0] - BACKGROUND.r) + std::abs(p[1] - BACKGROUND.g) +
-                        std::abs(p[2] - BACKGROUND.b) <
-                    40)
+                int r, g, b;
+                s_shot.rgb(x, y, r, g, b);
+                if (std::abs(r - BACKGROUND.r) + std::abs(g - BACKGROUND.g) + std::abs(b - BACKGROUND.b) < 40)
                     continue;
-                sum.r += p[0];
-                sum.g += p[1];
-                sum.b += p[2];
+                sum.r += r;
+                sum.g += g;
+                sum.b += b;
                 ++count;
             }
         if (count > 0) sum = {sum.r / count, sum.g / count, sum.b / count};
         return sum;
     }
 
-    static inline std::string s_png;
-    static inline int s_status = -1;
-    static inline SDL_Surface* s_surface = nullptr;
+    static inline gravok::test::Screenshot s_shot;
 };
 
 TEST_F(MonsterScreenshotTest, EveryKindIsDrawnInItsOwnColours) {
