@@ -154,11 +154,15 @@ bool Achievement::CheckAchievement(AchievementType type, int value) {
 
 void Achievement::showPrompt(Achievement* achievement) {
     engine::Sprite* prompt = achievement->createAchievementSprite();
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    if (!prompt || !scene) return;
+    // In the menu the prompt lies on the menu and its tab shows the "new" mark; anywhere else
+    // (the battle) on the running scene.
+    MainMenu* menu = MainMenu::s_ptrMainMenu;
+    engine::Node* host = menu ? static_cast<engine::Node*>(menu) : engine::Director::getInstance().getRunningScene();
+    if (menu) menu->showAchievementTabNew();
+    if (!prompt || !host) return;
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     prompt->setPosition(visible.width / 2.f + PROMPT_X_OFFSET, visible.height + PROMPT_START_ABOVE);
-    scene->addChild(prompt, PROMPT_Z_ORDER);
+    host->addChild(prompt, PROMPT_Z_ORDER);
     achievement->playPropmtAchievementAnimation();
 }
 
