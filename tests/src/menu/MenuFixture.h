@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "battle/Hero.h"
 #include "core/Player.h"
+#include "engine/node/Scene.h"
 #include "engine/director/Director.h"
 #include "engine/ui/Widget.h"
 #include "menu/MainMenu.h"
@@ -27,6 +29,7 @@ protected:
 
     // A new life of the process over the same folder, with the menu open again.
     void restartIntoMenu() {
+        releaseHero();
         game->restart();
         openMenu();
     }
@@ -41,6 +44,24 @@ protected:
         ASSERT_NE(target, nullptr) << name;
         ASSERT_TRUE(game->tapNode(name)) << name;
         game->stepFrames(1);
+    }
+
+    // The profile holds one reference to the hero the menu made; it goes with the test.
+    void TearDown() override {
+        if (!game) return;
+        if (Player::getInstance()->m_ptrHero) {
+            engine::Director::getInstance().replaceScene(engine::Scene::create());
+            game->stepFrames(1);
+            releaseHero();
+        }
+    }
+    static void releaseHero() {
+        Player* profile = Player::getInstance();
+        if (Hero* hero = profile->m_ptrHero) {
+            profile->m_ptrHero = nullptr;
+            hero->removeFromParentAndCleanup(true);
+            hero->release();
+        }
     }
 
     std::unique_ptr<GameHarness> game;
