@@ -556,6 +556,8 @@ void BattleLayer::checkGrenadeAttackMonsters() {
     std::vector<Grenade*> grenades = m_vGrenades;
     for (Grenade* grenade : grenades) {
         if (std::find(m_vGrenades.begin(), m_vGrenades.end(), grenade) == m_vGrenades.end()) continue;
+        // Only the grenade touching the ground now bursts; those still flying wait for theirs.
+        if (!grenade->isBursting()) continue;
         hitAroundGrenade(grenade);
     }
 }

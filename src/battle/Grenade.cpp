@@ -39,8 +39,9 @@ engine::Point Grenade::getBulletPosition(const char* /*frameEvent*/) {
 
 void Grenade::land() {
     if (m_bExploded || m_bDismissed) return;
-    m_bExploded = true;
+    m_bExploded = m_bBursting = true;
     if (m_ptrBattleLayer) m_ptrBattleLayer->checkGrenadeAttackMonsters();
+    m_bBursting = false;
 }
 
 void Grenade::dismiss() {

@@ -18,15 +18,20 @@ public:
     void initBullet() override;
     // Its current position.
     engine::Point getBulletPosition(const char* frameEvent) override;
-    // The grenade touched the ground: it alone hits the monsters around it (grenades still in
-    // the air wait for their own landing). Once; nothing after dismiss().
+    // The grenade touched the ground: it alone hits the monsters around it, through the battle
+    // layer's grenade check (grenades still in the air, and ones that burst before, do not).
+    // Once; nothing after dismiss().
     void land();
-    bool isLanded() const { return m_bExploded; }
+    // True only while its own landing's check runs.
+    bool isBursting() const { return m_bBursting; }
     // Leaves the grenade list and the scene.
     void dismiss() override;
 
-    // Set when the grenade lands; the battle layer's grenade check hits only landed grenades.
+    // Set once the grenade has burst.
     bool m_bExploded = false;
+
+private:
+    bool m_bBursting = false;
 
 protected:
     Grenade() = default;

@@ -122,8 +122,10 @@ TEST_F(SkillWeaponTest, TheHeroLaserBurnsAfterAQuarterSecondAndEndsWithItsBeam) 
     EXPECT_EQ(soundsPlayed("lasergun.ogg"), 1u);
     frames(14);
     EXPECT_TRUE(layer().getBullets().empty());
-    frames(2);
-    EXPECT_EQ(layer().getBullets().size() + laser->m_bHasHit, 1u);
+    frames(1);
+    ASSERT_EQ(layer().getBullets().size(), 1u);
+    frames(1); // one frame of hit tests, then the layer lets the beam's entry go
+    EXPECT_TRUE(layer().getBullets().empty());
     seconds(1.f);
     EXPECT_TRUE(bulletsOnLayer(Bullet::Laser_Bullet).empty());
     for (engine::Node* child : layer().getChildren()) EXPECT_EQ(dynamic_cast<engine::Armature*>(child), nullptr);
@@ -200,7 +202,6 @@ TEST_F(SkillWeaponTest, AGrenadeDealsDamageByStage) {
     EXPECT_EQ(grenade->getBulletType(), Bullet::Grenade_Bullet);
     EXPECT_EQ(grenade->m_explodeHalfSize, (engine::Vec2{300.f, 150.f}));
     ASSERT_EQ(layer().getGrenades().size(), 1u);
-    EXPECT_FALSE(grenade->isLanded());
     grenade->dismiss();
     EXPECT_TRUE(layer().getGrenades().empty());
 }
