@@ -2,12 +2,6 @@
 // making the menu hero (nine armatures, thirty gun pictures hung), dressing it for battle (six
 // more), a pose change, and one battle frame of a running, firing hero; the baseline beside the
 // pose change is what making one pose's armature would cost instead.
-#include <benchmark/benchmark.h>
-
-#include <filesystem>
-#include <memory>
-#include <string>
-
 #include "backends/headless/HeadlessPlatform.h"
 #include "battle/Hero.h"
 #include "core/GameStatics.h"
@@ -18,6 +12,11 @@
 #include "engine/node/Layer.h"
 #include "engine/node/Scene.h"
 #include "engine/resource/SpriteFrameCache.h"
+
+#include <benchmark/benchmark.h>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #ifndef GRAVOK_ASSET_DIR
 #define GRAVOK_ASSET_DIR ""

@@ -1,7 +1,7 @@
+// The hero's sections, in order: life cycle and equipment; poses and facing; the controls' queries;
+// running; shooting; skills and the power cannon; the end of a pose; grenades; damage and status;
+// death, victory and revive; the main menu; what the hero asks of the battle and the menu.
 #include "battle/Hero.h"
-
-#include <algorithm>
-#include <cmath>
 
 #include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
@@ -27,32 +27,40 @@
 #include "engine/armature/Bone.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
-#include "engine/node/Sprite.h"
 #include "engine/node/DigitLabel.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/ImageView.h"
+#include "engine/node/Sprite.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/storage/KeyValueStore.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
 
+#include <algorithm>
+#include <cmath>
 
 // ============================================================================================
 // Life cycle and equipment
 // ============================================================================================
 
 const std::vector<const char*> Hero::s_strSoundFiles = {
-    "Audio/hero/black_hole.ogg", "Audio/hero/buff.ogg",          "Audio/hero/flame.ogg",
-    "Audio/hero/gatling.ogg",    "Audio/hero/handgun.ogg",       "Audio/hero/lasercanon.ogg",
-    "Audio/hero/lasergun.ogg",   "Audio/hero/recover.ogg",       "Audio/hero/rocket_explode.ogg",
-    "Audio/hero/rocket_fire.ogg", "Audio/hero/shotgun.ogg",      "Audio/hero/skill_gun.ogg",
-    "Audio/hero/skill_fire.ogg", "Audio/hero/not_enough_mana.ogg",
+    "Audio/hero/black_hole.ogg",     "Audio/hero/buff.ogg",
+    "Audio/hero/flame.ogg",          "Audio/hero/gatling.ogg",
+    "Audio/hero/handgun.ogg",        "Audio/hero/lasercanon.ogg",
+    "Audio/hero/lasergun.ogg",       "Audio/hero/recover.ogg",
+    "Audio/hero/rocket_explode.ogg", "Audio/hero/rocket_fire.ogg",
+    "Audio/hero/shotgun.ogg",        "Audio/hero/skill_gun.ogg",
+    "Audio/hero/skill_fire.ogg",     "Audio/hero/not_enough_mana.ogg",
 };
 
 bool Hero::s_bContinueShootAsked = false;
 static const GameStatics::Registration s_statics("Hero", &Hero::resetStatics);
 
-void Hero::resetStatics() { s_bContinueShootAsked = false; }
+void Hero::resetStatics() {
+    s_bContinueShootAsked = false;
+}
 
-Hero* Hero::create() { return engine::createAutoreleased<Hero>(); }
+Hero* Hero::create() {
+    return engine::createAutoreleased<Hero>();
+}
 
 bool Hero::init() {
     if (!Node::init()) return false;
@@ -117,7 +125,8 @@ bool parseSkillText(const std::string& text, std::vector<std::vector<int>>& grou
         if (slots.size() > static_cast<size_t>(Hero::SKILL_SLOTS)) return false;
         for (size_t s = 0; s < slots.size(); ++s) {
             if (slots[s].empty()) continue;
-            if (!parseNumberIn(slots[s], Skill::Strength_Buff, Skill::Power_Cannon, groups[g][s])) return false;
+            if (!parseNumberIn(slots[s], Skill::Strength_Buff, Skill::Power_Cannon, groups[g][s]))
+                return false;
         }
     }
     return true;
@@ -147,7 +156,8 @@ void Hero::skillDeserialize() {
     for (int g = 0; g < SKILL_GROUPS; ++g)
         for (int s = 0; s < SKILL_SLOTS; ++s) {
             const int type = groups[g][s];
-            m_equipedSkills[g][s] = type >= 0 && type < static_cast<int>(skills.size()) ? skills[type] : nullptr;
+            m_equipedSkills[g][s] =
+                type >= 0 && type < static_cast<int>(skills.size()) ? skills[type] : nullptr;
         }
 }
 
@@ -166,7 +176,8 @@ void Hero::equipSkill(int group, int slot, Skill* skill) {
     std::string text;
     for (int g = 0; g < SKILL_GROUPS; ++g) {
         if (g == group) {
-            for (const std::string& s : slots) text += s + SKILL_SLOT_SEPARATOR;
+            for (const std::string& s : slots)
+                text += s + SKILL_SLOT_SEPARATOR;
         } else {
             text += groupTexts[g];
         }
@@ -193,10 +204,12 @@ void Hero::weaponDeserialize() {
 
     const size_t comma = stored.find(',');
     int type = -1, index = -1;
-    const bool sound = comma != std::string::npos &&
-                       parseNumberIn(stored.substr(0, comma), Weapon::Hand_Gun, Weapon::Rocket_Launcher, type) &&
-                       parseNumberIn(stored.substr(comma + 1), 1, Weapon::GUNS_PER_KIND, index);
-    const size_t position = sound ? static_cast<size_t>(type * Weapon::GUNS_PER_KIND + index - 1) : guns.size();
+    const bool sound =
+        comma != std::string::npos &&
+        parseNumberIn(stored.substr(0, comma), Weapon::Hand_Gun, Weapon::Rocket_Launcher, type) &&
+        parseNumberIn(stored.substr(comma + 1), 1, Weapon::GUNS_PER_KIND, index);
+    const size_t position =
+        sound ? static_cast<size_t>(type * Weapon::GUNS_PER_KIND + index - 1) : guns.size();
     if (position >= guns.size()) {
         // Kept in the store until the player equips a gun.
         engine::logWarning(std::string("Hero: stored ") + EQUIP_WEAPON_KEY + " \"" + stored +
@@ -259,7 +272,8 @@ void Hero::initInBattle() {
     m_bPoseHeld = false;
 
     const bool shotGun = m_ptrWeapon && m_ptrWeapon->getWeaponType() == Weapon::Shot_Gun;
-    if (engine::Armature* runShoot = getArmature(ARMATURE_RUN_SHOOT)) runShoot->setSpeedScale(shotGun ? 0.727f : 0.909f);
+    if (engine::Armature* runShoot = getArmature(ARMATURE_RUN_SHOOT))
+        runShoot->setSpeedScale(shotGun ? 0.727f : 0.909f);
     if (engine::Armature* shoot = getArmature(ARMATURE_SHOOT)) shoot->setSpeedScale(shotGun ? 0.8f : 1.f);
     setProperty();
     if (!m_bSoundsLoaded) {
@@ -294,7 +308,8 @@ void Hero::setArmature(int state, engine::Armature* armature) {
 }
 
 engine::Armature* Hero::getCurrentArmature() const {
-    if (m_eState == ARMATURE_SHOOT_COOLDOWN) return getArmature(m_nShownArmature >= 0 ? m_nShownArmature : ARMATURE_SHOOT);
+    if (m_eState == ARMATURE_SHOOT_COOLDOWN)
+        return getArmature(m_nShownArmature >= 0 ? m_nShownArmature : ARMATURE_SHOOT);
     return getArmature(m_eState);
 }
 
@@ -305,11 +320,13 @@ void Hero::setHeroState(ArmatureState state) {
         BATTLE_LOG("hero_state", {{"from", static_cast<int>(m_eState)}, {"to", static_cast<int>(state)}});
     m_eState = state;
     if (isBattleFieldChild()) {
-        const bool aimedSkill = state == ARMATURE_BBQ || state == ARMATURE_GUN_SKILL || state == ARMATURE_THROW_GRENADE;
+        const bool aimedSkill =
+            state == ARMATURE_BBQ || state == ARMATURE_GUN_SKILL || state == ARMATURE_THROW_GRENADE;
         bool aimedCast = false;
         if (state == ARMATURE_BUFF) {
             const Skill* skill = getCurrentSkill();
-            aimedCast = skill && (skill->getSkillType() == Skill::Power_Cannon || skill->getSkillType() == Skill::Atom_Bomb);
+            aimedCast = skill && (skill->getSkillType() == Skill::Power_Cannon ||
+                                  skill->getSkillType() == Skill::Atom_Bomb);
         }
         if (aimedSkill || aimedCast) autoTurnAroundDuringSkillFire();
     }
@@ -338,7 +355,8 @@ void Hero::playHeroAnimation() {
     }
     if (m_eState == ARMATURE_GUN_SKILL && armature) {
         const Skill* skill = getCurrentSkill();
-        if (skill && (skill->getSkillType() == Skill::Gatling_Gun || skill->getSkillType() == Skill::Flame_Gun)) {
+        if (skill &&
+            (skill->getSkillType() == Skill::Gatling_Gun || skill->getSkillType() == Skill::Flame_Gun)) {
             if (engine::Bone* dust = armature->getBone(AttackSkill::TOP_GUN_DUST_BONE)) {
                 dust->setDisplayVisible(m_bJoystickActive);
                 dust->setDisplayOpacity(216);
@@ -364,7 +382,8 @@ void Hero::applyBattlePoseRules() {
         const float shadowX = m_ptrShadow->getPositionX();
         const bool behind = (m_nDirection == 1 && shadowX < 0.f) || (m_nDirection == 0 && shadowX > 0.f);
         m_ptrPoison->stopActionByTag(POISON_FOLLOW_TAG);
-        engine::Action* follow = engine::MoveTo::create(behind ? 0.01f : 0.166f, {shadowX / 2.f, m_ptrPoison->getPositionY()});
+        engine::Action* follow =
+            engine::MoveTo::create(behind ? 0.01f : 0.166f, {shadowX / 2.f, m_ptrPoison->getPositionY()});
         follow->setTag(POISON_FOLLOW_TAG);
         m_ptrPoison->runAction(follow);
     }
@@ -376,19 +395,27 @@ void Hero::placeShadow() {
     float x = 0.f;
     switch (m_eState) {
     case ARMATURE_SHOOT:
-    case ARMATURE_SHOOT_COOLDOWN: x = 15.f * facing; break;
+    case ARMATURE_SHOOT_COOLDOWN:
+        x = 15.f * facing;
+        break;
     case ARMATURE_BUFF:
     case ARMATURE_HIT:
-    case ARMATURE_VICTORY: x = -15.f * facing; break;
-    default: break;
+    case ARMATURE_VICTORY:
+        x = -15.f * facing;
+        break;
+    default:
+        break;
     }
     m_ptrShadow->setPosition(x, 0.f);
 }
 
 void Hero::turnAround(const engine::Vec2& direction) {
-    if (direction.x > 0.f) m_nDirection = 1;
-    else if (direction.x < 0.f) m_nDirection = 0;
-    else return;
+    if (direction.x > 0.f)
+        m_nDirection = 1;
+    else if (direction.x < 0.f)
+        m_nDirection = 0;
+    else
+        return;
     faceArmature(getCurrentArmature());
 }
 
@@ -404,7 +431,8 @@ void Hero::setRunDirection(const engine::Vec2& direction) {
             legs->setBoneDisplayVisible("xiashen", true);
             legs->setBoneDisplayVisible("xiashen2", false);
         } else {
-            BattleLayer* layer = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
+            BattleLayer* layer =
+                BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
             if (layer && layer->heroHasFrontEnemy()) {
                 // Backing away from the monster in front, still firing at it.
                 legs->setBoneDisplayVisible("xiashen", false);
@@ -421,7 +449,8 @@ void Hero::setRunDirection(const engine::Vec2& direction) {
 }
 
 void Hero::autoTurnAroundDuringSkillFire() {
-    BattleLayer* layer = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
+    BattleLayer* layer =
+        BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
     if (!layer || layer->heroHasFrontEnemy()) return;
     if (layer->heroHasBehindEnemy()) turnAround({m_nDirection == 1 ? -1.f : 1.f, 0.f});
 }
@@ -443,7 +472,8 @@ void Hero::update(float) {
 // ============================================================================================
 
 bool Hero::isInShootState() const {
-    return m_eState == ARMATURE_SHOOT || m_eState == ARMATURE_RUN_SHOOT || m_eState == ARMATURE_SHOOT_COOLDOWN;
+    return m_eState == ARMATURE_SHOOT || m_eState == ARMATURE_RUN_SHOOT ||
+           m_eState == ARMATURE_SHOOT_COOLDOWN;
 }
 
 bool Hero::isUsingSkill() const {
@@ -463,7 +493,8 @@ bool Hero::isInNoResponseState() const {
 bool Hero::isUsingMoveableSkill() const {
     if (!isUsingSkill()) return false;
     const Skill* skill = getCurrentSkill();
-    return skill && (skill->getSkillType() == Skill::Gatling_Gun || skill->getSkillType() == Skill::Flame_Gun);
+    return skill &&
+           (skill->getSkillType() == Skill::Gatling_Gun || skill->getSkillType() == Skill::Flame_Gun);
 }
 
 bool Hero::isBattleFieldChild() const {
@@ -475,9 +506,11 @@ bool Hero::isBattleFieldChild() const {
 }
 
 Skill* Hero::getCurrentSkill() const {
-    if (m_nUsingSkillGroup < 0 || m_nUsingSkillGroup >= static_cast<int>(m_equipedSkills.size())) return nullptr;
+    if (m_nUsingSkillGroup < 0 || m_nUsingSkillGroup >= static_cast<int>(m_equipedSkills.size()))
+        return nullptr;
     const std::vector<Skill*>& group = m_equipedSkills[m_nUsingSkillGroup];
-    const int filled = static_cast<int>(std::count_if(group.begin(), group.end(), [](Skill* s) { return s != nullptr; }));
+    const int filled =
+        static_cast<int>(std::count_if(group.begin(), group.end(), [](Skill* s) { return s != nullptr; }));
     const int position = filled - static_cast<int>(m_stateQueue.size());
     if (position < 0) return nullptr;
     // The skills of a group are performed in slot order, empty slots skipped.
@@ -520,7 +553,8 @@ void Hero::Run(const engine::Vec2& direction, float dt) {
                           std::clamp(from.y + unit.y * speedY * dt, MIN_Y, MAX_Y)};
     setPosition(to);
     if (isUsingMoveableSkill()) {
-        BattleLayer* layer = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
+        BattleLayer* layer =
+            BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
         if (engine::Node* flame = layer ? layer->getChildByTag(FLAME_BULLET_TAG) : nullptr)
             flame->setPosition(flame->getPosition() + (to - from));
     }
@@ -591,8 +625,10 @@ void Hero::frameEvent(engine::Bone*, const std::string& eventName, int, int) {
     }
     Skill* skill = getUsingSkill(eventName);
     if (!skill) return;
-    if (battle) handleSkillFrameEventInBattle(skill, eventName);
-    else handleSkillFrameEventInMainMenu(skill, eventName);
+    if (battle)
+        handleSkillFrameEventInBattle(skill, eventName);
+    else
+        handleSkillFrameEventInMainMenu(skill, eventName);
 }
 
 void Hero::fireGun(const std::string& eventName) {
@@ -668,9 +704,10 @@ void Hero::handleSkillFrameEventInMainMenu(Skill* skill, const std::string& even
         return;
     }
     if (type == Skill::Flame_Gun) return;
-    const bool ends = (eventName == "one_shoot_finish" && type != Skill::Gatling_Gun && type != Skill::Black_Hole) ||
-                      (eventName == "machine_gun_finish" && type == Skill::Gatling_Gun) ||
-                      (eventName == "black_hole_finish" && type == Skill::Black_Hole);
+    const bool ends =
+        (eventName == "one_shoot_finish" && type != Skill::Gatling_Gun && type != Skill::Black_Hole) ||
+        (eventName == "machine_gun_finish" && type == Skill::Gatling_Gun) ||
+        (eventName == "black_hole_finish" && type == Skill::Black_Hole);
     if (!ends) return;
     if (type == Skill::Gatling_Gun) stopLoopSound();
     if (engine::Armature* armature = getCurrentArmature()) armature->stop();
@@ -727,7 +764,8 @@ void Hero::handlePowerCannonStart() {
             const engine::Vec2 at = cannon->getPosition();
             const float halfWidth = cannon->getContentSize().width / 2.f;
             m_ptrCannonShadow->setScale(2.f);
-            m_ptrCannonShadow->setPosition(m_nDirection == 1 ? at.x + halfWidth - 20.f : at.x - halfWidth + 20.f,
+            m_ptrCannonShadow->setPosition(m_nDirection == 1 ? at.x + halfWidth - 20.f
+                                                             : at.x - halfWidth + 20.f,
                                            at.y + cannon->getContentSize().height / 4.f);
             layer->addChild(m_ptrCannonShadow.get(), 302);
         }
@@ -744,18 +782,20 @@ void Hero::handlePowerCannonEnd() {
     // The fade keeps the hero until the cannon is back; a cannon removed with its layer stops
     // the fade and lets the hero go.
     engine::RefPtr<Hero> self(this);
-    cannon->runAction(engine::Sequence::create(engine::FadeOut::create(0.3f), engine::CallFunc::create([self, cannon] {
-        cannon->setVisible(false);
-        cannon->setOpacity(255);
-        if (cannon->getParent() != self.get() && self->getArmature(ARMATURE_CANNON) == cannon) {
-            engine::RefPtr<engine::Armature> keep(cannon);
-            cannon->removeFromParentAndCleanup(false);
-            self->addChild(cannon);
-            cannon->setPosition(0.f, 0.f);
-        }
-    })));
+    cannon->runAction(engine::Sequence::create(
+        engine::FadeOut::create(0.3f), engine::CallFunc::create([self, cannon] {
+            cannon->setVisible(false);
+            cannon->setOpacity(255);
+            if (cannon->getParent() != self.get() && self->getArmature(ARMATURE_CANNON) == cannon) {
+                engine::RefPtr<engine::Armature> keep(cannon);
+                cannon->removeFromParentAndCleanup(false);
+                self->addChild(cannon);
+                cannon->setPosition(0.f, 0.f);
+            }
+        })));
     if (m_ptrCannonShadow) {
-        m_ptrCannonShadow->runAction(engine::Sequence::create(engine::FadeOut::create(0.3f), engine::RemoveSelf::create()));
+        m_ptrCannonShadow->runAction(
+            engine::Sequence::create(engine::FadeOut::create(0.3f), engine::RemoveSelf::create()));
         m_ptrCannonShadow.reset();
     }
 }
@@ -772,8 +812,10 @@ void Hero::animationEvent(engine::Armature* armature, engine::MovementEventType 
     }
     // Only the pose on screen ends a pose; a stopped armature's last word does not.
     if (!armature || armature != getCurrentArmature()) return;
-    if (isBattleFieldChild()) handleBattleAnimationEnd();
-    else handleMainMenuAnimationEnd();
+    if (isBattleFieldChild())
+        handleBattleAnimationEnd();
+    else
+        handleMainMenuAnimationEnd();
 }
 
 void Hero::handleBattleAnimationEnd() {
@@ -791,7 +833,8 @@ void Hero::handleBattleAnimationEnd() {
     case ARMATURE_BBQ:
     case ARMATURE_GUN_SKILL: {
         const Skill* skill = getCurrentSkill();
-        if (m_eState == ARMATURE_BUFF && skill && skill->getSkillType() == Skill::Power_Cannon) handlePowerCannonStart();
+        if (m_eState == ARMATURE_BUFF && skill && skill->getSkillType() == Skill::Power_Cannon)
+            handlePowerCannonStart();
         if (m_eState != ARMATURE_BUFF) stopLoopSound();
         heroStateChange();
         break;
@@ -824,21 +867,29 @@ void Hero::handleBattleAnimationEnd() {
         clearPoison();
         if (BattleField::s_ptrBattleField) BattleField::s_ptrBattleField->showBattleCompleteLayer();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void Hero::handleMainMenuAnimationEnd() {
     switch (m_eState) {
-    case ARMATURE_UI_1: setHeroState(ARMATURE_UI_2); break;
+    case ARMATURE_UI_1:
+        setHeroState(ARMATURE_UI_2);
+        break;
     case ARMATURE_UI_2: {
         const int draw = Util::random(1, 10);
-        if (draw == 7 || draw == 8) setHeroState(ARMATURE_UI_1);
-        else if (draw >= 9) setHeroState(ARMATURE_UI_3);
-        else setHeroState(ARMATURE_UI_2);
+        if (draw == 7 || draw == 8)
+            setHeroState(ARMATURE_UI_1);
+        else if (draw >= 9)
+            setHeroState(ARMATURE_UI_3);
+        else
+            setHeroState(ARMATURE_UI_2);
         break;
     }
-    case ARMATURE_UI_3: setHeroState(ARMATURE_UI_1); break;
+    case ARMATURE_UI_3:
+        setHeroState(ARMATURE_UI_1);
+        break;
     case ARMATURE_BUFF: {
         Skill* skill = menuPreviewSkill();
         if (skill && skill->getSkillType() == Skill::Power_Cannon) {
@@ -853,8 +904,11 @@ void Hero::handleMainMenuAnimationEnd() {
     }
     case ARMATURE_STAND:
     case ARMATURE_BBQ:
-    case ARMATURE_GUN_SKILL: runSkillPreview(); break;
-    default: break;
+    case ARMATURE_GUN_SKILL:
+        runSkillPreview();
+        break;
+    default:
+        break;
     }
 }
 
@@ -874,8 +928,8 @@ void Hero::runSkillPreview() {
 
 int Hero::getThrowGrenadeDistance() const {
     const engine::Vec2 at = getPosition();
-    const engine::Rect box{m_nDirection == 1 ? at.x : at.x - GRENADE_SEARCH_WIDTH, at.y - GRENADE_SEARCH_HEIGHT / 2.f,
-                           GRENADE_SEARCH_WIDTH, GRENADE_SEARCH_HEIGHT};
+    const engine::Rect box{m_nDirection == 1 ? at.x : at.x - GRENADE_SEARCH_WIDTH,
+                           at.y - GRENADE_SEARCH_HEIGHT / 2.f, GRENADE_SEARCH_WIDTH, GRENADE_SEARCH_HEIGHT};
     float distance = GRENADE_SEARCH_WIDTH;
     if (BattleLayer* layer = battleLayer()) {
         for (const Monster* monster : layer->getMonsters()) {
@@ -902,17 +956,20 @@ void Hero::throwGrenade() {
     const float lift = d > 170.f ? 80.f : 40.f;
     engine::BezierConfig arc{{facing * d / 2.f, lift}, {facing * d / 2.f, lift}, {facing * d, -90.f}};
     engine::RefPtr<Hero> self(this);
-    grenade->runAction(engine::Sequence::create(
-        engine::Spawn::create(engine::BezierBy::create(0.6f, arc), engine::RotateBy::create(0.6f, 720.f * facing)),
-        engine::CallFunc::create([self, grenade] {
-            if (BattleField::s_ptrBattleField) BattleField::s_ptrBattleField->shakeWorldAbit();
-            // Only the grenade that lands hits; the others still fly.
-            grenade->land();
-            self->playGrenadeExplodeAnimation(grenade, true);
-            dismissGrenade(grenade);
-        })));
+    grenade->runAction(
+        engine::Sequence::create(engine::Spawn::create(engine::BezierBy::create(0.6f, arc),
+                                                       engine::RotateBy::create(0.6f, 720.f * facing)),
+                                 engine::CallFunc::create([self, grenade] {
+                                     if (BattleField::s_ptrBattleField)
+                                         BattleField::s_ptrBattleField->shakeWorldAbit();
+                                     // Only the grenade that lands hits; the others still fly.
+                                     grenade->land();
+                                     self->playGrenadeExplodeAnimation(grenade, true);
+                                     dismissGrenade(grenade);
+                                 })));
     Util::playSound("Audio/battle/magic_ball.ogg", true);
-    BATTLE_LOG("hero_grenade", {{"x", static_cast<int>(getPositionX())}, {"y", static_cast<int>(getPositionY())},
+    BATTLE_LOG("hero_grenade", {{"x", static_cast<int>(getPositionX())},
+                                {"y", static_cast<int>(getPositionY())},
                                 {"distance", static_cast<int>(d)}});
 }
 
@@ -975,12 +1032,14 @@ void Hero::beAttacked(Monster* monster) {
             const bool iceDragon = kind == Monster::MONSTER_ICE_DRAGON;
             if (iceDragon) beFreezed();
             scheduleOnce([this](float) { m_bKnockable = true; },
-                         iceDragon ? ICE_DRAGON_KNOCKABLE_AGAIN_SECONDS : KNOCKABLE_AGAIN_SECONDS, "knockable");
+                         iceDragon ? ICE_DRAGON_KNOCKABLE_AGAIN_SECONDS : KNOCKABLE_AGAIN_SECONDS,
+                         "knockable");
         }
         if (m_eState != ARMATURE_SHOOT_COOLDOWN) {
             if (engine::Armature* armature = getCurrentArmature()) {
                 armature->stopActionByTag(FLASH_TAG);
-                armature->setColor(kind == Monster::MONSTER_NAGA ? engine::Color3B{0, 255, 0} : engine::Color3B{255, 0, 0});
+                armature->setColor(kind == Monster::MONSTER_NAGA ? engine::Color3B{0, 255, 0}
+                                                                 : engine::Color3B{255, 0, 0});
                 engine::Action* back = engine::TintTo::create(0.1f, 255, 255, 255);
                 back->setTag(FLASH_TAG);
                 armature->runAction(back);
@@ -1032,8 +1091,8 @@ void Hero::bePoisoned() {
     m_ptrPoison->stopActionByTag(POISON_CLOUD_TAG);
     m_ptrPoison->setOpacity(255);
     engine::Action* cloud = engine::Sequence::create(
-        engine::Repeat::create(static_cast<engine::FiniteTimeAction*>(
-                                   Util::CreateAnimationAction(CLOUD_FRAMES, "duyao_guiqi000", FRAME_DELAY, false)),
+        engine::Repeat::create(static_cast<engine::FiniteTimeAction*>(Util::CreateAnimationAction(
+                                   CLOUD_FRAMES, "duyao_guiqi000", FRAME_DELAY, false)),
                                CLOUD_LOOPS),
         engine::FadeOut::create(FADE));
     cloud->setTag(POISON_CLOUD_TAG);
@@ -1063,7 +1122,8 @@ void Hero::beFreezed() {
         m_ptrIce->setVisible(true);
         m_ptrIce->setScale(0.2f);
         m_ptrIce->setOpacity(0);
-        m_ptrIce->runAction(engine::Spawn::create(engine::FadeIn::create(0.083f), engine::ScaleTo::create(0.083f, 1.f)));
+        m_ptrIce->runAction(
+            engine::Spawn::create(engine::FadeIn::create(0.083f), engine::ScaleTo::create(0.083f, 1.f)));
     }
     Util::playSound("Audio/battle/ice.ogg", true);
     scheduleOnce([this](float) { unFreeze(); }, FREEZE_SECONDS, "unFreeze");
@@ -1079,9 +1139,10 @@ void Hero::unFreeze() {
         engine::RefPtr<engine::Sprite> ice = m_ptrIce;
         m_ptrIce.reset();
         ice->stopAllActions();
-        ice->runAction(engine::Sequence::create(
-            static_cast<engine::FiniteTimeAction*>(Util::CreateAnimationAction(3, "dingsheng-000", 0.083f, false)),
-            engine::RemoveSelf::create()));
+        ice->runAction(
+            engine::Sequence::create(static_cast<engine::FiniteTimeAction*>(
+                                         Util::CreateAnimationAction(3, "dingsheng-000", 0.083f, false)),
+                                     engine::RemoveSelf::create()));
     }
     Util::playSound("Audio/battle/ice_break.ogg", true);
     m_bFrozen = false;
@@ -1091,7 +1152,8 @@ void Hero::unFreeze() {
 
 void Hero::showLifeRecover(int amount) {
     if (amount == 0) return;
-    engine::DigitLabel* label = engine::DigitLabel::create(std::to_string(amount), "Battle/dmg_num.png", 34, 34, '0', -8.f);
+    engine::DigitLabel* label =
+        engine::DigitLabel::create(std::to_string(amount), "Battle/dmg_num.png", 34, 34, '0', -8.f);
     if (!label) return;
     label->setAnchorPoint({0.5f, 0.5f});
     float plusWidth = 0.f;
@@ -1115,10 +1177,11 @@ void Hero::showLifeRecover(int amount) {
 
 void Hero::heroIsDead() {
     runAction(engine::Sequence::create(engine::Blink::create(1.2f, 3), engine::CallFunc::create([this] {
-        setVisible(true);
-        BuffSkill::s_BuffIconCounter = 0;
-        if (BattleField::s_ptrBattleField) BattleField::s_ptrBattleField->showReviveLayer();
-    })));
+                                           setVisible(true);
+                                           BuffSkill::s_BuffIconCounter = 0;
+                                           if (BattleField::s_ptrBattleField)
+                                               BattleField::s_ptrBattleField->showReviveLayer();
+                                       })));
 }
 
 void Hero::revive() {
@@ -1179,8 +1242,10 @@ void Hero::resetBuffCannonAtomInMainMenu() {
     }
     m_bAtomPreviewShown = false;
     if (engine::Node* parent = getParent()) {
-        while (engine::Node* effect = parent->getChildByTag(FLAME_BULLET_TAG)) effect->removeFromParentAndCleanup(true);
-        while (engine::Node* effect = parent->getChildByTag(ATOM_PREVIEW_TAG)) effect->removeFromParentAndCleanup(true);
+        while (engine::Node* effect = parent->getChildByTag(FLAME_BULLET_TAG))
+            effect->removeFromParentAndCleanup(true);
+        while (engine::Node* effect = parent->getChildByTag(ATOM_PREVIEW_TAG))
+            effect->removeFromParentAndCleanup(true);
     }
     BuffSkill::resetBuff();
 }
@@ -1195,11 +1260,20 @@ void Hero::followBuffCircle() {
     engine::Sprite* circle = BuffSkill::s_ptrBuffCircle;
     if (!circle || circle->getParent() != this) return;
     switch (m_eState) {
-    case ARMATURE_STAND: circle->setPositionX(0.f); break;
-    case ARMATURE_BUFF: circle->setPositionX(10.f); break;
-    case ARMATURE_BBQ: circle->setPositionX(18.f); break;
-    case ARMATURE_GUN_SKILL: circle->setPositionX(37.f); break;
-    default: break;
+    case ARMATURE_STAND:
+        circle->setPositionX(0.f);
+        break;
+    case ARMATURE_BUFF:
+        circle->setPositionX(10.f);
+        break;
+    case ARMATURE_BBQ:
+        circle->setPositionX(18.f);
+        break;
+    case ARMATURE_GUN_SKILL:
+        circle->setPositionX(37.f);
+        break;
+    default:
+        break;
     }
 }
 
@@ -1211,17 +1285,23 @@ BattleLayer* Hero::battleLayer() const {
     return BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
 }
 
-bool Hero::isMainMenuChild() const { return getParent() && !isBattleFieldChild(); }
+bool Hero::isMainMenuChild() const {
+    return getParent() && !isBattleFieldChild();
+}
 
 void Hero::refreshDashboard(bool hp) {
-    BattleDashBoard* dashboard = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
+    BattleDashBoard* dashboard =
+        BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
     if (!dashboard) return;
-    if (hp) dashboard->updateHP();
-    else dashboard->updateMP();
+    if (hp)
+        dashboard->updateHP();
+    else
+        dashboard->updateMP();
 }
 
 void Hero::refillDashboard() {
-    BattleDashBoard* dashboard = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
+    BattleDashBoard* dashboard =
+        BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
     if (!dashboard) return;
     dashboard->runHPRecoverAction();
     dashboard->runMPRecoverAction();
@@ -1229,7 +1309,8 @@ void Hero::refillDashboard() {
 }
 
 void Hero::setPauseButtonEnabled(bool enabled) {
-    BattleDashBoard* dashboard = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
+    BattleDashBoard* dashboard =
+        BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
     if (!dashboard) return;
     if (dashboard->m_ptrPauseButton) dashboard->m_ptrPauseButton->setTouchEnabled(enabled);
     if (dashboard->m_ptrPauseEnlarge) dashboard->m_ptrPauseEnlarge->setTouchEnabled(enabled);
@@ -1281,13 +1362,18 @@ void Hero::finishSkillWeapon(Skill* skill) {
     SkillWeapon* weapon = weaponOf(skill);
     if (!weapon) return;
     switch (skill->getSkillType()) {
-    case Skill::Atom_Bomb: weapon->atomBombFire(); break;
+    case Skill::Atom_Bomb:
+        weapon->atomBombFire();
+        break;
     case Skill::Flame_Gun:
-    case Skill::Black_Hole: weapon->dismissBullet(); break;
+    case Skill::Black_Hole:
+        weapon->dismissBullet();
+        break;
     case Skill::BBQ:
         if (BattleLayer* layer = battleLayer()) layer->BBQFinished();
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -1316,9 +1402,21 @@ bool Hero::runAnyWayDuringShoot() {
     return true;
 }
 
-Weapon* Hero::menuPreviewGun() const { return HeroArmatureUtil::getPreviewGun(); }
-Skill* Hero::menuPreviewSkill() const { return HeroArmatureUtil::getPreviewSkill(); }
-bool Hero::isMenuSkillPreviewActive() const { return HeroArmatureUtil::s_bSkillPreviewBusy; }
-bool Hero::isInMonsterReach(Monster* monster) const { return monster->isHeroInAttackRange(); }
-Grenade* Hero::createGrenade() { return Grenade::create("grenade.png"); }
-void Hero::dismissGrenade(Grenade* grenade) { grenade->dismiss(); }
+Weapon* Hero::menuPreviewGun() const {
+    return HeroArmatureUtil::getPreviewGun();
+}
+Skill* Hero::menuPreviewSkill() const {
+    return HeroArmatureUtil::getPreviewSkill();
+}
+bool Hero::isMenuSkillPreviewActive() const {
+    return HeroArmatureUtil::s_bSkillPreviewBusy;
+}
+bool Hero::isInMonsterReach(Monster* monster) const {
+    return monster->isHeroInAttackRange();
+}
+Grenade* Hero::createGrenade() {
+    return Grenade::create("grenade.png");
+}
+void Hero::dismissGrenade(Grenade* grenade) {
+    grenade->dismiss();
+}

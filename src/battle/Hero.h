@@ -1,4 +1,4 @@
-// Hero: the player's avatar: equipment, poses and their armatures, running, shooting, skills, grenades and damage.
+// Hero: the player's avatar: equipment, poses, running, shooting, skills, grenades and damage.
 #pragma once
 
 #include "engine/base/Ref.h"
@@ -141,7 +141,8 @@ public:
     // the armature's step; they may change the pose (stop, replay or hide armatures).
     virtual void animationEvent(engine::Armature* armature, engine::MovementEventType type,
                                 const std::string& movementName);
-    virtual void frameEvent(engine::Bone* bone, const std::string& eventName, int originFrame, int currentFrame);
+    virtual void frameEvent(engine::Bone* bone, const std::string& eventName, int originFrame,
+                            int currentFrame);
 
     // The skeletal animation of a pose, none while it has not been built (or was cleared).
     engine::Armature* getArmature(int state) const;

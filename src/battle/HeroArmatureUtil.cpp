@@ -18,9 +18,9 @@ std::vector<engine::WeakRef<engine::Node>> HeroArmatureUtil::s_previewBullets;
 static const GameStatics::Registration s_statics("HeroArmatureUtil", &HeroArmatureUtil::resetStatics);
 
 const engine::Vec2 HeroArmatureUtil::ARMATURE_ANCHORS[15] = {
-    {0.72f, 0.14f}, {0.36f, 0.079f}, {0.35f, 0.063f}, {0.36f, 0.078f}, {0.66f, 0.062f},
-    {0.53f, 0.08f}, {0.57f, 0.165f}, {0.65f, 0.12f},  {0.f, 0.f},      {0.41f, 0.08f},
-    {0.59f, 0.039f}, {0.69f, 0.07f}, {0.8f, 0.12f},   {0.76f, 0.07f},  {0.6f, 0.07f},
+    {0.72f, 0.14f},  {0.36f, 0.079f}, {0.35f, 0.063f}, {0.36f, 0.078f}, {0.66f, 0.062f},
+    {0.53f, 0.08f},  {0.57f, 0.165f}, {0.65f, 0.12f},  {0.f, 0.f},      {0.41f, 0.08f},
+    {0.59f, 0.039f}, {0.69f, 0.07f},  {0.8f, 0.12f},   {0.76f, 0.07f},  {0.6f, 0.07f},
 };
 
 void HeroArmatureUtil::resetStatics() {
@@ -40,7 +40,8 @@ void HeroArmatureUtil::initArmature(int count, int first, std::span<const char* 
         const int state = first + i;
         // The loading screen brings these in; a hero made without it (a test, a tool) reads
         // the file now rather than standing there empty.
-        if (!cache.hasArmatureData(names[i]) && state < Hero::ARMATURE_COUNT) cache.addArmatureFile(ARMATURE_FILES[state]);
+        if (!cache.hasArmatureData(names[i]) && state < Hero::ARMATURE_COUNT)
+            cache.addArmatureFile(ARMATURE_FILES[state]);
         engine::Armature* armature = engine::Armature::create(names[i]);
         if (!armature) continue;
         if (i < static_cast<int>(anchors.size())) armature->setAnchorPoint(anchors[i]);
@@ -59,9 +60,8 @@ namespace {
 void reportFrameEvents(Hero* hero, int state) {
     engine::Armature* armature = hero->getArmature(state);
     if (!armature) return;
-    armature->setFrameEventCallback([hero](engine::Bone* bone, const std::string& name, int origin, int current) {
-        hero->frameEvent(bone, name, origin, current);
-    });
+    armature->setFrameEventCallback([hero](engine::Bone* bone, const std::string& name, int origin,
+                                           int current) { hero->frameEvent(bone, name, origin, current); });
 }
 
 } // namespace
@@ -72,7 +72,8 @@ void HeroArmatureUtil::init(Hero* hero) {
     initArmature(Hero::MENU_ARMATURE_COUNT, 0, std::span(ARMATURE_NAMES).first(Hero::MENU_ARMATURE_COUNT),
                  std::span(ARMATURE_ANCHORS).first(Hero::MENU_ARMATURE_COUNT));
     setArmatureAccordingToWeaponType(hero->m_ptrWeapon);
-    for (int state : {Hero::ARMATURE_SHOOT, Hero::ARMATURE_GUN_SKILL, Hero::ARMATURE_BBQ, Hero::ARMATURE_CANNON})
+    for (int state :
+         {Hero::ARMATURE_SHOOT, Hero::ARMATURE_GUN_SKILL, Hero::ARMATURE_BBQ, Hero::ARMATURE_CANNON})
         reportFrameEvents(hero, state);
 }
 
@@ -84,30 +85,42 @@ void HeroArmatureUtil::init2() {
                  std::span(ARMATURE_NAMES).subspan(Hero::MENU_ARMATURE_COUNT, battleCount),
                  std::span(ARMATURE_ANCHORS).subspan(Hero::MENU_ARMATURE_COUNT, battleCount));
     setArmatureAccordingToWeaponType2();
-    for (int state : {Hero::ARMATURE_RUN_SHOOT, Hero::ARMATURE_THROW_GRENADE}) reportFrameEvents(hero, state);
+    for (int state : {Hero::ARMATURE_RUN_SHOOT, Hero::ARMATURE_THROW_GRENADE})
+        reportFrameEvents(hero, state);
 }
 
 const HeroArmatureUtil::BoneRule& HeroArmatureUtil::boneRule(int state) {
     // Built on first use and kept: the bones that belong to the pistols (shown with a hand gun)
     // and to the long gun (hidden with a hand gun), pose by pose.
     static const BoneRule s_stand = {{"gun2", true}, {"gun3", true}, {"gun1", false}};
-    static const BoneRule s_shoot = {{"gun2", true},      {"gun3", true},  {"hero2", true},
+    static const BoneRule s_shoot = {{"gun2", true},      {"gun3", true},   {"hero2", true},
                                      {"texiao1_1", true}, {"TEXIAO", true}, {"gun1", false},
-                                     {"hero1", false},    {"sdq", false},  {"shoupaotexiao", false}};
-    static const BoneRule s_runShoot = {{"gun2", true},       {"gun3", true},       {"hero2", true}, {"shouqiang1", true},
-                                        {"shouqiang2", true}, {"gun1", false},      {"hero1", false}, {"sdq", false}};
-    static const BoneRule s_run = {
-        {"gun2", true}, {"gun3", true}, {"r_shouqiangshangshen", true}, {"gun1", false}, {"r_shoupaoshangshen", false}};
-    static const BoneRule s_hit = {{"gun2", true}, {"gun3", true}, {"shou", true}, {"gun1", false}, {"pao", false}};
+                                     {"hero1", false},    {"sdq", false},   {"shoupaotexiao", false}};
+    static const BoneRule s_runShoot = {{"gun2", true},       {"gun3", true},       {"hero2", true},
+                                        {"shouqiang1", true}, {"shouqiang2", true}, {"gun1", false},
+                                        {"hero1", false},     {"sdq", false}};
+    static const BoneRule s_run = {{"gun2", true},
+                                   {"gun3", true},
+                                   {"r_shouqiangshangshen", true},
+                                   {"gun1", false},
+                                   {"r_shoupaoshangshen", false}};
+    static const BoneRule s_hit = {
+        {"gun2", true}, {"gun3", true}, {"shou", true}, {"gun1", false}, {"pao", false}};
     static const BoneRule s_none;
     switch (state) {
     case Hero::ARMATURE_STAND:
-    case Hero::ARMATURE_DEATH: return s_stand;
-    case Hero::ARMATURE_SHOOT: return s_shoot;
-    case Hero::ARMATURE_RUN_SHOOT: return s_runShoot;
-    case Hero::ARMATURE_RUN: return s_run;
-    case Hero::ARMATURE_HIT: return s_hit;
-    default: return s_none;
+    case Hero::ARMATURE_DEATH:
+        return s_stand;
+    case Hero::ARMATURE_SHOOT:
+        return s_shoot;
+    case Hero::ARMATURE_RUN_SHOOT:
+        return s_runShoot;
+    case Hero::ARMATURE_RUN:
+        return s_run;
+    case Hero::ARMATURE_HIT:
+        return s_hit;
+    default:
+        return s_none;
     }
 }
 
@@ -129,7 +142,8 @@ void HeroArmatureUtil::setShootBoneState(engine::Armature* armature, const BoneR
     const int type = weapon->getWeaponType();
     if (type != typeAsIs && type != typeInverted) return;
     for (const auto& [name, flag] : rule)
-        if (engine::Bone* bone = armature->getBone(name)) bone->setDisplayVisible(type == typeAsIs ? flag : !flag);
+        if (engine::Bone* bone = armature->getBone(name))
+            bone->setDisplayVisible(type == typeAsIs ? flag : !flag);
 }
 
 void HeroArmatureUtil::setArmatureAccordingToWeaponType(Weapon* weapon) {
@@ -159,7 +173,8 @@ void HeroArmatureUtil::clear(int state, const char* sheet1, const char* sheet2) 
 
 void HeroArmatureUtil::release() {
     if (s_ptrHero)
-        for (int state = 0; state < Hero::ARMATURE_COUNT; ++state) s_ptrHero->setArmature(state, nullptr);
+        for (int state = 0; state < Hero::ARMATURE_COUNT; ++state)
+            s_ptrHero->setArmature(state, nullptr);
     engine::ArmatureCache::getInstance().removeAll();
 }
 
@@ -195,7 +210,9 @@ void placeHero(Hero* hero, const engine::Vec2& world, float scale) {
     hero->scheduleUpdate();
 }
 
-engine::Vec2 worldAnchor(engine::Node* node) { return node->convertToWorldSpace(node->getAnchorPointInPoints()); }
+engine::Vec2 worldAnchor(engine::Node* node) {
+    return node->convertToWorldSpace(node->getAnchorPointInPoints());
+}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// HeroArmatureUtil: builds the hero's fifteen pose armatures, dresses their bones for the gun held, and places the hero in the menu's previews.
+// HeroArmatureUtil: the hero's fifteen pose armatures, their bones per gun, and the menu's previews.
 #pragma once
 
 #include "engine/base/Ref.h"
@@ -23,19 +23,32 @@ public:
 
     // The animation names and anchors, by Hero::ArmatureState 0..14.
     static constexpr const char* ARMATURE_NAMES[15] = {
-        "daiji", "zhanzhedashouqiangpao", "ui1", "ui2", "ui3", "buff", "bbq", "shuaiqiang",
-        "zhaohuan", "daqiangpao", "pao", "beiji", "siwang", "victory", "throwGrenade",
+        "daiji",        "zhanzhedashouqiangpao",
+        "ui1",          "ui2",
+        "ui3",          "buff",
+        "bbq",          "shuaiqiang",
+        "zhaohuan",     "daqiangpao",
+        "pao",          "beiji",
+        "siwang",       "victory",
+        "throwGrenade",
     };
     static const engine::Vec2 ARMATURE_ANCHORS[15];
     // The files the loading screen reads them from, by state.
     static constexpr const char* ARMATURE_FILES[15] = {
-        "Hero/StandBy/daiji.ExportJson",     "Hero/Shoot/zhanzhedashouqiangpao.ExportJson",
-        "Hero/UI/ui1.ExportJson",            "Hero/UI/ui2.ExportJson",
-        "Hero/UI/ui3.ExportJson",            "Hero/Buff/buff.ExportJson",
-        "Hero/BBQ/bbq.ExportJson",           "Hero/TopGun/shuaiqiang.ExportJson",
-        "Hero/LaserCannon/zhaohuan.ExportJson", "Hero/Shoot/daqiangpao.ExportJson",
-        "Hero/Run/pao.ExportJson",           "Hero/Attacked/beiji.ExportJson",
-        "Hero/Dead/siwang.ExportJson",       "Hero/Victory/victory.ExportJson",
+        "Hero/StandBy/daiji.ExportJson",
+        "Hero/Shoot/zhanzhedashouqiangpao.ExportJson",
+        "Hero/UI/ui1.ExportJson",
+        "Hero/UI/ui2.ExportJson",
+        "Hero/UI/ui3.ExportJson",
+        "Hero/Buff/buff.ExportJson",
+        "Hero/BBQ/bbq.ExportJson",
+        "Hero/TopGun/shuaiqiang.ExportJson",
+        "Hero/LaserCannon/zhaohuan.ExportJson",
+        "Hero/Shoot/daqiangpao.ExportJson",
+        "Hero/Run/pao.ExportJson",
+        "Hero/Attacked/beiji.ExportJson",
+        "Hero/Dead/siwang.ExportJson",
+        "Hero/Victory/victory.ExportJson",
         "Hero/ThrowGrenade/throwGrenade.ExportJson",
     };
 
@@ -63,8 +76,8 @@ public:
     static void setArmatureAccordingToWeaponType2();
     static void setArmatureBone(engine::Armature* armature, const BoneRule& rule, Weapon* weapon);
     // For gun type `typeAsIs` every bone takes its flag, for `typeInverted` the inverse, else nothing.
-    static void setShootBoneState(engine::Armature* armature, const BoneRule& rule, int typeAsIs, int typeInverted,
-                                  Weapon* weapon);
+    static void setShootBoneState(engine::Armature* armature, const BoneRule& rule, int typeAsIs,
+                                  int typeInverted, Weapon* weapon);
     // The rule of a pose, empty for poses without one.
     static const BoneRule& boneRule(int state);
 

@@ -1,19 +1,19 @@
 #include "catalogue/BuffSkill.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
-#include <cstdint>
-
-#include "core/IntLimits.h"
 #include "battle/Hero.h"
 #include "catalogue/HeroProperty.h"
 #include "core/GameStatics.h"
+#include "core/IntLimits.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/action/Actions.h"
 #include "engine/director/Director.h"
 #include "engine/resource/SpriteFrameCache.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 
 int BuffSkill::s_BuffIconCounter = 0;
 engine::Sprite* BuffSkill::s_ptrBuffCircle = nullptr;
@@ -21,7 +21,9 @@ bool BuffSkill::s_bHasBuffCircleInMainMenu = false;
 
 static const GameStatics::Registration s_statics("BuffSkill", &BuffSkill::resetStatics);
 
-BuffSkill* BuffSkill::create() { return engine::createAutoreleased<BuffSkill>(); }
+BuffSkill* BuffSkill::create() {
+    return engine::createAutoreleased<BuffSkill>();
+}
 
 BuffSkill::~BuffSkill() {
     // The glow and the icon are held once each while the buff runs.
@@ -49,8 +51,10 @@ int BuffSkill::getEffect(int level) const {
     if (level == 0) return 0;
     Player* player = Player::getInstance();
     const HeroProperty* property = &player->m_strength;
-    if (m_eSkillType == HP_Buff) property = &player->m_hp;
-    else if (m_eSkillType == MP_Buff) property = &player->m_mp;
+    if (m_eSkillType == HP_Buff)
+        property = &player->m_hp;
+    else if (m_eSkillType == MP_Buff)
+        property = &player->m_mp;
     const int buff = m_eSkillType >= Strength_Buff && m_eSkillType <= MP_Buff ? m_eSkillType : Strength_Buff;
 
     // Single precision throughout: a level-40 life buff on 1000 life adds 489, as it always has.
@@ -59,12 +63,15 @@ int BuffSkill::getEffect(int level) const {
     const float scaled = value * percent;
     int64_t fromPercent = 0;
     if (std::isfinite(scaled))
-        fromPercent = static_cast<int64_t>(std::clamp(scaled, static_cast<float>(INT_MIN), static_cast<float>(INT_MAX)));
+        fromPercent = static_cast<int64_t>(
+            std::clamp(scaled, static_cast<float>(INT_MIN), static_cast<float>(INT_MAX)));
     const int64_t flat = FLAT_BASE[buff] + static_cast<int64_t>(level) * FLAT_STEP[buff];
     return IntLimits::clampToInt(std::max(fromPercent, flat));
 }
 
-int BuffSkill::getNextEffect() { return m_nLevel == INT_MAX ? getEffect(m_nLevel) : getEffect(m_nLevel + 1); }
+int BuffSkill::getNextEffect() {
+    return m_nLevel == INT_MAX ? getEffect(m_nLevel) : getEffect(m_nLevel + 1);
+}
 
 void BuffSkill::useSkill() {
     Hero* hero = Player::getInstance()->m_ptrHero;
@@ -84,7 +91,8 @@ void BuffSkill::useSkill() {
     m_ptrBuffEffect->setBlendFunc(engine::BlendFunc::ADDITIVE);
     m_ptrBuffEffect->setScale(0.8f);
     m_ptrBuffEffect->setAnchorPoint({0.5f, 0.15f});
-    m_ptrBuffEffect->runAction(Util::CreateAnimationAction(EFFECT_FRAMES, EFFECT_FRAME_PREFIX, EFFECT_FRAME_DELAY, true));
+    m_ptrBuffEffect->runAction(
+        Util::CreateAnimationAction(EFFECT_FRAMES, EFFECT_FRAME_PREFIX, EFFECT_FRAME_DELAY, true));
     hero->addChild(m_ptrBuffEffect);
     m_ptrBuffEffect->retain();
 
@@ -114,7 +122,9 @@ void BuffSkill::useSkill() {
         hero->m_nMP = IntLimits::clampToInt(static_cast<int64_t>(hero->m_nMP) + effect);
         hero->refreshDashboard(false);
         break;
-    default: hero->m_nStrength = IntLimits::clampToInt(static_cast<int64_t>(value) + effect); break;
+    default:
+        hero->m_nStrength = IntLimits::clampToInt(static_cast<int64_t>(value) + effect);
+        break;
     }
     m_ptrBuffEffect->setColor(getTint());
 
@@ -135,15 +145,32 @@ void BuffSkill::update(float) {
     if (!m_ptrBuffEffect) return;
     float offset = 0.f;
     switch (state) {
-    case Hero::ARMATURE_STAND: offset = 0.f; break;
-    case Hero::ARMATURE_SHOOT: offset = 15.f; break;
-    case Hero::ARMATURE_BUFF: offset = 10.f; break;
-    case Hero::ARMATURE_BBQ: offset = 25.f; break;
-    case Hero::ARMATURE_GUN_SKILL: offset = 45.f; break;
-    case Hero::ARMATURE_RUN_SHOOT: offset = 10.f; break;
-    case Hero::ARMATURE_RUN: offset = 23.f; break;
-    case Hero::ARMATURE_HIT: offset = -15.f; break;
-    default: return;
+    case Hero::ARMATURE_STAND:
+        offset = 0.f;
+        break;
+    case Hero::ARMATURE_SHOOT:
+        offset = 15.f;
+        break;
+    case Hero::ARMATURE_BUFF:
+        offset = 10.f;
+        break;
+    case Hero::ARMATURE_BBQ:
+        offset = 25.f;
+        break;
+    case Hero::ARMATURE_GUN_SKILL:
+        offset = 45.f;
+        break;
+    case Hero::ARMATURE_RUN_SHOOT:
+        offset = 10.f;
+        break;
+    case Hero::ARMATURE_RUN:
+        offset = 23.f;
+        break;
+    case Hero::ARMATURE_HIT:
+        offset = -15.f;
+        break;
+    default:
+        return;
     }
     m_ptrBuffEffect->setPositionX(hero->getDirection() == 1 ? offset : -offset);
 }
@@ -167,13 +194,16 @@ void BuffSkill::restoreHeroState() {
             hero->m_nMP = std::min(hero->m_nMP, value);
             hero->refreshDashboard(false);
             break;
-        default: hero->m_nStrength = value; break;
+        default:
+            hero->m_nStrength = value;
+            break;
         }
         endBuff();
     };
     if (m_ptrBuffIcon) {
         m_ptrBuffIcon->stopAllActions();
-        m_ptrBuffIcon->runAction(engine::Sequence::create(engine::FadeOut::create(1.f), engine::CallFunc::create(giveBack)));
+        m_ptrBuffIcon->runAction(
+            engine::Sequence::create(engine::FadeOut::create(1.f), engine::CallFunc::create(giveBack)));
     } else {
         giveBack();
     }
@@ -206,8 +236,10 @@ int BuffSkill::buffRow() const {
 int BuffSkill::propertyValue() const {
     Player* player = Player::getInstance();
     const HeroProperty* property = &player->m_strength;
-    if (m_eSkillType == HP_Buff) property = &player->m_hp;
-    else if (m_eSkillType == MP_Buff) property = &player->m_mp;
+    if (m_eSkillType == HP_Buff)
+        property = &player->m_hp;
+    else if (m_eSkillType == MP_Buff)
+        property = &player->m_mp;
     return property->getValueByLv(HeroProperty::CURRENT_LEVEL);
 }
 
@@ -236,9 +268,12 @@ void BuffSkill::resetBuff() {
 
 engine::Color3B BuffSkill::getTint() const {
     switch (m_eSkillType) {
-    case HP_Buff: return engine::Color3B::RED;
-    case MP_Buff: return engine::Color3B::BLUE;
-    default: return engine::Color3B::ORANGE;
+    case HP_Buff:
+        return engine::Color3B::RED;
+    case MP_Buff:
+        return engine::Color3B::BLUE;
+    default:
+        return engine::Color3B::ORANGE;
     }
 }
 
@@ -260,7 +295,8 @@ void BuffSkill::showSkillInMainMenu() {
         circle->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
         circle->setAnchorPoint({0.75f, 0.15f});
         circle->setScale(MENU_CIRCLE_SCALE);
-        circle->runAction(Util::CreateAnimationAction(EFFECT_FRAMES, EFFECT_FRAME_PREFIX, EFFECT_FRAME_DELAY, true));
+        circle->runAction(
+            Util::CreateAnimationAction(EFFECT_FRAMES, EFFECT_FRAME_PREFIX, EFFECT_FRAME_DELAY, true));
         hero->addChild(circle);
         circle->retain();
         s_ptrBuffCircle = circle;

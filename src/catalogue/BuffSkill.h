@@ -1,4 +1,4 @@
-// BuffSkill: the three long-lasting buffs (strength, life, mana): their effect formula and the buff icons' slots.
+// BuffSkill: the three long-lasting buffs (strength, life, mana): effect, icons and their life in battle.
 #pragma once
 
 #include "catalogue/Skill.h"
@@ -63,8 +63,8 @@ public:
     // so it never dangles when the hero it was on goes first).
     static void resetBuff();
 
-    engine::Sprite* m_ptrBuffIcon = nullptr;    // on the battle scene while running
-    engine::Sprite* m_ptrBuffEffect = nullptr;  // glow on the hero while running
+    engine::Sprite* m_ptrBuffIcon = nullptr;   // on the battle scene while running
+    engine::Sprite* m_ptrBuffEffect = nullptr; // glow on the hero while running
     int m_nIconSlot = 0;
 
 protected:

@@ -1,5 +1,4 @@
-// The hero on a battle field: facing, running speeds and clamps, shooting and cool-down, the skill queue,
-// grenades, hits, status and death.
+// The hero on a battle field: facing, running, shooting, the skill queue, grenades, hits, status, death.
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
 #include "catalogue/BuffSkill.h"
@@ -482,7 +481,8 @@ TEST_F(HeroLogTest, TheHerosEventsGoToTheBattleLog) {
     const int hp = hero->m_nHP;
     hero->beAttacked(naga);
     EXPECT_TRUE(logged(" hero_state from=0 to=11\n")) << m_log.text();
-    EXPECT_TRUE(logged(" hero_hit monster=4 damage=" + std::to_string(damage) + " hp=" + std::to_string(hp - damage) + "\n"))
+    EXPECT_TRUE(logged(" hero_hit monster=4 damage=" + std::to_string(damage) +
+                       " hp=" + std::to_string(hp - damage) + "\n"))
         << m_log.text();
     EXPECT_TRUE(logged(" hero_poisoned hp=" + std::to_string(hp - damage) + "\n")) << m_log.text();
 

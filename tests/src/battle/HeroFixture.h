@@ -1,10 +1,5 @@
-// HeroFixture: the booted game with the profile's hero in the menu or on a battle field, monsters placed by hand.
+// HeroFixture: the booted game with the profile's hero in the menu or on a quiet battle field.
 #pragma once
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
 
 #include "battle/Hero.h"
 #include "battle/Monster.h"
@@ -13,6 +8,10 @@
 #include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
 #include "tests/support/game/GameHarness.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 class BattleLayer;
 class Weapon;

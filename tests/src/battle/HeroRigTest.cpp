@@ -1,5 +1,4 @@
-// The hero's armatures: which bones each gun kind shows, the anchors, the frame events, unloading and the
-// menu's previews.
+// The hero's armatures: bones by gun kind, anchors, frame events, unloading and the menu's previews.
 #include "battle/HeroArmatureUtil.h"
 #include "catalogue/Weapon.h"
 #include "engine/armature/Armature.h"
