@@ -86,54 +86,39 @@ TouchableSprite* BattleKeys::buttonFor(engine::KeyCode key) const {
     return m_ptrPanel->getSkillButton(group);
 }
 
+int BattleKeys::steeringOf(engine::KeyCode key) {
+    switch (key) {
+    case engine::KeyCode::Left:
+    case engine::KeyCode::A:
+        return LEFT;
+    case engine::KeyCode::Right:
+    case engine::KeyCode::D:
+        return RIGHT;
+    case engine::KeyCode::Up:
+    case engine::KeyCode::W:
+        return UP;
+    case engine::KeyCode::Down:
+    case engine::KeyCode::S:
+        return DOWN;
+    default:
+        return -1;
+    }
+}
+
 void BattleKeys::keyDown(engine::KeyCode key) {
     // Behind the pause dialog the battle stands still: a key must not queue a shot for later.
     if (engine::Director::getInstance().isPaused()) return;
-    switch (key) {
-    case engine::KeyCode::Left:
-    case engine::KeyCode::A:
-        m_bSteer[LEFT] = true;
-        return;
-    case engine::KeyCode::Right:
-    case engine::KeyCode::D:
-        m_bSteer[RIGHT] = true;
-        return;
-    case engine::KeyCode::Up:
-    case engine::KeyCode::W:
-        m_bSteer[UP] = true;
-        return;
-    case engine::KeyCode::Down:
-    case engine::KeyCode::S:
-        m_bSteer[DOWN] = true;
-        return;
-    default:
-        break;
-    }
-    if (TouchableSprite* button = buttonFor(key)) press(button);
+    if (const int steer = steeringOf(key); steer >= 0)
+        m_bSteer[static_cast<size_t>(steer)] = true;
+    else if (TouchableSprite* button = buttonFor(key))
+        press(button);
 }
 
 void BattleKeys::keyUp(engine::KeyCode key) {
-    switch (key) {
-    case engine::KeyCode::Left:
-    case engine::KeyCode::A:
-        m_bSteer[LEFT] = false;
-        return;
-    case engine::KeyCode::Right:
-    case engine::KeyCode::D:
-        m_bSteer[RIGHT] = false;
-        return;
-    case engine::KeyCode::Up:
-    case engine::KeyCode::W:
-        m_bSteer[UP] = false;
-        return;
-    case engine::KeyCode::Down:
-    case engine::KeyCode::S:
-        m_bSteer[DOWN] = false;
-        return;
-    default:
-        break;
-    }
-    if (TouchableSprite* button = buttonFor(key)) release(button);
+    if (const int steer = steeringOf(key); steer >= 0)
+        m_bSteer[static_cast<size_t>(steer)] = false;
+    else if (TouchableSprite* button = buttonFor(key))
+        release(button);
 }
 
 void BattleKeys::press(TouchableSprite* button) {

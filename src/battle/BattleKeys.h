@@ -48,6 +48,8 @@ public:
 
 private:
     enum Steer { LEFT, RIGHT, UP, DOWN, STEER_COUNT };
+    // LEFT..DOWN for a steering key, -1 for any other.
+    static int steeringOf(engine::KeyCode key);
     // The button a key holds, null for other keys or a group without a button.
     TouchableSprite* buttonFor(engine::KeyCode key) const;
     void press(TouchableSprite* button);
