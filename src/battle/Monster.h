@@ -255,7 +255,8 @@ public:
     // Own damage numbers still waiting for their start.
     int m_nDamageNumbersShowing = 0;
     float m_fFreezeTime = 0.f;
-    MonsterType m_eType = static_cast<MonsterType>(-1);
+    // A kind from the start, so that no table is ever read at -1; createMonster sets the real one.
+    MonsterType m_eType = MONSTER_ZOMBIE;
     int m_eState = STATE_READY;
     // Attacked since the hero was last far away.
     bool m_bEngaged = false;
