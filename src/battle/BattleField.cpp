@@ -484,10 +484,11 @@ void BattleField::takeUpStoreResult() {
     JniUtil::applyPendingStoreResult();
     if (!MainMenu::s_bNeedUpdateCoinCrystal || MainMenu::s_nAddtionalPayIndex == -1) return;
     const int product = MainMenu::s_nAddtionalPayIndex;
+    // Anything but the revive was bought in the menu: its result stays for the menu to apply.
+    if (product != REVIVE_PRODUCT) return;
     const bool success = MainMenu::s_bAddtionalPaySuccess;
     MainMenu::s_bNeedUpdateCoinCrystal = false;
     MainMenu::s_nAddtionalPayIndex = -1;
-    if (product != REVIVE_PRODUCT) return;  // other products are not sold during a battle
     // Only the answer to the purchase the offer asked for counts: after a cancel, or once the
     // first answer has been taken, a further one must neither revive nor close anything.
     if (!m_ptrReviveLayer || !m_ptrReviveLayer->isPurchasePending() || !isReviveOfferUp()) {

@@ -1,5 +1,6 @@
 #include "core/JniUtil.h"
 
+#include "battle/BattleField.h"
 #include "core/GameStatics.h"
 #include "core/HostBridge.h"
 #include "core/Hooks.h"
@@ -11,6 +12,7 @@
 #include "engine/director/Director.h"
 #include "menu/MainMenu.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -183,8 +185,15 @@ void JniUtil::onAddCrystal(int productIndex, bool success) {
 
 bool JniUtil::applyPendingStoreResult() {
     if (MainMenu::s_bNeedUpdateCoinCrystal || s_pendingStoreResults.empty()) return false;
-    const StoreResult result = s_pendingStoreResults.front();
-    s_pendingStoreResults.pop_front();
+    auto next = s_pendingStoreResults.begin();
+    // A battle takes only the revive: packs and offers bought in the menu wait for it, in
+    // order, and never stand in front of a revive the player is paying for now.
+    if (BattleField::s_ptrBattleField)
+        next = std::find_if(s_pendingStoreResults.begin(), s_pendingStoreResults.end(),
+                            [](const StoreResult& r) { return r.productIndex == BattleField::REVIVE_PRODUCT; });
+    if (next == s_pendingStoreResults.end()) return false;
+    const StoreResult result = *next;
+    s_pendingStoreResults.erase(next);
     applyStoreResult(result);
     return true;
 }

@@ -88,7 +88,8 @@ public:
     // Called by the per-frame update of the main menu and of the battle scene before they read
     // the purchase statics: when the previous result has been consumed (s_bNeedUpdateCoinCrystal
     // clear), applies the oldest waiting store result and returns true. One result per frame, so
-    // two results that arrive between frames are both seen.
+    // two results that arrive between frames are both seen. While a battle runs only a revive
+    // result is taken; the others stay queued, in order, for the menu.
     static bool applyPendingStoreResult();
     static int pendingStoreResultCount();
 

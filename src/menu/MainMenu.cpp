@@ -380,6 +380,8 @@ bool MainMenu::init() {
 
     setTouchable(m_ptrPreviewButton, false);
     setTouchable(m_ptrPreviewInvisible, false);
+    // The hero tab is current: its button alone is shown.
+    showTabButtons(TAB_HERO);
     loadOrUnloadEffectSoundInUI(LOAD);
     initTouchListener();
     return true;
@@ -593,6 +595,12 @@ void MainMenu::initTabView() {
     }
 }
 
+namespace {
+void addTab(MainMenu* menu, MenuTab* tab) {
+    if (auto* node = dynamic_cast<engine::Node*>(tab); node && !node->getParent()) menu->addChild(node);
+}
+} // namespace
+
 void MainMenu::restartScanLine() {
     if (!m_ptrScanLine) return;
     m_ptrScanLine->stopAllActions();
@@ -602,11 +610,13 @@ void MainMenu::restartScanLine() {
     m_ptrScanLine->runAction(m_ptrScanLineAction);
 }
 
-namespace {
-void addTab(MainMenu* menu, MenuTab* tab) {
-    if (auto* node = dynamic_cast<engine::Node*>(tab)) menu->addChild(node);
+void MainMenu::setTab(Tab tab, MenuTab* content) {
+    if (tab == TAB_SHOP || tab == TAB_ACHIEVEMENT || !content) return;
+    if (auto* old = dynamic_cast<engine::Node*>(m_tabs[tab]); old && old->getParent() == this)
+        old->removeFromParentAndCleanup(true);
+    m_tabs[tab] = content;
+    addTab(this, content);
 }
-} // namespace
 
 void MainMenu::initHeroTab() {
     m_tabs[TAB_HERO] = MenuTabFactories::createHeroTab(m_ptrWidgetLayer);
@@ -1009,17 +1019,17 @@ void MainMenu::cancelOfferPurchase() {
     hideRecommendWeaponLayer();
 }
 
-void MainMenu::handleAdditionalPay() {
+bool MainMenu::handleAdditionalPay() {
     const int product = s_nAddtionalPayIndex;
     const bool success = s_bAddtionalPaySuccess;
     s_nAddtionalPayIndex = -1;
-    if (product < OFFER_FIRST_PRODUCT || product > OFFER_GRENADE_PRODUCT) return;
+    if (product < OFFER_FIRST_PRODUCT || product > OFFER_GRENADE_PRODUCT) return false;
     // Only the answer to the purchase that is waiting counts, and it counts once: a repeated
     // answer, or one for another product, changes nothing.
     if (product != m_nPendingOfferProduct) {
         engine::logInfo("MainMenu: store result for product " + std::to_string(product) +
                         " arrived with no such purchase waiting; ignored");
-        return;
+        return false;
     }
     m_nPendingOfferProduct = -1;
     if (success) {
@@ -1034,6 +1044,7 @@ void MainMenu::handleAdditionalPay() {
         playSound(SOUND_BUTTON);
     }
     hideRecommendWeaponLayer();
+    return success;
 }
 
 void MainMenu::awardButtonClicked() {
@@ -1457,8 +1468,8 @@ void MainMenu::applyStoreResult() {
         refreshCoinAndCrystalLabel();
         paid = true;
     } else {
-        paid = s_bAddtionalPaySuccess;
-        handleAdditionalPay();
+        // Only a result that bought something counts as the player's payment.
+        paid = handleAdditionalPay();
     }
     if (paid) Player::getInstance()->paymentDone();
     s_bNeedUpdateCoinCrystal = false;

@@ -126,6 +126,9 @@ public:
     void achievementTabCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
     int getCurrentTab() const { return m_nCurrentTab; }
     MenuTab* getTab(Tab tab) const { return m_tabs[tab]; }
+    // Puts a tab built elsewhere in the place of `tab` (its node becomes the menu's child); the
+    // shop and achievement tabs keep their own classes.
+    void setTab(Tab tab, MenuTab* content);
     ShopLayer* getShopLayer() const { return m_ptrShopLayer; }
     AchievementLayer* getAchievementLayer() const { return m_ptrAchievementLayer; }
 
@@ -182,8 +185,9 @@ public:
     bool shouldShowRecommendWeaponLayer() const;
     void showRecommendWeaponLayer();
     void hideRecommendWeaponLayer();
-    // The result of an offer purchase (products 12 to 15), from the per-frame update.
-    void handleAdditionalPay();
+    // The result of an offer purchase (products 12 to 15), from the per-frame update; true when
+    // it bought the offer.
+    bool handleAdditionalPay();
     // The offer asks the store for `product` (12 to 15); false while another offer purchase is
     // still waiting for its answer (its Buy must stay disabled).
     bool startOfferPurchase(int product);
