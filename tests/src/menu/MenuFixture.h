@@ -27,7 +27,8 @@ namespace gravok::test {
 class MenuFixture : public ::testing::Test {
 protected:
     // A game whose profile starts with these values (before anything reads it).
-    void plantProfile(const std::vector<std::pair<std::string, int>>& values) {
+    void plantProfile(const std::vector<std::pair<std::string, int>>& values,
+                      const std::vector<std::pair<std::string, bool>>& flags = {}) {
         GameHarnessOptions options;
         options.boot = false;
         game = std::make_unique<GameHarness>(options);
@@ -35,6 +36,7 @@ protected:
         game->boot();
         auto& store = engine::KeyValueStore::getInstance();
         for (const auto& [key, value] : values) store.setIntegerForKey(key, value);
+        for (const auto& [key, value] : flags) store.setBoolForKey(key, value);
         store.flush();
         game->stepFrames(1);
         releaseHero();
