@@ -4,6 +4,11 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -13,6 +18,8 @@
 #include "battle/Bullet.h"
 #include "battle/Hero.h"
 #include "battle/Monster.h"
+#include "battle/BattleComplete.h"
+#include "battle/ScriptedPlayer.h"
 #include "core/GameStatics.h"
 #include "core/Player.h"
 #include "engine/base/Ref.h"
@@ -146,6 +153,58 @@ void BM_BattleFrameDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleFrameDraw)->Unit(benchmark::kMicrosecond);
 
+// A whole seeded battle, headless (logic and drawing into the null renderer), played by the
+// scripted player from the start sequence to the result panel: simulated seconds per second of
+// wall time and of CPU time (the machine is shared). With `standing` the hero cannot die, so the
+// battle runs its whole arrival period however the fight goes (a stage-100 battle of a new
+// profile would otherwise end within seconds), up to `maxSeconds`.
+void wholeBattle(benchmark::State& state, int stage, bool standing, float maxSeconds) {
+    double simulated = 0.0, wall = 0.0, cpu = 0.0;
+    int won = 0, battles = 0;
+    size_t mostMonsters = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto rig = std::make_unique<BattleRig>(stage);
+        ScriptedPlayer::Options options;
+        options.skill = 1.f;
+        ScriptedPlayer::attachToBattle(options);
+        BattleField* field = rig->field();
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
+        int frames = 0;
+        const int maxFrames = static_cast<int>(maxSeconds * 60.f);
+        while (frames < maxFrames && !(field->m_ptrBattleComplete && field->m_ptrBattleComplete->isVisible())) {
+            if (standing) rig->keepHeroStanding();
+            rig->platform().stepFrame(FRAME);
+            mostMonsters = std::max(mostMonsters, field->m_ptrBattleLayer->getMonsters().size());
+            ++frames;
+        }
+        cpu += static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        simulated += frames * static_cast<double>(FRAME);
+        won += BattleField::s_bBattleWin ? 1 : 0;
+        ++battles;
+        state.PauseTiming();
+        rig.reset();
+        state.ResumeTiming();
+    }
+    state.counters["times_real_time"] = simulated / wall;
+    state.counters["times_real_time_cpu"] = simulated / cpu;
+    state.counters["most_monsters"] = static_cast<double>(mostMonsters);
+    state.counters["battle_s"] = simulated / battles;
+    state.counters["won"] = won;
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// Ten minutes is a stuck battle.
+void BM_WholeBattleStage1(benchmark::State& state) { wholeBattle(state, 1, false, 600.f); }
+BENCHMARK(BM_WholeBattleStage1)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The arrival period (180 s) and a minute after it.
+void BM_WholeBattleStage100(benchmark::State& state) { wholeBattle(state, 100, true, 240.f); }
+BENCHMARK(BM_WholeBattleStage100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Baseline: the same number of rectangle tests (with the gun bullets' centre test) on plain
 // structs in plain arrays.
 struct PlainBox {
@@ -176,3 +235,31 @@ void BM_PlainRectangleTests(benchmark::State& state) {
 BENCHMARK(BM_PlainRectangleTests)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+namespace {
+
+// A veteran's profile at a stage (strong enough to live through a late battle), for the desktop
+// run of bench/battle_memory.sh, which measures the heaviest battle with its textures drawn.
+int writeVeteranProfile(const std::string& folder, int stage) {
+    engine::KeyValueStore store(folder);
+    store.setIntegerForKey(Player::STAGE, stage);
+    store.setIntegerForKey("Strength", 200);
+    store.setIntegerForKey("HP", 200);
+    store.setIntegerForKey("MP", 40);
+    store.setIntegerForKey("Critical", 40);
+    store.setIntegerForKey(Player::CRYSTAL, 500);
+    return store.commit() ? 0 : 1;
+}
+
+} // namespace
+
+// `bench_battle --write-profile DIR STAGE` writes that profile and exits; anything else runs the
+// benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--write-profile") return writeVeteranProfile(argv[2], std::atoi(argv[3]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -58,12 +58,14 @@ constexpr const char* COMBO_FLAME_FILE = "Battle/huoyanz.ExportJson";
 constexpr const char* COMBO_FLAME = "huoyanz";
 constexpr const char* DAMAGE_DIGITS = "Battle/dmg_num.png";
 constexpr const char* STAGE_DIGITS = "StageBeginLayer_1/stagebeginnumber.png";
-// The sheets the loading screen brings in for a battle (beside the monsters' groups), and the
-// two of the menu's the battle draws from (the guns' bullets, the atom bomb's blast).
+// The sheets the loading screen brings in for a battle (beside the monsters' groups), and those
+// of the menu's the battle draws from (the guns' bullets, the atom bomb's blast, the jewel a win
+// drops).
 constexpr const char* BATTLE_TEXTURE_SHEETS[] = {
     "MainMenu/SkillTab/SkillTab0.plist", "ControlButton/HeroControl.plist", "Battle/bleeding.plist",
     "Battle/common_effect.plist", "BattleField_UIBottom_1/BattleField_UIBottom0.plist", "Battle/monster_coin.plist",
-    "Weapon/grenade_explode.plist", "ReviveLayer/ReviveLayer0.plist", "Weapon/Weapon.plist", "Battle/atom_effect.plist"};
+    "Weapon/grenade_explode.plist", "ReviveLayer/ReviveLayer0.plist", "Weapon/Weapon.plist", "Battle/atom_effect.plist",
+    "MainMenu/JewelTab/JewelTab0.plist"};
 constexpr const char* MUSIC[4] = {"Audio/forest.ogg", "Audio/village.ogg", "Audio/church.ogg", "Audio/dungeon.ogg"};
 constexpr const char* BATTLE_SOUNDS[] = {
     "Audio/battle/ball_explode.ogg",   "Audio/battle/bomb.ogg",       "Audio/battle/boss_hit.ogg",
@@ -150,6 +152,8 @@ bool BattleField::init() {
     if (!Layer::init()) return false;
     Hooks::setBattleQuery(&battleIsUp);
     loadMissingSheets();
+    // The revive offer's texts; the start-up has loaded them unless the battle runs on its own.
+    if (!MainMenu::m_ptrStrings) MainMenu::setupLanguage4Strings();
     initBattleBeginInforLayer();
     addBackground();
     initBattleLayer();

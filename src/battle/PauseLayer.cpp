@@ -20,6 +20,10 @@ PauseLayer* PauseLayer::create() {
 bool PauseLayer::init() {
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     if (!initWithColor(engine::Color4B{0, 0, 0, 0}, visible.width, visible.height)) return false;
+    // The colour and opacity the dashboard gives the dialog darken the battle behind it, not the
+    // dialog's own pictures.
+    setCascadeOpacityEnabled(false);
+    setCascadeColorEnabled(false);
     engine::Widget* layout = engine::LayoutReader::createFromFile(LAYOUT_FILE);
     if (!layout) return false;  // no dialog at all rather than a pause nobody can leave
     engine::Layer* ui = engine::Layer::create();
