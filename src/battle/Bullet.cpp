@@ -4,6 +4,7 @@
 #include "battle/BattleLayer.h"
 #include "battle/HandGunBullet.h"
 #include "battle/Hero.h"
+#include "battle/HeroArmatureUtil.h"
 #include "battle/LaserBullet.h"
 #include "battle/RocketLauncherBullet.h"
 #include "battle/ShotGunBullet.h"
@@ -94,6 +95,7 @@ void Bullet::commonInitBullet() {
     const int heroZ = m_ptrHero ? m_ptrHero->getLocalZOrder() : 0;
     if (isInMainMenu()) {
         m_ptrHero->getParent()->addChild(this, heroZ - 1);
+        HeroArmatureUtil::addPreviewBullet(this);
     } else if (m_ptrBattleLayer) {
         m_ptrBattleLayer->addChild(this, heroZ - 1);
         switch (m_eBulletType) {

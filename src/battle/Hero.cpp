@@ -33,6 +33,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "menu/MainMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1286,7 +1287,11 @@ BattleLayer* Hero::battleLayer() const {
 }
 
 bool Hero::isMainMenuChild() const {
-    return getParent() && !isBattleFieldChild();
+    const engine::Node* menu = MainMenu::s_ptrMainMenu;
+    if (!menu) return false;
+    for (const engine::Node* node = getParent(); node; node = node->getParent())
+        if (node == menu) return true;
+    return false;
 }
 
 void Hero::refreshDashboard(bool hp) {
@@ -1403,7 +1408,9 @@ bool Hero::runAnyWayDuringShoot() {
 }
 
 Weapon* Hero::menuPreviewGun() const {
-    return HeroArmatureUtil::getPreviewGun();
+    // The gun tab's preview shoots only while that tab is the one shown.
+    const MainMenu* menu = MainMenu::s_ptrMainMenu;
+    return menu && menu->m_bGunTabActive ? HeroArmatureUtil::getPreviewGun() : nullptr;
 }
 Skill* Hero::menuPreviewSkill() const {
     return HeroArmatureUtil::getPreviewSkill();

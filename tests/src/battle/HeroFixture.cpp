@@ -8,6 +8,7 @@
 #include "engine/node/Scene.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/storage/KeyValueStore.h"
+#include "menu/MainMenu.h"
 
 namespace gravok::test {
 
@@ -54,6 +55,15 @@ Hero* HeroFixture::menuHero() {
     menu->addChild(m_hero.get());
     engine::Director::getInstance().replaceScene(scene);
     frames(1);
+    return m_hero.get();
+}
+
+Hero* HeroFixture::heroInTheMenu() {
+    adopt(nullptr);
+    engine::Director::getInstance().replaceScene(MainMenu::createScene());
+    frames(2);
+    // The profile already holds the menu's hero; the fixture's handle only follows it.
+    m_hero = player().m_ptrHero;
     return m_hero.get();
 }
 

@@ -32,6 +32,8 @@ protected:
 
     // A new profile hero standing in a plain scene, as the menu holds it.
     Hero* menuHero();
+    // The hero the real main menu makes and holds (its previews, its tab state).
+    Hero* heroInTheMenu();
     // A new profile hero taken by a new battle field, holding `gunPosition` (equipped first).
     Hero* battleHero(int gunPosition = 0);
     BattleLayer* battleLayer() const;

@@ -1,10 +1,12 @@
 // The hero's armatures: bones by gun kind, anchors, frame events, unloading and the menu's previews.
+#include "battle/Bullet.h"
 #include "battle/HeroArmatureUtil.h"
 #include "catalogue/Weapon.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureCache.h"
 #include "engine/node/Layer.h"
 #include "engine/resource/SpriteFrameCache.h"
+#include "menu/MainMenu.h"
 #include "tests/src/battle/HeroFixture.h"
 
 #include <map>
@@ -225,6 +227,43 @@ TEST_F(HeroRigTest, ASecondPreviewOfTheSameSkillLeavesItRunning) {
     HeroArmatureUtil::showHeroPreview(image);
     EXPECT_FALSE(HeroArmatureUtil::s_bSkillPreviewBusy);
     EXPECT_FLOAT_EQ(hero->getScale(), 1.f);
+}
+
+// In the menu the gun tab's previewed gun fires, and only while the gun tab is shown.
+TEST_F(HeroRigTest, TheMenusHeroFiresThePreviewedGunOnlyInTheGunTab) {
+    Hero* hero = heroInTheMenu();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(hero->isMainMenuChild());
+    EXPECT_FALSE(hero->isBattleFieldChild());
+    engine::Node* menu = MainMenu::s_ptrMainMenu;
+    auto bulletsOnTheMenu = [&] {
+        int n = 0;
+        for (engine::Node* child : menu->getChildren()) n += dynamic_cast<Bullet*>(child) != nullptr;
+        return n;
+    };
+    engine::Node* image = engine::Node::create();
+    image->setContentSize({200.f, 200.f});
+    menu->addChild(image);
+    for (bool gunTab : {false, true}) {
+        MainMenu::s_ptrMainMenu->m_bGunTabActive = gunTab;
+        HeroArmatureUtil::showHeroWeaponFire(10, image, nullptr);
+        EXPECT_EQ(hero->m_eState, Hero::ARMATURE_SHOOT);
+        EXPECT_FLOAT_EQ(hero->getScale(), 0.9f);
+        frames(20);
+        // The shot gun fires three pellets a shot.
+        if (gunTab) {
+            EXPECT_GE(bulletsOnTheMenu(), 3);
+            // Leaving the tab hides the preview's projectiles; they go when their flight ends.
+            HeroArmatureUtil::dismissPreviewBullets();
+            for (engine::Node* child : menu->getChildren()) {
+                if (dynamic_cast<Bullet*>(child)) {
+                    EXPECT_FALSE(child->isVisible());
+                }
+            }
+        } else {
+            EXPECT_EQ(bulletsOnTheMenu(), 0);
+        }
+    }
 }
 
 } // namespace
