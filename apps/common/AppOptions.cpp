@@ -122,6 +122,25 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                 }
                 out.autoplay = skill;
             }
+        } else if (desktop && arg == "--menu") {
+            static constexpr const char* TABS[] = {"hero", "skill", "gun", "shop", "jewel", "achievement"};
+            out.menuTab = 0;
+            if (hasInlineValue) {
+                out.menuTab = -1;
+                for (int tab = 0; tab < 6; ++tab)
+                    if (value == TABS[tab]) out.menuTab = tab;
+                if (out.menuTab < 0) {
+                    error = "--menu wants hero, skill, gun, shop, jewel or achievement, not \"" + value + "\"";
+                    return false;
+                }
+            }
+        } else if (desktop && arg == "--lang") {
+            if (!takeValue()) return false;
+            if (value != "cn" && value != "en") {
+                error = "--lang wants cn or en, not \"" + value + "\"";
+                return false;
+            }
+            out.english = value == "en";
         } else if (arg == "--autoplay-revive") {
             out.autoplayRevive = true;
         } else if (arg == "--store") {
@@ -168,6 +187,8 @@ std::string AppOptionsParser::usage(Program program) {
            "  --store=MODE       how the desktop's sandbox store answers purchases\n"
            "  --record FILE      write the run's input and seed to FILE at exit (gravok-sim --replay plays it)\n"
            "  --battle           start with a battle at the profile's stage (keys: arrows/WASD, J/Space, 1-3, G, Esc)\n"
+           "  --menu[=TAB]       start in the main menu on TAB (hero, skill, gun, shop, jewel, achievement)\n"
+           "  --lang=cn|en       the language of the texts (default cn)\n"
            "  --autoplay[=SKILL] let the scripted player fight the battle (skill 0 to 1, default 0.8)\n";
 }
 

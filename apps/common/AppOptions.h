@@ -24,6 +24,8 @@ struct AppOptions {
     bool battle = false;            // --battle: the first scene is a battle at the profile's stage
     double autoplay = -1.0;         // --autoplay[=SKILL]: the scripted player fights (0..1), -1 off
     bool autoplayRevive = false;    // --autoplay-revive: it also pays for a revive
+    int menuTab = -1;               // --menu[=TAB]: the first scene is the main menu on that tab (0-5)
+    bool english = false;           // --lang=en: English texts and fonts (default Chinese)
     uint64_t seed = 1;
     bool seedGiven = false;
     int width = 1136;

@@ -6,12 +6,14 @@
 #include "backends/sdl/SdlPlatform.h"
 #include "battle/BattleKeys.h"
 #include "core/AppDelegate.h"
+#include "core/Cover.h"
 #include "core/GameStartup.h"
 #include "battle/QuickBattle.h"
 #include "core/Hooks.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
+#include "menu/MainMenu.h"
 
 #include <chrono>
 #include <cstdio>
@@ -63,7 +65,14 @@ int main(int argc, char** argv) {
     const gravok::gallery::GalleryApp::Page page = options.galleryPage == "widgets"
                                                        ? gravok::gallery::GalleryApp::Page::Widgets
                                                        : gravok::gallery::GalleryApp::Page::Nodes;
-    if (options.battle) {
+    if (options.menuTab >= 0) {
+        Hooks::setFirstScene([tab = options.menuTab, english = options.english] {
+            Cover::s_currentLanguage = english ? 0 : Cover::LANGUAGE_CHINESE;
+            engine::Scene* scene = MainMenu::createScene();
+            if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(static_cast<MainMenu::Tab>(tab));
+            return scene;
+        });
+    } else if (options.battle) {
         Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
             return QuickBattle::createScene(static_cast<float>(skill), revive);
         });

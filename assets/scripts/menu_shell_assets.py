@@ -83,9 +83,9 @@ TAB_X = [100, 240, 380, 520]
 def main_menu_layout():
     kids = []
     # top bar
-    kids.append(img("TopBar", (512, H - 34), "menu_top_bar.png", zOrder=-1))
+    kids.append(img("TopBar", (512, H - 34), "menu_top_bar.png"))
     kids.append(img("ImageStage", (96, H - 36), "ui-2_09.png"))
-    kids.append(digits("LabelStage", (150, H - 36), "1", "MainMenu/num_stage.png", (22, 30), offset=-5))
+    kids.append(digits("LabelStage", (215, H - 36), "1", "MainMenu/num_stage.png", (22, 30), offset=-5))
     kids.append(img("MoneyBack", (420, H - 34), "menu_counter_back.png"))
     kids.append(button("ButtonGold", (345, H - 34), "menu_coin_button.png"))
     kids.append(digits("MoneyLabel", (362, H - 34), "0", "MainMenu/num_coin.png", (20, 28)))
@@ -95,7 +95,7 @@ def main_menu_layout():
     kids.append(button("MainMenu_FreeCoinButton", (880, H - 33), "menu_freecoin_button.png",
                        children=[img("MainMenu_FreeCoinView", (60, 22), "freecoin.png")]))
     # tab bar: the bar shows every tab; the visible button marks the current one
-    kids.append(img("TabBar", (310, TAB_Y), "menu_tab_bar.png", zOrder=-1))
+    kids.append(img("TabBar", (310, TAB_Y), "menu_tab_bar.png"))
     for (name, pic, _), x in zip(TABS, TAB_X):
         kids.append(button(name, (x, TAB_Y), pic))
     kids.append(button("JewelButton", (680, TAB_Y), "tab_jewel.png", pressed="tab_jewel_down.png"))
@@ -123,12 +123,13 @@ def main_menu_layout():
     preview.append(img("ImagePreViewGold", (118, 100), "menu_price_coin.png"))
     preview.append(img("ImagePreViewDiamond", (118, 100), "menu_price_crystal.png", visible=False))
     preview.append(digits("Label_SkillCost", (136, 100), "0", "MainMenu/num_price.png", (18, 24)))
-    preview.append(text("Unlock0Label", (40, 100), "unlock", 17, (255, 0, 0), visible=False,
+    # The unlock hints take the button's place: the button is hidden whenever they show.
+    preview.append(text("Unlock0Label", (40, 56), "unlock", 17, (255, 0, 0), visible=False,
                         children=[text("Unlock0NumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
-    preview.append(text("UnlockAheadLabel", (40, 76), "", 15, (255, 0, 0), visible=False))
-    preview.append(text("NeedUnlockNextLabel", (40, 100), "unlock", 17, (255, 0, 0), visible=False,
+    preview.append(text("UnlockAheadLabel", (40, 30), "", 15, (255, 0, 0), visible=False))
+    preview.append(text("NeedUnlockNextLabel", (40, 56), "unlock", 17, (255, 0, 0), visible=False,
                         children=[text("UnlockNextNumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
-    preview.append(text("NextLvLabel", (90, 76), "next", 15, (255, 0, 0), visible=False))
+    preview.append(text("NextLvLabel", (90, 30), "next", 15, (255, 0, 0), visible=False))
     preview.append(img("ImageMaxLv", (150, 45), "max.png", visible=False))
     preview.append(w("Widget", "View_PreViewBuyInvisible", (150, 45), size=[230, 80], zOrder=4))
     preview.append(button("Button_BuyOrEquip", (150, 45), "menu_preview_button.png", pressed="menu_preview_button_down.png",
@@ -240,8 +241,10 @@ def backdrop_pictures():
     # The frame around the tab view is opaque; its window stays clear so the grid shows through.
     return [
         {"path": "MainMenu/background.png", "size": [1024, 512], "draw": [
-            {"shape": "rect", "gradient": {"colors": ["#1c2a52", "#0a1226"]}},
-            {"shape": "rect", "at": [25, 120], "size": [974, 312], "radius": 16, "fill": "#00000000"},
+            {"shape": "rect", "at": [0, 0], "size": [1024, 122], "gradient": {"colors": ["#1c2a52", "#142040"]}},
+            {"shape": "rect", "at": [0, 430], "size": [1024, 82], "gradient": {"colors": ["#101a36", "#0a1226"]}},
+            {"shape": "rect", "at": [0, 122], "size": [27, 308], "fill": "#121d3a"},
+            {"shape": "rect", "at": [997, 122], "size": [27, 308], "fill": "#121d3a"},
             {"shape": "line", "from": [0, 118], "to": [1024, 118], "width": 2, "color": "#24407a"}]},
         {"path": "MainMenu/backwithgird.jpg", "size": [1024, 614], "quality": 85, "draw": grid(1024, 614)},
         {"path": "MainMenu/backwithgrid_r.jpg", "size": [512, 614], "quality": 85, "draw": grid(512, 614)},

@@ -189,6 +189,9 @@ constexpr Caption CHINESE_CAPTIONS[] = {
 constexpr engine::Vec2 CHINESE_BUY_SHIFT{-40.f, 3.f};
 constexpr float CHINESE_STAGE_SHIFT = -15.f;
 
+// Where the hero stands until a tab places it.
+constexpr engine::Vec2 HERO_PLACE{260.f, 150.f};
+
 // Skills by type the preview resources belong to (the skill table's order).
 constexpr int SKILL_ATOM = 5;
 
@@ -335,6 +338,15 @@ MainMenu* MainMenu::create() {
 
 MainMenu::~MainMenu() {
     if (s_ptrMainMenu == this) s_ptrMainMenu = nullptr;
+    // The hero the menu made goes on to the battle, which lets go of it when it ends. A menu
+    // left any other way (the title, the end of the process) gives it back: the next menu
+    // makes a new one from the stored equipment.
+    Player* player = Player::getInstance();
+    if (!m_bBattleRequested && player->m_ptrHero && player->m_ptrHero == m_ptrOwnHero) {
+        Hero* hero = player->m_ptrHero;
+        player->m_ptrHero = nullptr;
+        hero->release();
+    }
     for (engine::Node* kept : {m_ptrJewelConfirmLayer, m_ptrSignInLayer, m_ptrRecommendWeaponLayer})
         if (kept) kept->release();
 }
@@ -360,6 +372,8 @@ bool MainMenu::init() {
     director().setDesignResolution({DESIGN_WIDTH, DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
     if (!Layer::init()) return false;
     s_ptrMainMenu = this;
+    // The tabs fill texts while they are built and entered; the table is loaded again on entry.
+    setupLanguage4Strings();
     m_nEntryStage = Player::getInstance()->Stage();
     Deserialize();
 
@@ -394,12 +408,14 @@ void MainMenu::Deserialize() {
         if (!hero) return;
         hero->retain();
         player->m_ptrHero = hero;
+        m_ptrOwnHero = hero;
     }
     Hero* hero = player->m_ptrHero;
     if (hero->getParent()) hero->removeFromParentAndCleanup(true);
+    // Hidden until a tab places and shows it; its previews start its update themselves.
     addChild(hero, 1);
-    hero->setVisible(true);
-    hero->scheduleUpdate();
+    hero->setPosition(HERO_PLACE);
+    hero->setVisible(false);
 }
 
 void MainMenu::initMainMenuBackGround() {
@@ -853,6 +869,14 @@ void MainMenu::switchToTab(Tab tab) {
     if (entered) entered->enterTab();
 }
 
+void MainMenu::openTab(Tab tab) {
+    static constexpr Callback CALLBACKS[TAB_COUNT] = {&MainMenu::heroTabCallBack, &MainMenu::skillTabCallBack,
+                                                      &MainMenu::gunTabCallBack,  &MainMenu::shopTabCallBack,
+                                                      &MainMenu::jewelTabCallBack, &MainMenu::achievementTabCallBack};
+    if (tab < 0 || tab >= TAB_COUNT) return;
+    (this->*CALLBACKS[tab])(m_tabButtons[tab], engine::Widget::TOUCH_ENDED);
+}
+
 void MainMenu::heroTabCallBack(engine::Ref*, engine::Widget::TouchEventType event) {
     if (event != engine::Widget::TOUCH_ENDED) return;
     m_bHeroTabTouched = true;
@@ -970,7 +994,11 @@ void MainMenu::showJewelConfirmLayer() {
 }
 
 void MainMenu::hideJewelConfirmLayer() {
-    if (m_ptrJewelConfirmLayer && m_ptrJewelConfirmLayer->getParent() == this)
+    if (!m_ptrJewelConfirmLayer) return;
+    // Opened as a dialog it closes as one, or the grey layer and the disabled buttons would stay.
+    if (isDialogShown(m_ptrJewelConfirmLayer))
+        closeDialog(m_ptrJewelConfirmLayer);
+    else if (m_ptrJewelConfirmLayer->getParent() == this)
         m_ptrJewelConfirmLayer->removeFromParentAndCleanup(false);
 }
 
@@ -1243,6 +1271,10 @@ void setNumberText(engine::Widget* label, int value) {
 void MainMenu::setPreviewButtonShown(bool shown) {
     setShownAndTouchable(m_ptrPreviewButton, shown);
     setTouchable(m_ptrPreviewInvisible, shown);
+    // The captions lie over the button and go with it; showing it again leaves the caption to
+    // setPreViewButtonLabel.
+    if (!shown)
+        for (engine::Widget* caption : m_captions) setShown(caption, false);
 }
 
 void MainMenu::showPrice(int amount, bool crystal) {

@@ -10,6 +10,7 @@
 #include "engine/node/Layer.h"
 #include "engine/ui/Widget.h"
 
+class Hero;
 class MenuTab;
 class ShopLayer;
 class AchievementLayer;
@@ -125,6 +126,8 @@ public:
     void jewelTabCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
     void achievementTabCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
     int getCurrentTab() const { return m_nCurrentTab; }
+    // As if the player touched that tab's button.
+    void openTab(Tab tab);
     MenuTab* getTab(Tab tab) const { return m_tabs[tab]; }
     // Puts a tab built elsewhere in the place of `tab` (its node becomes the menu's child); the
     // shop and achievement tabs keep their own classes.
@@ -254,9 +257,9 @@ public:
     static LeaveHook s_leaveToBattle;
 
     // --- state the hero preview and the tutorial read -----------------------------------------
+    // Read by the hero: the gun preview fires only while the gun tab is current. (The previewed
+    // skill and its busy flag are the hero preview's own, in HeroArmatureUtil.)
     bool m_bGunTabActive = false;
-    int m_nPreviewedSkill = -1;
-    bool m_bSkillPreviewBusy = false;
     // Tutorial latches.
     bool m_bHeroTabTouched = false;
     bool m_bSkillTabTouched = false;
@@ -386,4 +389,6 @@ private:
     engine::Vec2 m_gunPlus3Position;
     engine::Vec2 m_skillNextDamagePosition;
     int m_nPendingOfferProduct = -1;
+    // The hero this menu made for the profile (not one it found there).
+    const Hero* m_ptrOwnHero = nullptr;
 };

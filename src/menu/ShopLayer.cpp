@@ -2,6 +2,7 @@
 
 #include "battle/BattleField.h"
 #include "battle/Hero.h"
+#include "battle/HeroArmatureUtil.h"
 #include "core/Cover.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
@@ -191,7 +192,7 @@ void ShopLayer::enterShopTab() {
     }
     resetAllShopButtonSelectState();
     if (Hero* hero = Player::getInstance()->m_ptrHero) hero->resetBuffCannonAtomInMainMenu();
-    menu->m_bSkillPreviewBusy = false;
+    HeroArmatureUtil::s_bSkillPreviewBusy = false;
     if (engine::Widget* freeCoin = menu->getFreeCoinButton()) {
         freeCoin->setVisible(false);
         freeCoin->setTouchEnabled(false);

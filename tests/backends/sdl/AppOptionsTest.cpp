@@ -62,6 +62,15 @@ TEST(AppOptions, AcceptsEachProgramsOptions) {
     EXPECT_TRUE(o.autoplayRevive);
     ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--autoplay=0.25"}, o, error)) << error;
     EXPECT_DOUBLE_EQ(o.autoplay, 0.25);
+
+    // The main menu on a tab, in a language.
+    AppOptions menu;
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--menu"}, menu, error)) << error;
+    EXPECT_EQ(menu.menuTab, 0);
+    EXPECT_FALSE(menu.english);
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--menu=achievement", "--lang=en"}, menu, error)) << error;
+    EXPECT_EQ(menu.menuTab, 5);
+    EXPECT_TRUE(menu.english);
 }
 
 TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
@@ -87,6 +96,9 @@ TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
         {Program::Simulator, {"--record", "run.input"}, "--record"},  // replaying the simulator's
         {Program::Simulator, {"--autoplay=1.5"}, "1.5"},
         {Program::Desktop, {"--autoplay=fast"}, "fast"},
+        {Program::Desktop, {"--menu=armoury"}, "armoury"},
+        {Program::Desktop, {"--lang=fr"}, "fr"},
+        {Program::Simulator, {"--menu"}, "--menu"},
     };
     for (const Case& c : cases) {
         AppOptions o;
