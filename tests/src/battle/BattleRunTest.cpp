@@ -59,6 +59,8 @@ TEST_F(BattleRunTest, AStageOneBattleWonPaysAdvancesAndSavesTheHeldBackCounters)
     EXPECT_EQ(store().getIntegerForKey(Player::COIN), player.Coin());
     EXPECT_EQ(store().getIntegerForKey("Achieve_MonsterKiller"), kills);
     EXPECT_EQ(countLines("battleWon"), 1u);
+    // The flame gun opens at stage 2, but stage 2 never announces a new skill.
+    EXPECT_FALSE(player.SkillNew());
 
     // The second life of the process reads the same.
     const int coins = player.Coin();

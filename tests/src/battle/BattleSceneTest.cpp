@@ -342,5 +342,67 @@ TEST_F(BattleSceneTest, TheJoystickJumpsUnderALeftThumbButNotOverTheBottomRowsMi
     EXPECT_EQ(store().getIntegerForKey(BattleField::JOYSTICK_POSITION_Y), static_cast<int>(moved.y));
 }
 
+TEST_F(BattleSceneTest, ResumeLeavesTheMusicAloneWhenItIsOffAndGivesBackAFiringGatlingItsSound) {
+    Player& player = atStage(2);
+    player.updateMusicEffect(false);
+    startBattle();
+    waitForStart();
+    auto& audio = m_harness->audio();
+    EXPECT_EQ(audio.currentMusic(), "");
+    hero()->m_eState = Hero::ARMATURE_GUN_SKILL;
+    hero()->m_nLoopSoundId = 7;  // the gatling's loop was playing when the pause stopped every effect
+    m_field->m_ptrDashBoard->showPauseDialog();
+    const size_t plays = audio.count(engine::RecordingAudioDevice::Op::PlayMusic);
+    m_field->m_ptrPauseLayer->resumeButtonCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    EXPECT_EQ(audio.count(engine::RecordingAudioDevice::Op::PlayMusic), plays);
+    EXPECT_EQ(audio.currentMusic(), "");
+    EXPECT_EQ(audio.playCount("Audio/hero/gatling.ogg"), 1u);
+    EXPECT_NE(hero()->m_nLoopSoundId, 7u);
+    EXPECT_NE(hero()->m_nLoopSoundId, 0u);
+    // In any other pose a resume plays no skill sound.
+    hero()->m_eState = Hero::ARMATURE_STAND;
+    m_field->m_ptrDashBoard->showPauseDialog();
+    m_field->m_ptrPauseLayer->resumeButtonCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    EXPECT_EQ(audio.playCount("Audio/hero/gatling.ogg"), 1u);
+}
+
+TEST_F(BattleSceneTest, ASecondDeathShowsTheSameOfferPoppingInAgain) {
+    atStage(2);
+    startBattle();
+    waitForStart();
+    hero()->m_nHP = 0;
+    killHero();
+    ReviveLayer* offer = m_field->m_ptrReviveLayer;
+    tapRevive();
+    storeAnswers(BattleField::REVIVE_PRODUCT, true);
+    ASSERT_FALSE(m_field->isReviveOfferUp());
+    hero()->m_nHP = 0;
+    m_field->showReviveLayer();
+    EXPECT_EQ(m_field->m_ptrReviveLayer, offer);
+    EXPECT_FLOAT_EQ(offer->getScale(), 0.f) << "it pops in from nothing";
+    EXPECT_TRUE(offer->m_ptrReviveButton->isEnabled()) << "a new showing takes a new purchase";
+    m_harness->stepSeconds(0.5f);
+    EXPECT_FLOAT_EQ(offer->getScale(), 1.f);
+    EXPECT_TRUE(director().isPaused());
+}
+
+TEST_F(BattleSceneTest, WinningStageElevenOpensTheRatingPromptOnceThePanelHasLanded) {
+    for (int stage : {11, 12}) {
+        SCOPED_TRACE(stage);
+        TearDown();
+        SetUp();
+        atStage(stage);
+        startBattle();
+        waitForStart();
+        BattleField::s_bBattleWin = true;
+        m_field->showBattleCompleteLayer();
+        EXPECT_EQ(m_game->host().count("rate"), 0u);
+        m_harness->stepSeconds(0.8f);
+        EXPECT_EQ(m_game->host().count("rate"), stage == 11 ? 1u : 0u);
+        // Stages 1 to 20 report their win.
+        EXPECT_EQ(m_game->host().count("flurryLogEvent"), 1u);
+    }
+}
+
 } // namespace
 } // namespace gravok::test
