@@ -7,7 +7,6 @@
 #include "engine/armature/ArmatureCache.h"
 #include "engine/node/Scene.h"
 #include "engine/resource/Files.h"
-#include "engine/resource/SpriteFrameCache.h"
 
 namespace {
 
@@ -39,11 +38,7 @@ private:
 } // namespace
 
 void QuickBattle::loadResources() {
-    auto& frames = engine::SpriteFrameCache::getInstance();
     auto& files = engine::Files::getInstance();
-    for (const char* sheet : SHEETS)
-        if (!frames.isSpriteFramesWithFileLoaded(sheet) && files.isFileExist(sheet))
-            frames.addSpriteFramesWithFile(sheet);
     auto& armatures = engine::ArmatureCache::getInstance();
     for (const char* file : ARMATURES)
         if (files.isFileExist(file)) armatures.addArmatureFile(file);

@@ -15,7 +15,6 @@
 #include "battle/TouchableSprite.h"
 #include "core/Player.h"
 #include "engine/director/Director.h"
-#include "engine/resource/SpriteFrameCache.h"
 #include "tests/support/game/FakeHost.h"
 
 #include <cmath>
@@ -26,19 +25,6 @@ namespace {
 
 class BattleControlsTest : public BattleFixture {
 protected:
-    // What the loading screen puts in the frame cache before a battle.
-    void SetUp() override {
-        BattleFixture::SetUp();
-        auto& frames = engine::SpriteFrameCache::getInstance();
-        for (const char* plist :
-             {"Weapon/Weapon.plist", "Battle/atom_effect.plist", "Hero/Buff/BuffEffect.plist",
-              "ControlButton/HeroControl.plist", "Battle/bleeding.plist", "Battle/common_effect.plist",
-              "BattleField_UIBottom_1/BattleField_UIBottom0.plist", "Battle/monster_coin.plist",
-              "Weapon/grenade_explode.plist", "Weapon/LaserBullet0.plist", "Monster/zombie/zombie.plist",
-              "Monster/goblin/goblin.plist", "Monster/ghost/monster_ghost.plist",
-              "Monster/vampire/monster_vampire.plist"})
-            frames.addSpriteFramesWithFile(plist);
-    }
     void start(int stage) {
         atStage(stage);
         startBattle();
