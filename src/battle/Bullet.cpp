@@ -95,6 +95,7 @@ void Bullet::commonInitBullet() {
     const int heroZ = m_ptrHero ? m_ptrHero->getLocalZOrder() : 0;
     if (isInMainMenu()) {
         m_ptrHero->getParent()->addChild(this, heroZ - 1);
+        // The menu's list of preview shots, which a change of tab hides.
         HeroArmatureUtil::addPreviewBullet(this);
     } else if (m_ptrBattleLayer) {
         m_ptrBattleLayer->addChild(this, heroZ - 1);

@@ -93,8 +93,7 @@ public:
     // --- the fields Monster::beAttacked and the battle layer read ---
     BulletType m_eBulletType = NO_TYPE;
     int m_nDamage = 0;
-    static constexpr int DEFAULT_RANGE = 400;
-    int m_nRange = DEFAULT_RANGE;
+    int m_nRange = 400;
     float m_fFlyTime = 0.5f;
     int m_nHitBackDistance = 15;
     bool m_bExplosive = false;

@@ -14,7 +14,7 @@ void RocketLauncherBullet::initBullet() {
     m_explodeHalfSize = {static_cast<float>(getGunIndex()) * EXPLODE_HALF_WIDTH_PER_INDEX + EXPLODE_HALF_WIDTH,
                          EXPLODE_HALF_HEIGHT};
     m_fFlyTime = FLY_TIME;
-    m_nRange += RANGE - Bullet::DEFAULT_RANGE;
+    m_nRange += RANGE_BONUS;
 
     // The flame trail hangs behind the tail, whichever way the rocket flies.
     m_ptrTrail = engine::Sprite::create();

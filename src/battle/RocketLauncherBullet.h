@@ -6,7 +6,7 @@
 class RocketLauncherBullet : public Bullet {
 public:
     static constexpr float FLY_TIME = 0.7f;
-    static constexpr int RANGE = 500;
+    static constexpr int RANGE_BONUS = 100; // a rocket flies 100 further than a bullet
     static constexpr int HIT_BACK = 30;
     static constexpr float EXPLODE_HALF_WIDTH = 150.f;
     static constexpr float EXPLODE_HALF_WIDTH_PER_INDEX = 5.f;

@@ -1,10 +1,12 @@
 #include "BulletFixture.h"
 
+#include "battle/HeroArmatureUtil.h"
 #include "battle/RocketLauncherBullet.h"
 #include "catalogue/HandGun.h"
 #include "catalogue/RocketLauncher.h"
 #include "catalogue/ShotGun.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gravok::test {
@@ -127,6 +129,12 @@ TEST_F(GunFireTest, GunsSoundInBattleAndShootSilentlyBesideTheMenusHero) {
                 EXPECT_EQ(bullet->getLocalZOrder(), Hero::MENU_Z_ORDER - 1);
                 EXPECT_TRUE(bullet->isInMainMenu());
                 EXPECT_FALSE(bullet->isInBattle());
+                // In the menu's preview list, which hides them when the tab changes.
+                const auto& listed = HeroArmatureUtil::s_previewBullets;
+                EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                        [bullet](const auto& entry) { return entry.get() == bullet; }));
+                HeroArmatureUtil::dismissPreviewBullets();
+                EXPECT_FALSE(bullet->isVisible());
             }
             TearDown();
             SetUp();
