@@ -1,24 +1,12 @@
 // One battle frame at stage 100 with 150 monsters and 300 projectiles alive: the logic (updates,
 // decisions, hit tests) and the drawing apart, beside a plain loop of the same rectangle tests.
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <ctime>
-#include <string>
-#include <memory>
-#include <vector>
-
 #include "backends/headless/HeadlessPlatform.h"
+#include "battle/BattleComplete.h"
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
 #include "battle/Bullet.h"
 #include "battle/Hero.h"
 #include "battle/Monster.h"
-#include "battle/BattleComplete.h"
 #include "battle/ScriptedPlayer.h"
 #include "core/GameStatics.h"
 #include "core/Player.h"
@@ -30,6 +18,16 @@
 #include "engine/resource/TextureCache.h"
 #include "engine/storage/KeyValueStore.h"
 #include "tests/engine/storage/ScratchDir.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
 
 namespace {
 
@@ -56,7 +54,8 @@ public:
         player->m_ptrHero = hero;
         m_platform.director().runWithScene(BattleField::createScene());
         m_field = BattleField::s_ptrBattleField;
-        for (int i = 0; i < 600 && !m_field->m_bBattleStarted; ++i) m_platform.stepFrame(FRAME);
+        for (int i = 0; i < 600 && !m_field->m_bBattleStarted; ++i)
+            m_platform.stepFrame(FRAME);
     }
     ~BattleRig() {
         m_platform.director().purge();
@@ -75,7 +74,8 @@ public:
     void fillField() {
         BattleLayer* layer = m_field->m_ptrBattleLayer;
         layer->unschedule("comingMonsterCheck");
-        for (Monster* monster : std::vector<Monster*>(layer->getMonsters())) monster->removeFromParent();
+        for (Monster* monster : std::vector<Monster*>(layer->getMonsters()))
+            monster->removeFromParent();
         for (int i = 0; i < MONSTERS; ++i) {
             const auto kind = static_cast<Monster::MonsterType>(i % 6);
             const float x = 150.f + static_cast<float>(i % 30) * 58.f;
@@ -85,13 +85,14 @@ public:
         auto& frames = engine::SpriteFrameCache::getInstance();
         if (!frames.getSpriteFrameByName(Bullet::getSpriteFrameName(Bullet::Hand_Gun_Bullet))) {
             engine::Texture* texture = engine::TextureCache::getInstance().addImage("Battle/dmg_num.png");
-            frames.addSpriteFrame(engine::SpriteFrame::create(texture, engine::Rect{0, 0, 20, 6}, false, engine::Vec2{},
-                                                              engine::Size{20, 6}),
+            frames.addSpriteFrame(engine::SpriteFrame::create(texture, engine::Rect{0, 0, 20, 6}, false,
+                                                              engine::Vec2{}, engine::Size{20, 6}),
                                   Bullet::getSpriteFrameName(Bullet::Hand_Gun_Bullet));
         }
         for (int i = 0; i < PROJECTILES; ++i) {
             Bullet* bullet = Bullet::create(Bullet::Hand_Gun_Bullet, nullptr, nullptr);
-            bullet->setPosition(static_cast<float>(i % 100) * 20.f, 900.f + static_cast<float>(i / 100) * 20.f);
+            bullet->setPosition(static_cast<float>(i % 100) * 20.f,
+                                900.f + static_cast<float>(i / 100) * 20.f);
             layer->addChild(bullet);
             layer->addBullet(bullet);
         }
@@ -139,7 +140,8 @@ void BM_BattleHitTests(benchmark::State& state) {
     BattleRig rig(100);
     rig.fillField();
     BattleLayer* layer = rig.field()->m_ptrBattleLayer;
-    for (auto _ : state) layer->checkBulletsAttackMonsters(FRAME);
+    for (auto _ : state)
+        layer->checkBulletsAttackMonsters(FRAME);
     state.counters["pairs"] = static_cast<double>(layer->getMonsters().size() * layer->getBullets().size());
 }
 BENCHMARK(BM_BattleHitTests)->Unit(benchmark::kMicrosecond);
@@ -149,7 +151,8 @@ void BM_BattleFrameDraw(benchmark::State& state) {
     BattleRig rig(100);
     rig.fillField();
     rig.platform().director().step(FRAME);
-    for (auto _ : state) rig.platform().director().drawScene(rig.platform().renderer());
+    for (auto _ : state)
+        rig.platform().director().drawScene(rig.platform().renderer());
 }
 BENCHMARK(BM_BattleFrameDraw)->Unit(benchmark::kMicrosecond);
 
@@ -174,7 +177,8 @@ void wholeBattle(benchmark::State& state, int stage, bool standing, float maxSec
         const std::clock_t cpuStart = std::clock();
         int frames = 0;
         const int maxFrames = static_cast<int>(maxSeconds * 60.f);
-        while (frames < maxFrames && !(field->m_ptrBattleComplete && field->m_ptrBattleComplete->isVisible())) {
+        while (frames < maxFrames &&
+               !(field->m_ptrBattleComplete && field->m_ptrBattleComplete->isVisible())) {
             if (standing) rig->keepHeroStanding();
             rig->platform().stepFrame(FRAME);
             mostMonsters = std::max(mostMonsters, field->m_ptrBattleLayer->getMonsters().size());
@@ -198,11 +202,15 @@ void wholeBattle(benchmark::State& state, int stage, bool standing, float maxSec
 }
 
 // Ten minutes is a stuck battle.
-void BM_WholeBattleStage1(benchmark::State& state) { wholeBattle(state, 1, false, 600.f); }
+void BM_WholeBattleStage1(benchmark::State& state) {
+    wholeBattle(state, 1, false, 600.f);
+}
 BENCHMARK(BM_WholeBattleStage1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The arrival period (180 s) and a minute after it.
-void BM_WholeBattleStage100(benchmark::State& state) { wholeBattle(state, 100, true, 240.f); }
+void BM_WholeBattleStage100(benchmark::State& state) {
+    wholeBattle(state, 100, true, 240.f);
+}
 BENCHMARK(BM_WholeBattleStage100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Baseline: the same number of rectangle tests (with the gun bullets' centre test) on plain
@@ -256,7 +264,8 @@ int writeVeteranProfile(const std::string& folder, int stage) {
 // `bench_battle --write-profile DIR STAGE` writes that profile and exits; anything else runs the
 // benchmarks.
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--write-profile") return writeVeteranProfile(argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::string(argv[1]) == "--write-profile")
+        return writeVeteranProfile(argv[2], std::atoi(argv[3]));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -1,13 +1,13 @@
 #include "battle/BattleBeginInforLayer.h"
 
-#include <cmath>
-
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/node/Layer.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
+
+#include <cmath>
 
 BattleBeginInforLayer* BattleBeginInforLayer::create() {
     return engine::createAutoreleased<BattleBeginInforLayer>();
@@ -18,7 +18,7 @@ bool BattleBeginInforLayer::init() {
     engine::Layer* ui = engine::Layer::create();
     addChild(ui);
     engine::Widget* layout = engine::LayoutReader::createFromFile(LAYOUT_FILE);
-    if (!layout) return true;  // a banner without pictures still sweeps, showing nothing
+    if (!layout) return true; // a banner without pictures still sweeps, showing nothing
     ui->addChild(layout);
     setContentSize(layout->getContentSize());
 

@@ -1,10 +1,5 @@
 #include "battle/BattleComplete.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <string>
-
 #include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
@@ -28,6 +23,11 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace {
 
@@ -53,7 +53,8 @@ void setAtlas(Widget* root, const char* name, const std::string& text, float off
 }
 
 void showFrame(Widget* root, const char* name, const char* frame) {
-    if (auto* image = widget<engine::ImageView>(root, name)) image->loadTexture(frame, Widget::ImageSource::Frame);
+    if (auto* image = widget<engine::ImageView>(root, name))
+        image->loadTexture(frame, Widget::ImageSource::Frame);
 }
 
 } // namespace
@@ -65,7 +66,7 @@ BattleComplete* BattleComplete::create() {
 bool BattleComplete::init() {
     if (!Node::init()) return false;
     m_ptrLayout = engine::LayoutReader::createFromFile(LAYOUT_FILE);
-    if (!m_ptrLayout) return true;  // the rewards are still paid; there is just nothing to see
+    if (!m_ptrLayout) return true; // the rewards are still paid; there is just nothing to see
     engine::Layer* ui = engine::Layer::create();
     addChild(ui);
     ui->addChild(m_ptrLayout);
@@ -73,17 +74,20 @@ bool BattleComplete::init() {
     const engine::Size size = m_ptrLayout->getContentSize();
     // Centred in the visible area: the battle scene slides the whole panel in from above.
     m_ptrLayout->setPosition(visible.width / 2.f - size.width / 2.f,
-                             engine::Director::getInstance().getVisibleOrigin().y + (visible.height - size.height) / 2.f);
+                             engine::Director::getInstance().getVisibleOrigin().y +
+                                 (visible.height - size.height) / 2.f);
     bindUItoControllor();
     return true;
 }
 
 void BattleComplete::bindUItoControllor() {
     if (auto* share = widget<engine::Button>(m_ptrLayout, "ButtonFailShare"))
-        share->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType e) { freeCoinCallBack(s, e); });
+        share->addTouchEventListener(
+            [this](engine::Ref* s, Widget::TouchEventType e) { freeCoinCallBack(s, e); });
     for (const char* name : {"ButtonFailRetry", "ButtonWinContinue"})
         if (auto* button = widget<engine::Button>(m_ptrLayout, name))
-            button->addTouchEventListener([this](engine::Ref* s, Widget::TouchEventType e) { continueCallBack(s, e); });
+            button->addTouchEventListener(
+                [this](engine::Ref* s, Widget::TouchEventType e) { continueCallBack(s, e); });
 }
 
 void BattleComplete::onEnter() {
@@ -143,8 +147,9 @@ int BattleComplete::lossCrystals(int stage, int seconds, int comingTime, bool cr
 void BattleComplete::saveInBattleAchievements() {
     const auto& list = Player::getInstance()->m_vAchievements;
     for (Achievement::AchievementType type :
-         {Achievement::FlameAndBBQ, Achievement::MonsterKiller, Achievement::MoneyTotal, Achievement::HPRecover,
-          Achievement::MPRecover, Achievement::ComboNumber, Achievement::CombineSkillRelease}) {
+         {Achievement::FlameAndBBQ, Achievement::MonsterKiller, Achievement::MoneyTotal,
+          Achievement::HPRecover, Achievement::MPRecover, Achievement::ComboNumber,
+          Achievement::CombineSkillRelease}) {
         const size_t index = static_cast<size_t>(type);
         if (index < list.size() && list[index]) list[index]->saveCurrentStatus2UserDefault();
     }
@@ -184,7 +189,8 @@ void BattleComplete::applyBattleReward() {
         if (bossStage) addBossStageGrenade();
     } else {
         saveInBattleAchievements();
-        const BattleLayer* layer = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
+        const BattleLayer* layer =
+            BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : nullptr;
         // A consolation the panel shows is also paid: a figure on screen that never arrives
         // would be a lie to the player.
         m_nRewardCrystals = layer ? lossCrystals(stage, layer->m_nComingSeconds, layer->m_nComingTime,
@@ -200,7 +206,8 @@ void BattleComplete::applyBattleReward() {
     if (BattleField* field = BattleField::s_ptrBattleField; field && field->m_ptrDashBoard) {
         BattleDashBoard* dashboard = field->m_ptrDashBoard;
         if (dashboard->m_ptrGoldLabel) dashboard->m_ptrGoldLabel->setStringValue(Util::TtoS(player->Coin()));
-        if (dashboard->m_ptrCrystalLabel) dashboard->m_ptrCrystalLabel->setStringValue(Util::TtoS(player->Crystal()));
+        if (dashboard->m_ptrCrystalLabel)
+            dashboard->m_ptrCrystalLabel->setStringValue(Util::TtoS(player->Crystal()));
     }
     player->updateGrenade(0, true);
     BATTLE_LOG("reward", {{"won", BattleField::s_bBattleWin ? 1 : 0},
@@ -222,7 +229,8 @@ void BattleComplete::dropJewel() {
         view->setScale(1.1f);
     }
     Player* player = Player::getInstance();
-    const int index = static_cast<int>(dropped->getJewelType()) * Jewel::LEVEL_COUNT + static_cast<int>(dropped->getJewelLevel());
+    const int index = static_cast<int>(dropped->getJewelType()) * Jewel::LEVEL_COUNT +
+                      static_cast<int>(dropped->getJewelLevel());
     if (index < 0 || static_cast<size_t>(index) >= player->m_vJewels.size()) return;
     Jewel* stock = player->m_vJewels[static_cast<size_t>(index)];
     if (!stock) return;
@@ -251,7 +259,8 @@ void BattleComplete::unlockNewItems(int newStage) {
     if (newStage != 2) {
         const auto& skills = player->m_vSkills;
         for (int i = 0; i < SKILL_COUNT && static_cast<size_t>(i) < skills.size(); ++i) {
-            if (skills[static_cast<size_t>(i)] && skills[static_cast<size_t>(i)]->getBaseUnlockGameStage() == newStage) {
+            if (skills[static_cast<size_t>(i)] &&
+                skills[static_cast<size_t>(i)]->getBaseUnlockGameStage() == newStage) {
                 player->updateSkillNew(true);
                 player->updateSkillNewID(i);
                 break;
@@ -260,7 +269,8 @@ void BattleComplete::unlockNewItems(int newStage) {
     }
     const auto& guns = player->m_vWeapons;
     for (int i = 0; i < GUN_COUNT && static_cast<size_t>(i) < guns.size(); ++i) {
-        if (guns[static_cast<size_t>(i)] && guns[static_cast<size_t>(i)]->getPaidUnlockGameStage() == newStage) {
+        if (guns[static_cast<size_t>(i)] &&
+            guns[static_cast<size_t>(i)]->getPaidUnlockGameStage() == newStage) {
             player->updateWeaponNew(true);
             player->updateWeaponNewID(i);
         }
@@ -268,7 +278,7 @@ void BattleComplete::unlockNewItems(int newStage) {
 }
 
 void BattleComplete::showBattleResult() {
-    if (m_bResultShown) return;  // the rewards are paid once, whoever asks again
+    if (m_bResultShown) return; // the rewards are paid once, whoever asks again
     m_bResultShown = true;
     applyBattleReward();
     const bool won = BattleField::s_bBattleWin;
@@ -288,8 +298,9 @@ void BattleComplete::showBattleResult() {
     if (Widget* halo = widget<Widget>(m_ptrLayout, "ImageWinHalo"))
         halo->runAction(engine::RepeatForever::create(engine::RotateBy::create(6.f, 360.f)));
     if (Widget* title = widget<Widget>(m_ptrLayout, "ImageVictory"))
-        title->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::ScaleTo::create(0.2f, 1.3f), engine::ScaleTo::create(0.1f, 1.0f), engine::DelayTime::create(4.f))));
+        title->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::ScaleTo::create(0.2f, 1.3f), engine::ScaleTo::create(0.1f, 1.0f),
+                                     engine::DelayTime::create(4.f))));
 
     player->upgradeStage();
     unlockNewItems(player->Stage());

@@ -1,4 +1,5 @@
-// BattleComplete: the result panel at the end of a battle: pays the rewards, advances the stage and leads back to the menu.
+// BattleComplete: the result panel at the end of a battle: pays the rewards, advances the stage and leads
+// back to the menu.
 #pragma once
 
 #include "engine/node/Node.h"

@@ -3,9 +3,6 @@
 // shakes; the joystick under the thumb; leaving the battle.
 #include "battle/BattleField.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "battle/BattleBeginInforLayer.h"
 #include "battle/BattleComplete.h"
 #include "battle/BattleDashBoard.h"
@@ -47,6 +44,9 @@
 #include "engine/ui/TextAtlas.h"
 #include "menu/MainMenu.h"
 
+#include <algorithm>
+#include <cmath>
+
 BattleField* BattleField::s_ptrBattleField = nullptr;
 bool BattleField::s_bBattleWin = false;
 
@@ -61,19 +61,38 @@ constexpr const char* STAGE_DIGITS = "StageBeginLayer_1/stagebeginnumber.png";
 // The sheets the loading screen brings in for a battle (beside the monsters' groups), and those
 // of the menu's the battle draws from (the guns' bullets, the atom bomb's blast, the jewel a win
 // drops).
-constexpr const char* BATTLE_TEXTURE_SHEETS[] = {
-    "MainMenu/SkillTab/SkillTab0.plist", "ControlButton/HeroControl.plist", "Battle/bleeding.plist",
-    "Battle/common_effect.plist", "BattleField_UIBottom_1/BattleField_UIBottom0.plist", "Battle/monster_coin.plist",
-    "Weapon/grenade_explode.plist", "ReviveLayer/ReviveLayer0.plist", "Weapon/Weapon.plist", "Battle/atom_effect.plist",
-    "MainMenu/JewelTab/JewelTab0.plist"};
-constexpr const char* MUSIC[4] = {"Audio/forest.ogg", "Audio/village.ogg", "Audio/church.ogg", "Audio/dungeon.ogg"};
+constexpr const char* BATTLE_TEXTURE_SHEETS[] = {"MainMenu/SkillTab/SkillTab0.plist",
+                                                 "ControlButton/HeroControl.plist",
+                                                 "Battle/bleeding.plist",
+                                                 "Battle/common_effect.plist",
+                                                 "BattleField_UIBottom_1/BattleField_UIBottom0.plist",
+                                                 "Battle/monster_coin.plist",
+                                                 "Weapon/grenade_explode.plist",
+                                                 "ReviveLayer/ReviveLayer0.plist",
+                                                 "Weapon/Weapon.plist",
+                                                 "Battle/atom_effect.plist",
+                                                 "MainMenu/JewelTab/JewelTab0.plist"};
+constexpr const char* MUSIC[4] = {"Audio/forest.ogg", "Audio/village.ogg", "Audio/church.ogg",
+                                  "Audio/dungeon.ogg"};
 constexpr const char* BATTLE_SOUNDS[] = {
-    "Audio/battle/ball_explode.ogg",   "Audio/battle/bomb.ogg",       "Audio/battle/boss_hit.ogg",
-    "Audio/battle/combo.ogg",          "Audio/battle/dragon_breath.ogg", "Audio/battle/dragon_explode.ogg",
-    "Audio/battle/ghost.ogg",          "Audio/battle/horn.ogg",       "Audio/battle/ice.ogg",
-    "Audio/battle/ice_break.ogg",      "Audio/battle/magic_ball.ogg", "Audio/battle/monster_landing.ogg",
-    "Audio/battle/zombie.ogg",         "Audio/battle/nuclear.ogg",    "Audio/battle/lazer_warning.ogg",
-    "Audio/ui/stage_start.ogg",        "Audio/ui/win.ogg",            "Audio/ui/lose.ogg",
+    "Audio/battle/ball_explode.ogg",
+    "Audio/battle/bomb.ogg",
+    "Audio/battle/boss_hit.ogg",
+    "Audio/battle/combo.ogg",
+    "Audio/battle/dragon_breath.ogg",
+    "Audio/battle/dragon_explode.ogg",
+    "Audio/battle/ghost.ogg",
+    "Audio/battle/horn.ogg",
+    "Audio/battle/ice.ogg",
+    "Audio/battle/ice_break.ogg",
+    "Audio/battle/magic_ball.ogg",
+    "Audio/battle/monster_landing.ogg",
+    "Audio/battle/zombie.ogg",
+    "Audio/battle/nuclear.ogg",
+    "Audio/battle/lazer_warning.ogg",
+    "Audio/ui/stage_start.ogg",
+    "Audio/ui/win.ogg",
+    "Audio/ui/lose.ogg",
 };
 // Frames of these sheets go with the battle; the monsters' own follow their groups.
 constexpr const char* BATTLE_SHEETS[] = {"Battle/bleeding.plist", "Battle/common_effect.plist",
@@ -86,7 +105,8 @@ const std::vector<std::vector<std::string>> MONSTER_SHEETS = {
     {"Monster/naga/monster_naga.plist", "Monster/naga/naga_effect.plist"},
     {"Monster/laser/monster_laser1.plist", "Monster/laser/monster_laser2.plist"},
     {"Monster/boss/monster_boss1.plist", "Monster/boss/monster_boss2.plist"},
-    {"Monster/dragon/monster_dragon1.plist", "Monster/dragon/monster_dragon2.plist", "Monster/dragon/dragon_effect.plist"},
+    {"Monster/dragon/monster_dragon1.plist", "Monster/dragon/monster_dragon2.plist",
+     "Monster/dragon/dragon_effect.plist"},
     {"Monster/iceDragon/ice_effect.plist"},
 };
 constexpr float SLIDE_DELAY = 2.5f;
@@ -98,7 +118,9 @@ constexpr float JOYSTICK_ZONE_WIDTH = 0.45f;
 constexpr float JOYSTICK_ZONE_TOP = 0.6f;
 constexpr float JOYSTICK_MIN_XY = 120.f;
 
-bool battleIsUp() { return BattleField::s_ptrBattleField != nullptr; }
+bool battleIsUp() {
+    return BattleField::s_ptrBattleField != nullptr;
+}
 
 // Losing the window focus opens the pause; a resume then starts the music from its beginning.
 void pauseOnFocusLost() {
@@ -148,7 +170,7 @@ bool BattleField::init() {
     s_ptrBattleField = this;
     s_bBattleWin = false;
     engine::Director::getInstance().setDesignResolution({DESIGN_RESOLUTION_WIDTH, DESIGN_RESOLUTION_HEIGHT},
-                                                         engine::ResolutionPolicy::FixedHeight);
+                                                        engine::ResolutionPolicy::FixedHeight);
     if (!Layer::init()) return false;
     Hooks::setBattleQuery(&battleIsUp);
     loadMissingSheets();
@@ -173,10 +195,13 @@ void BattleField::loadMissingSheets() {
     auto load = [&frames](const std::string& sheet) {
         if (!frames.isSpriteFramesWithFileLoaded(sheet)) frames.addSpriteFramesWithFile(sheet);
     };
-    for (const char* sheet : BATTLE_TEXTURE_SHEETS) load(sheet);
-    const size_t groups = std::min<size_t>(static_cast<size_t>(BattleLayer::getMonsterChosen()), MONSTER_SHEETS.size() - 1);
+    for (const char* sheet : BATTLE_TEXTURE_SHEETS)
+        load(sheet);
+    const size_t groups =
+        std::min<size_t>(static_cast<size_t>(BattleLayer::getMonsterChosen()), MONSTER_SHEETS.size() - 1);
     for (size_t group = 0; group <= groups; ++group)
-        for (const std::string& sheet : MONSTER_SHEETS[group]) load(sheet);
+        for (const std::string& sheet : MONSTER_SHEETS[group])
+            load(sheet);
 }
 
 // --- entering and leaving the stage ----------------------------------------------------------
@@ -246,7 +271,7 @@ void BattleField::addBackground() {
     textures.addImage(stem + "1.jpg");
     textures.addImage(stem + "2.jpg");
     m_ptrBackground = engine::Sprite::create(stem + "1.jpg");
-    if (!m_ptrBackground) m_ptrBackground = engine::Sprite::create();  // the camera still moves it
+    if (!m_ptrBackground) m_ptrBackground = engine::Sprite::create(); // the camera still moves it
     m_ptrBackground->setAnchorPoint({0.f, 0.f});
     m_ptrBackground->setPosition(0.f, 0.f);
     if (engine::Sprite* second = engine::Sprite::create(stem + "2.jpg")) {
@@ -334,7 +359,8 @@ void BattleField::addComboNum() {
         m_ptrComboLabel->setVisible(false);
         addChild(m_ptrComboLabel, CONTROLS_Z);
     }
-    m_ptrComboPop = engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.4f), engine::ScaleTo::create(0.1f, 1.2f));
+    m_ptrComboPop =
+        engine::Sequence::create(engine::ScaleTo::create(0.1f, 1.4f), engine::ScaleTo::create(0.1f, 1.2f));
     m_ptrComboPop->setTag(COMBO_POP_TAG);
     keep(m_ptrComboPop);
     engine::Sprite** badges[] = {&m_ptrATKPlus5, &m_ptrATKPlus10, &m_ptrATKPlus15};
@@ -353,9 +379,9 @@ std::vector<engine::Node*> BattleField::dashboardTopElements() const {
     std::vector<engine::Node*> nodes;
     if (!m_ptrDashBoard) return nodes;
     BattleDashBoard* d = m_ptrDashBoard;
-    for (engine::Node* node : std::initializer_list<engine::Node*>{d->m_ptrGoldView, d->m_ptrCrystalView, d->m_ptrProgressBar,
-                                                                    d->m_ptrProgressIcon, d->m_ptrStageView, d->m_ptrPauseButton,
-                                                                    d->m_ptrBarFrame, d->m_ptrBarAnimation})
+    for (engine::Node* node : std::initializer_list<engine::Node*>{
+             d->m_ptrGoldView, d->m_ptrCrystalView, d->m_ptrProgressBar, d->m_ptrProgressIcon,
+             d->m_ptrStageView, d->m_ptrPauseButton, d->m_ptrBarFrame, d->m_ptrBarAnimation})
         if (node) nodes.push_back(node);
     return nodes;
 }
@@ -365,14 +391,14 @@ std::vector<engine::Node*> BattleField::dashboardBottomElements() const {
     if (!m_ptrDashBoard) return nodes;
     BattleDashBoard* d = m_ptrDashBoard;
     for (engine::Node* node :
-         std::initializer_list<engine::Node*>{d->m_ptrBottomPanel, d->m_ptrHPBottle,
-                                              d->m_ptrMPBottle})
+         std::initializer_list<engine::Node*>{d->m_ptrBottomPanel, d->m_ptrHPBottle, d->m_ptrMPBottle})
         if (node) nodes.push_back(node);
     return nodes;
 }
 
 void BattleField::setAllBattleUIVisiablity(bool visible) {
-    for (engine::Node* node : dashboardTopElements()) node->setVisible(visible);
+    for (engine::Node* node : dashboardTopElements())
+        node->setVisible(visible);
     if (m_ptrControlPanel) m_ptrControlPanel->setVisible(visible);
     if (m_ptrJoystick) m_ptrJoystick->setVisible(visible);
 }
@@ -408,10 +434,10 @@ void BattleField::runStartSequence() {
 
     setPosition(0.f, 0.f);
     Util::playSound("Audio/ui/stage_start.ogg", false);
-    runAction(engine::Sequence::create(engine::DelayTime::create(0.6f),
-                                       engine::MoveTo::create(SLIP_TO_RIGHT_TIME, {-(world - visible.x), 0.f}),
-                                       engine::DelayTime::create(SLIP_HOLD_TIME),
-                                       engine::MoveTo::create(0.72f, {0.f, 0.f})));
+    runAction(engine::Sequence::create(
+        engine::DelayTime::create(0.6f),
+        engine::MoveTo::create(SLIP_TO_RIGHT_TIME, {-(world - visible.x), 0.f}),
+        engine::DelayTime::create(SLIP_HOLD_TIME), engine::MoveTo::create(0.72f, {0.f, 0.f})));
 
     // Controls wait off screen and slide in together; the first bottom element's arrival starts
     // the battle, 2.7 s after the entry.
@@ -421,25 +447,30 @@ void BattleField::runStartSequence() {
         node->setPosition(place.x, place.y + dy);
         if (first && dy < 0.f) {
             first = false;
-            node->runAction(engine::Sequence::create(
-                engine::DelayTime::create(SLIDE_DELAY),
-                engine::CallFunc::create([this] { setAllBattleUIVisiablity(true); }),
-                engine::MoveTo::create(SLIDE_TIME, place), engine::CallFunc::create([this] { startBattleProcess(); })));
+            node->runAction(
+                engine::Sequence::create(engine::DelayTime::create(SLIDE_DELAY),
+                                         engine::CallFunc::create([this] { setAllBattleUIVisiablity(true); }),
+                                         engine::MoveTo::create(SLIDE_TIME, place),
+                                         engine::CallFunc::create([this] { startBattleProcess(); })));
         } else {
             node->runAction(engine::Sequence::create(engine::DelayTime::create(SLIDE_DELAY),
                                                      engine::MoveTo::create(SLIDE_TIME, place)));
         }
     };
-    for (engine::Node* node : dashboardBottomElements()) slideIn(node, -SLIDE_DISTANCE);
+    for (engine::Node* node : dashboardBottomElements())
+        slideIn(node, -SLIDE_DISTANCE);
     if (m_ptrJoystick) slideIn(m_ptrJoystick, -SLIDE_DISTANCE);
     if (m_ptrControlPanel) slideIn(m_ptrControlPanel, -SLIDE_DISTANCE);
-    for (engine::Node* node : dashboardTopElements()) slideIn(node, SLIDE_DISTANCE);
+    for (engine::Node* node : dashboardTopElements())
+        slideIn(node, SLIDE_DISTANCE);
     if (first) {
         // Without a dashboard nothing would start the battle: keep the same timing on this layer.
-        scheduleOnce([this](float) {
-            setAllBattleUIVisiablity(true);
-            startBattleProcess();
-        }, SLIDE_DELAY + SLIDE_TIME, "startBattle");
+        scheduleOnce(
+            [this](float) {
+                setAllBattleUIVisiablity(true);
+                startBattleProcess();
+            },
+            SLIDE_DELAY + SLIDE_TIME, "startBattle");
     }
 }
 
@@ -528,7 +559,8 @@ bool BattleField::checkBattleWin() {
     }
     s_bBattleWin = true;
     Util::playSound("Audio/ui/win.ogg", true);
-    BATTLE_LOG("battleWon", {{"seconds", m_ptrBattleLayer->m_nComingSeconds}, {"kills", BattleLayer::m_nMonsterKilled}});
+    BATTLE_LOG("battleWon",
+               {{"seconds", m_ptrBattleLayer->m_nComingSeconds}, {"kills", BattleLayer::m_nMonsterKilled}});
     return true;
 }
 
@@ -567,7 +599,8 @@ void BattleField::showReviveLayer() {
     const engine::Vec2 visible = visibleSize();
     const engine::Size size = m_ptrReviveLayer->getContentSize();
     m_ptrReviveLayer->setAnchorPoint({0.5f, 0.5f});
-    m_ptrReviveLayer->setPosition(engine::Vec2{(visible.x - size.width) / 2.f, (visible.y - size.height) / 2.f} - getPosition());
+    m_ptrReviveLayer->setPosition(
+        engine::Vec2{(visible.x - size.width) / 2.f, (visible.y - size.height) / 2.f} - getPosition());
     m_ptrReviveLayer->setVisible(true);
     addChild(m_ptrReviveLayer, RESULT_Z);
     m_ptrReviveLayer->showActions();
@@ -673,7 +706,8 @@ void BattleField::hideATKPLus() {
 
 void BattleField::ShowComboFire(bool show) {
     if (!m_ptrComboFire) return;
-    for (const char* bone : {"fire1", "fire2", "fire3", "fire4"}) m_ptrComboFire->setBoneDisplayVisible(bone, show);
+    for (const char* bone : {"fire1", "fire2", "fire3", "fire4"})
+        m_ptrComboFire->setBoneDisplayVisible(bone, show);
 }
 
 void BattleField::clearCombo() {
@@ -692,7 +726,8 @@ void BattleField::clearCombo() {
 void BattleField::runShake(const std::vector<std::pair<float, float>>& moves) {
     auto build = [&moves](engine::Node* target, float restY) {
         std::vector<engine::FiniteTimeAction*> steps;
-        for (const auto& [dy, seconds] : moves) steps.push_back(engine::MoveBy::create(seconds, {0.f, dy}));
+        for (const auto& [dy, seconds] : moves)
+            steps.push_back(engine::MoveBy::create(seconds, {0.f, dy}));
         // x is left alone: the camera may have moved the layer meanwhile.
         steps.push_back(engine::CallFunc::create([target, restY] { target->setPositionY(restY); }));
         return engine::Sequence::create(steps);
@@ -771,7 +806,8 @@ bool BattleField::onTouchBegan(const engine::Touch& touch) {
     if (m_ptrBattleComplete && m_ptrBattleComplete->isVisible()) return false;
     const engine::Vec2 visible = visibleSize();
     const engine::Vec2 p = convertToNodeSpace(touch.getLocation());
-    if (!(p.x < JOYSTICK_ZONE_WIDTH * visible.x && p.y < JOYSTICK_ZONE_TOP * DESIGN_RESOLUTION_HEIGHT)) return false;
+    if (!(p.x < JOYSTICK_ZONE_WIDTH * visible.x && p.y < JOYSTICK_ZONE_TOP * DESIGN_RESOLUTION_HEIGHT))
+        return false;
 
     SneakyJoystick* stick = m_ptrJoystick->getJoystick();
     const engine::Vec2 base = m_ptrJoystick->getPosition();
@@ -801,14 +837,16 @@ void BattleField::onTouchMoved(const engine::Touch& touch) {
 void BattleField::onTouchEnded(const engine::Touch&) {
     if (!m_bJoystickTouched) return;
     m_bJoystickTouched = false;
-    if (m_ptrJoystick && m_ptrJoystick->getJoystick()) m_ptrJoystick->getJoystick()->updateVelocity({0.f, 0.f});
+    if (m_ptrJoystick && m_ptrJoystick->getJoystick())
+        m_ptrJoystick->getJoystick()->updateVelocity({0.f, 0.f});
 }
 
 void BattleField::reloadJoystickPosition() {
     const engine::Vec2 visible = visibleSize();
     const engine::Size skin = m_ptrJoystick ? m_ptrJoystick->getContentSize() : engine::Size{};
     const auto& store = engine::KeyValueStore::getInstance();
-    const int x = store.getIntegerForKey(JOYSTICK_POSITION_X, static_cast<int>(0.05f * visible.x + skin.width / 2.f));
+    const int x =
+        store.getIntegerForKey(JOYSTICK_POSITION_X, static_cast<int>(0.05f * visible.x + skin.width / 2.f));
     const int y = store.getIntegerForKey(JOYSTICK_POSITION_Y, static_cast<int>(skin.height / 2.f + 80.f));
     m_joystickPosition = {static_cast<float>(x), static_cast<float>(y)};
 }
@@ -858,10 +896,12 @@ void BattleField::clear() {
 void BattleField::unLoadPlistRes() {
     auto& frames = engine::SpriteFrameCache::getInstance();
     for (auto& group : m_vMonsterPlists) {
-        for (const std::string& sheet : group) frames.removeSpriteFramesFromFile(sheet);
+        for (const std::string& sheet : group)
+            frames.removeSpriteFramesFromFile(sheet);
         group.clear();
     }
-    for (const char* sheet : BATTLE_SHEETS) frames.removeSpriteFramesFromFile(sheet);
+    for (const char* sheet : BATTLE_SHEETS)
+        frames.removeSpriteFramesFromFile(sheet);
 }
 
 void BattleField::leaveBattle() {

@@ -2,13 +2,13 @@
 // the combo and its bonus, the shakes, the win, the paid revive and the way out.
 #pragma once
 
-#include <array>
-#include <string>
-#include <vector>
-
 #include "engine/base/Ref.h"
 #include "engine/math/Vec2.h"
 #include "engine/node/Layer.h"
+
+#include <array>
+#include <string>
+#include <vector>
 
 namespace engine {
 class Action;

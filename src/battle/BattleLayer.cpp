@@ -2,9 +2,6 @@
 // explosions; targeting; the lists.
 #include "battle/BattleLayer.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
 #include "battle/Bomb.h"
@@ -22,6 +19,9 @@
 #include "engine/backend/RenderDevice.h"
 #include "engine/node/Sprite.h"
 #include "engine/node/SpriteBatch.h"
+
+#include <algorithm>
+#include <cmath>
 
 int BattleLayer::m_nMonsterKilled = 0;
 float BattleLayer::s_fFlameTickTimer = 0.f;
@@ -58,7 +58,8 @@ int roundHalfAway(float value) {
 }
 
 bool isGunBullet(Bullet::BulletType type) {
-    return type == Bullet::Hand_Gun_Bullet || type == Bullet::Shot_Gun_Bullet || type == Bullet::Rocket_Launcher_Bullet;
+    return type == Bullet::Hand_Gun_Bullet || type == Bullet::Shot_Gun_Bullet ||
+           type == Bullet::Rocket_Launcher_Bullet;
 }
 
 // The explosion a hit shows: frames, count, time per frame, fade.
@@ -109,9 +110,12 @@ void BattleLayer::onEnter() {
         m_ptrShadowLayer = engine::SpriteBatch::create(EFFECT_TEXTURE, EFFECT_BATCH_CAPACITY);
         m_ptrLifeBarLayer = engine::SpriteBatch::create(EFFECT_TEXTURE, EFFECT_BATCH_CAPACITY);
         // A missing texture still gives the effects a place to live (drawn as they can).
-        if (!m_ptrBloodLayer) m_ptrBloodLayer = engine::SpriteBatch::createWithTexture(nullptr, EFFECT_BATCH_CAPACITY);
-        if (!m_ptrShadowLayer) m_ptrShadowLayer = engine::SpriteBatch::createWithTexture(nullptr, EFFECT_BATCH_CAPACITY);
-        if (!m_ptrLifeBarLayer) m_ptrLifeBarLayer = engine::SpriteBatch::createWithTexture(nullptr, EFFECT_BATCH_CAPACITY);
+        if (!m_ptrBloodLayer)
+            m_ptrBloodLayer = engine::SpriteBatch::createWithTexture(nullptr, EFFECT_BATCH_CAPACITY);
+        if (!m_ptrShadowLayer)
+            m_ptrShadowLayer = engine::SpriteBatch::createWithTexture(nullptr, EFFECT_BATCH_CAPACITY);
+        if (!m_ptrLifeBarLayer)
+            m_ptrLifeBarLayer = engine::SpriteBatch::createWithTexture(nullptr, EFFECT_BATCH_CAPACITY);
         if (m_ptrBloodLayer) addChild(m_ptrBloodLayer, BLOOD_Z);
         if (m_ptrShadowLayer) addChild(m_ptrShadowLayer, SHADOW_Z);
         if (m_ptrLifeBarLayer) addChild(m_ptrLifeBarLayer, LIFE_BAR_Z);
@@ -259,7 +263,8 @@ Monster::MonsterType BattleLayer::drawOrdinaryKind() const {
     n = std::clamp(n, 1, 6);
     const int r = Util::random(0, Monster::getTotalAppearWeight(static_cast<Monster::MonsterType>(n - 1)));
     for (int j = 0; j < n; ++j)
-        if (r <= Monster::getTotalAppearWeight(static_cast<Monster::MonsterType>(j))) return static_cast<Monster::MonsterType>(j);
+        if (r <= Monster::getTotalAppearWeight(static_cast<Monster::MonsterType>(j)))
+            return static_cast<Monster::MonsterType>(j);
     return static_cast<Monster::MonsterType>(n - 1);
 }
 
@@ -310,7 +315,10 @@ void BattleLayer::createATeam(int count, bool preset) {
 void BattleLayer::createAWave() {
     int n = getWaveNum();
     if (m_bBossWave) n = static_cast<int>(static_cast<float>(n) * 1.5f);
-    BATTLE_LOG("wave", {{"second", m_nComingSeconds}, {"size", n}, {"boss", m_bBossWave ? 1 : 0}, {"kinds", m_nMonsterChosen}});
+    BATTLE_LOG("wave", {{"second", m_nComingSeconds},
+                        {"size", n},
+                        {"boss", m_bBossWave ? 1 : 0},
+                        {"kinds", m_nMonsterChosen}});
     createATeam(n, false);
     m_nLastGroupSize = n;
     Util::playSound("Audio/battle/horn.ogg", true);
@@ -356,11 +364,12 @@ void BattleLayer::updateAllMonstersAction(float dt) {
     // Monsters may leave the list (or spawn bombs) while deciding: walk a copy.
     m_vMonsterScratch.assign(m_vMonsters.begin(), m_vMonsters.end());
     for (Monster* monster : m_vMonsterScratch) {
-        if (!monster) continue;  // left the layer during this loop
+        if (!monster) continue; // left the layer during this loop
         monster->update(dt);
         const int state = monster->getState();
-        if (monster->isBoss() && monster->isAlive() && (state == Monster::STATE_IDLE || state == Monster::STATE_WALK) &&
-            !monster->outOfField() && !monster->isMageTooClose()) {
+        if (monster->isBoss() && monster->isAlive() &&
+            (state == Monster::STATE_IDLE || state == Monster::STATE_WALK) && !monster->outOfField() &&
+            !monster->isMageTooClose()) {
             m_fBossAttackTimer += dt;
             if (m_fBossAttackTimer >= BOSS_ATTACK_INTERVAL) {
                 m_fBossAttackTimer = 0.f;
@@ -383,7 +392,8 @@ void BattleLayer::updateAllMonstersAction(float dt) {
         }
         if (canAttackHero(monster) && monster->m_nLaserCharge == 0) {
             monster->attackOrPrepare();
-            if (monster->getType() == Monster::MONSTER_LASER && Util::random(0, 1) != 0) monster->m_bEnraged = true;
+            if (monster->getType() == Monster::MONSTER_LASER && Util::random(0, 1) != 0)
+                monster->m_bEnraged = true;
         } else if (wantToAttack(monster)) {
             monster->walkToHero();
         } else {
@@ -456,7 +466,7 @@ void BattleLayer::checkBulletsAttackMonsters(float dt) {
         const bool gun = isGunBullet(type);
         for (HitTarget& target : m_targets) {
             if (!target.attackable || !box.intersects(target.box)) continue;
-            if (!bullet->getParent()) break;  // the last hit took the projectile away
+            if (!bullet->getParent()) break; // the last hit took the projectile away
             if (gun) {
                 const float cy = box.midY();
                 if (cy < target.box.minY || cy > target.box.maxY) continue;
@@ -475,7 +485,7 @@ void BattleLayer::checkBulletsAttackMonsters(float dt) {
             if (type == Bullet::Laser_Bullet) {
                 target.monster->beAttacked(bullet);
                 refreshTarget(target);
-                continue;  // the beam pierces
+                continue; // the beam pierces
             }
             target.monster->beAttacked(bullet);
             refreshTarget(target);
@@ -501,10 +511,11 @@ void BattleLayer::explodeOnHit(Bullet* bullet) {
     bullet->stopAllActions();
     bullet->m_bHasHit = true;
     bullet->setVisible(false);
-    bullet->runAction(engine::Sequence::create(engine::DelayTime::create(0.166f), engine::CallFunc::create([this, bullet] {
-        checkBulletsExplodeMonsters(bullet);
-        bullet->dismiss();
-    })));
+    bullet->runAction(
+        engine::Sequence::create(engine::DelayTime::create(0.166f), engine::CallFunc::create([this, bullet] {
+                                     checkBulletsExplodeMonsters(bullet);
+                                     bullet->dismiss();
+                                 })));
     playBulletExplode(bullet);
 }
 
@@ -512,12 +523,14 @@ void BattleLayer::explodeAntiTank(Bullet* bullet) {
     bullet->stopAllActions();
     bullet->m_bHasHit = true;
     const float direction = bullet->m_flyVector.x < 0.f ? -1.f : 1.f;
-    auto* fly = engine::Sequence::create(engine::MoveBy::create(0.1f, {100.f * direction, 0.f}),
-                                         engine::CallFunc::create([this, bullet] { playBulletExplode(bullet); }));
-    auto* blast = engine::Sequence::create(engine::DelayTime::create(0.266f), engine::CallFunc::create([this, bullet] {
-        checkBulletsExplodeMonsters(bullet);
-        bullet->dismiss();
-    }));
+    auto* fly =
+        engine::Sequence::create(engine::MoveBy::create(0.1f, {100.f * direction, 0.f}),
+                                 engine::CallFunc::create([this, bullet] { playBulletExplode(bullet); }));
+    auto* blast =
+        engine::Sequence::create(engine::DelayTime::create(0.266f), engine::CallFunc::create([this, bullet] {
+                                     checkBulletsExplodeMonsters(bullet);
+                                     bullet->dismiss();
+                                 }));
     bullet->runAction(engine::Spawn::create(fly, blast));
 }
 
@@ -582,25 +595,30 @@ void BattleLayer::checkBombAttackHero() {
         if (bomb->getParent() != this || !bomb->isVisible() || bomb->m_bHitHero) continue;
         const engine::Size size = bomb->getContentSize();
         const engine::Vec2 p = bomb->getPosition();
-        const HitBox box{p.x - size.width / 4.f, p.y - size.height / 4.f, p.x + size.width / 4.f, p.y + size.height / 4.f};
+        const HitBox box{p.x - size.width / 4.f, p.y - size.height / 4.f, p.x + size.width / 4.f,
+                         p.y + size.height / 4.f};
         if (!box.intersects(heroBox)) continue;
         Monster* thrower = bomb->getMonster();
         m_ptrHero->beAttacked(thrower);
         bomb->stopAllActions();
         bomb->setVisible(false);
         bomb->m_bHitHero = true;
-        bomb->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f), engine::CallFunc::create([bomb] { bomb->dismiss(); })));
+        bomb->runAction(engine::Sequence::create(engine::DelayTime::create(0.1f),
+                                                 engine::CallFunc::create([bomb] { bomb->dismiss(); })));
         if (thrower) {
             switch (thrower->getType()) {
             case Monster::MONSTER_GOBLIN:
             case Monster::MONSTER_VAMPIRE:
             case Monster::MONSTER_NAGA:
             case Monster::MONSTER_DRAGON:
-            case Monster::MONSTER_ICE_DRAGON: thrower->playBombExplodeAnimation(bomb, false); break;
-            default: break;
+            case Monster::MONSTER_ICE_DRAGON:
+                thrower->playBombExplodeAnimation(bomb, false);
+                break;
+            default:
+                break;
             }
         }
-        if (!m_ptrHero) return;  // the hit may have ended the hero's part in this battle
+        if (!m_ptrHero) return; // the hit may have ended the hero's part in this battle
     }
 }
 
@@ -623,15 +641,17 @@ void BattleLayer::playBulletExplode(Bullet* bullet) {
     const ExplosionLook& look = EXPLOSIONS[kind];
     const std::string first = std::string(look.prefix) + "1.png";
     engine::Sprite* blast = engine::Sprite::createWithSpriteFrameName(first);
-    if (!blast) return;  // a pack without these frames shows no explosion
+    if (!blast) return; // a pack without these frames shows no explosion
     const float direction = bullet->m_flyVector.x < 0.f ? -1.f : 1.f;
     blast->setBlendFunc(engine::BlendFunc::ALPHA_NON_PREMULTIPLIED);
     blast->setAnchorPoint({0.5f, 0.5f});
     engine::Vec2 at = bullet->getPosition() + engine::Vec2{30.f * direction, 0.f};
     if (kind == 1) blast->setScale(0.5f);
     const float animation = look.frameTime * static_cast<float>(look.frames);
-    auto* frames = static_cast<engine::FiniteTimeAction*>(Util::CreateAnimationAction(look.frames, look.prefix, look.frameTime, false));
-    blast->runAction(engine::Sequence::create(frames, engine::FadeOut::create(look.fade), engine::RemoveSelf::create()));
+    auto* frames = static_cast<engine::FiniteTimeAction*>(
+        Util::CreateAnimationAction(look.frames, look.prefix, look.frameTime, false));
+    blast->runAction(
+        engine::Sequence::create(frames, engine::FadeOut::create(look.fade), engine::RemoveSelf::create()));
     switch (bullet->m_eBulletType) {
     case Bullet::Rocket_Launcher_Bullet:
         blast->runAction(engine::ScaleTo::create(animation + 0.04f, 1.5f));
@@ -645,13 +665,15 @@ void BattleLayer::playBulletExplode(Bullet* bullet) {
         blast->setAnchorPoint({0.5f, 0.45f});
         at.x += 10.f * direction;
         const float t = animation + 0.1f;
-        blast->runAction(engine::Sequence::create(
-            engine::ScaleTo::create(0.4f * t, 2.0f),
-            engine::Spawn::create(engine::ScaleTo::create(0.6f * t, 1.0f), engine::MoveBy::create(0.6f * t, {0.f, 100.f}))));
+        blast->runAction(
+            engine::Sequence::create(engine::ScaleTo::create(0.4f * t, 2.0f),
+                                     engine::Spawn::create(engine::ScaleTo::create(0.6f * t, 1.0f),
+                                                           engine::MoveBy::create(0.6f * t, {0.f, 100.f}))));
         Util::playSound("Audio/battle/nuclear.ogg", true);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     blast->setPosition(at);
     addChild(blast, EXPLOSION_Z);
@@ -725,18 +747,36 @@ void BattleLayer::refreshMonsterStateWhenHeroRevive() {
 
 // --- the lists -------------------------------------------------------------------------------
 
-void BattleLayer::removeMonster(Monster* monster) { eraseFrom(m_vMonsters, monster); }
-void BattleLayer::addBullet(Bullet* bullet) { appendOnce(m_vBullets, bullet); }
-void BattleLayer::removeBullet(Bullet* bullet) { eraseFrom(m_vBullets, bullet); }
-void BattleLayer::addBomb(Bomb* bomb) { appendOnce(m_vBombs, bomb); }
-void BattleLayer::removeBomb(Bomb* bomb) { eraseFrom(m_vBombs, bomb); }
-void BattleLayer::addAttacker(Monster* monster) { appendOnce(m_vAttackers, monster); }
-void BattleLayer::removeAttacker(Monster* monster) { eraseFrom(m_vAttackers, monster); }
+void BattleLayer::removeMonster(Monster* monster) {
+    eraseFrom(m_vMonsters, monster);
+}
+void BattleLayer::addBullet(Bullet* bullet) {
+    appendOnce(m_vBullets, bullet);
+}
+void BattleLayer::removeBullet(Bullet* bullet) {
+    eraseFrom(m_vBullets, bullet);
+}
+void BattleLayer::addBomb(Bomb* bomb) {
+    appendOnce(m_vBombs, bomb);
+}
+void BattleLayer::removeBomb(Bomb* bomb) {
+    eraseFrom(m_vBombs, bomb);
+}
+void BattleLayer::addAttacker(Monster* monster) {
+    appendOnce(m_vAttackers, monster);
+}
+void BattleLayer::removeAttacker(Monster* monster) {
+    eraseFrom(m_vAttackers, monster);
+}
 bool BattleLayer::isAttacker(const Monster* monster) const {
     return std::find(m_vAttackers.begin(), m_vAttackers.end(), monster) != m_vAttackers.end();
 }
-void BattleLayer::addGrenade(Grenade* grenade) { appendOnce(m_vGrenades, grenade); }
-void BattleLayer::removeGrenade(Grenade* grenade) { eraseFrom(m_vGrenades, grenade); }
+void BattleLayer::addGrenade(Grenade* grenade) {
+    appendOnce(m_vGrenades, grenade);
+}
+void BattleLayer::removeGrenade(Grenade* grenade) {
+    eraseFrom(m_vGrenades, grenade);
+}
 
 void BattleLayer::forgetChild(engine::Node* child) {
     if (auto* monster = dynamic_cast<Monster*>(child)) {
@@ -746,7 +786,8 @@ void BattleLayer::forgetChild(engine::Node* child) {
         // Loops in progress skip it from now on.
         for (HitTarget& target : m_targets)
             if (target.monster == monster) target = HitTarget{};
-        std::replace(m_vMonsterScratch.begin(), m_vMonsterScratch.end(), monster, static_cast<Monster*>(nullptr));
+        std::replace(m_vMonsterScratch.begin(), m_vMonsterScratch.end(), monster,
+                     static_cast<Monster*>(nullptr));
         return;
     }
     if (child == m_ptrHero) {

@@ -2,13 +2,13 @@
 // monsters' decisions, hit resolution and targeting.
 #pragma once
 
-#include <cstddef>
-#include <vector>
-
 #include "catalogue/MonsterCatalogue.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vec2.h"
 #include "engine/node/Node.h"
+
+#include <cstddef>
+#include <vector>
 
 namespace engine {
 class Sprite;
@@ -176,7 +176,9 @@ private:
     // Edges-inclusive boxes for the hit loop, as plain numbers.
     struct HitBox {
         float minX = 0.f, minY = 0.f, maxX = 0.f, maxY = 0.f;
-        static HitBox of(const engine::Rect& r) { return {r.getMinX(), r.getMinY(), r.getMaxX(), r.getMaxY()}; }
+        static HitBox of(const engine::Rect& r) {
+            return {r.getMinX(), r.getMinY(), r.getMaxX(), r.getMaxY()};
+        }
         bool intersects(const HitBox& o) const {
             return !(maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY);
         }

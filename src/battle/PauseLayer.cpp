@@ -25,7 +25,7 @@ bool PauseLayer::init() {
     setCascadeOpacityEnabled(false);
     setCascadeColorEnabled(false);
     engine::Widget* layout = engine::LayoutReader::createFromFile(LAYOUT_FILE);
-    if (!layout) return false;  // no dialog at all rather than a pause nobody can leave
+    if (!layout) return false; // no dialog at all rather than a pause nobody can leave
     engine::Layer* ui = engine::Layer::create();
     addChild(ui);
     ui->addChild(layout);
@@ -38,11 +38,14 @@ bool PauseLayer::init() {
     m_ptrQuitButton = engine::findWidgetAs<engine::Button>(layout, "ButtonQuit");
     m_ptrRestartButton = engine::findWidgetAs<engine::Button>(layout, "ButtonRestart");
     if (m_ptrResumeButton)
-        m_ptrResumeButton->addTouchEventListener([this](engine::Ref* s, engine::Widget::TouchEventType e) { resumeButtonCallBack(s, e); });
+        m_ptrResumeButton->addTouchEventListener(
+            [this](engine::Ref* s, engine::Widget::TouchEventType e) { resumeButtonCallBack(s, e); });
     if (m_ptrQuitButton)
-        m_ptrQuitButton->addTouchEventListener([this](engine::Ref* s, engine::Widget::TouchEventType e) { quitButtonCallBack(s, e); });
+        m_ptrQuitButton->addTouchEventListener(
+            [this](engine::Ref* s, engine::Widget::TouchEventType e) { quitButtonCallBack(s, e); });
     if (m_ptrRestartButton)
-        m_ptrRestartButton->addTouchEventListener([this](engine::Ref* s, engine::Widget::TouchEventType e) { restartButtonCallBack(s, e); });
+        m_ptrRestartButton->addTouchEventListener(
+            [this](engine::Ref* s, engine::Widget::TouchEventType e) { restartButtonCallBack(s, e); });
 
     m_ptrPauseImage = engine::findWidgetAs<engine::ImageView>(layout, "ImagePause");
     if (m_ptrPauseImage && Cover::isChinese())

@@ -28,7 +28,7 @@ ReviveLayer::~ReviveLayer() {
 bool ReviveLayer::init() {
     if (!Layer::init()) return false;
     m_ptrLayout = engine::LayoutReader::createFromFile(LAYOUT_FILE);
-    if (!m_ptrLayout) return false;  // the battle scene then goes straight to the result
+    if (!m_ptrLayout) return false; // the battle scene then goes straight to the result
     m_ptrLayout->retain();
     setContentSize(m_ptrLayout->getContentSize());
     setAnchorPoint({0.5f, 0.5f});
@@ -40,9 +40,11 @@ bool ReviveLayer::init() {
     m_ptrReviveButton = engine::findWidgetAs<engine::Button>(m_ptrLayout, "Button_revive");
     m_ptrCancelButton = engine::findWidgetAs<engine::Button>(m_ptrLayout, "Button_cancel");
     if (m_ptrReviveButton)
-        m_ptrReviveButton->addTouchEventListener([this](engine::Ref* s, engine::Widget::TouchEventType e) { buttonReviveCallBack(s, e); });
+        m_ptrReviveButton->addTouchEventListener(
+            [this](engine::Ref* s, engine::Widget::TouchEventType e) { buttonReviveCallBack(s, e); });
     if (m_ptrCancelButton)
-        m_ptrCancelButton->addTouchEventListener([this](engine::Ref* s, engine::Widget::TouchEventType e) { buttonCancelCallBack(s, e); });
+        m_ptrCancelButton->addTouchEventListener(
+            [this](engine::Ref* s, engine::Widget::TouchEventType e) { buttonCancelCallBack(s, e); });
 
     m_ptrPriceTipLabel = engine::findWidgetAs<engine::Text>(m_ptrLayout, "Label_tip2");
     m_ptrTipLabel = engine::findWidgetAs<engine::Text>(m_ptrLayout, "Label_tip");
@@ -61,9 +63,10 @@ void ReviveLayer::setLabelText() {
 
 void ReviveLayer::showActions() {
     setScale(0.f);
-    runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.0f), engine::ScaleTo::create(0.12f, 0.95f),
-                                       engine::ScaleTo::create(0.1f, 1.0f),
-                                       engine::CallFunc::create([] { engine::Director::getInstance().pause(); })));
+    runAction(
+        engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.0f), engine::ScaleTo::create(0.12f, 0.95f),
+                                 engine::ScaleTo::create(0.1f, 1.0f),
+                                 engine::CallFunc::create([] { engine::Director::getInstance().pause(); })));
 }
 
 void ReviveLayer::setPurchasePending(bool pending) {

@@ -1,14 +1,14 @@
-// BattleFixture: the game booted at a chosen stage with its hero, and a battle scene run on the headless engine.
+// BattleFixture: the game booted at a chosen stage with its hero, and a battle scene run on the headless
+// engine.
 #pragma once
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
 
 #include "core/BattleLog.h"
 #include "engine/storage/KeyValueStore.h"
 #include "tests/support/game/GameHarness.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 class BattleField;
 class BattleLayer;

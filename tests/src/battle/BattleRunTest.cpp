@@ -1,6 +1,4 @@
 // Whole seeded battles played by the scripted player: won, lost with the revive declined, revived once.
-#include <gtest/gtest.h>
-
 #include "BattleFixture.h"
 #include "battle/BattleComplete.h"
 #include "battle/BattleField.h"
@@ -10,6 +8,8 @@
 #include "core/Player.h"
 #include "engine/director/Director.h"
 #include "tests/support/game/FakeHost.h"
+
+#include <gtest/gtest.h>
 
 namespace gravok::test {
 namespace {
@@ -86,10 +86,12 @@ TEST_F(BattleRunTest, APaidReviveResumesTheBattleWhereItStood) {
     atStage(3);
     play(0.02f, true);
     // Until the first death.
-    for (int frame = 0; frame < 200 * 60 && countLines("reviveOffered") == 0; ++frame) m_harness->stepFrames(1);
+    for (int frame = 0; frame < 200 * 60 && countLines("reviveOffered") == 0; ++frame)
+        m_harness->stepFrames(1);
     ASSERT_EQ(countLines("reviveOffered"), 1u);
     const int seconds = m_field->m_ptrBattleLayer->m_nComingSeconds;
-    for (int frame = 0; frame < 120 && m_game->host().payments().empty(); ++frame) m_harness->stepFrames(1);
+    for (int frame = 0; frame < 120 && m_game->host().payments().empty(); ++frame)
+        m_harness->stepFrames(1);
     ASSERT_EQ(m_game->host().payments(), std::vector<int>{BattleField::REVIVE_PRODUCT});
     EXPECT_TRUE(m_harness->director().isPaused());
     FakeHost::answerPayment(BattleField::REVIVE_PRODUCT, true);

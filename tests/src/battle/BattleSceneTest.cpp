@@ -350,7 +350,7 @@ TEST_F(BattleSceneTest, ResumeLeavesTheMusicAloneWhenItIsOffAndGivesBackAFiringG
     auto& audio = m_harness->audio();
     EXPECT_EQ(audio.currentMusic(), "");
     hero()->m_eState = Hero::ARMATURE_GUN_SKILL;
-    hero()->m_nLoopSoundId = 7;  // the gatling's loop was playing when the pause stopped every effect
+    hero()->m_nLoopSoundId = 7; // the gatling's loop was playing when the pause stopped every effect
     m_field->m_ptrDashBoard->showPauseDialog();
     const size_t plays = audio.count(engine::RecordingAudioDevice::Op::PlayMusic);
     m_field->m_ptrPauseLayer->resumeButtonCallBack(nullptr, engine::Widget::TOUCH_ENDED);

@@ -32,7 +32,7 @@ constexpr int WIDTH = 1136, HEIGHT = 640;
 struct Moment {
     const char* file;
     int stage;
-    int framesAfterStart;  // the shot is taken this many frames after the battle started
+    int framesAfterStart; // the shot is taken this many frames after the battle started
     std::function<void(BattleField*)> atStart;
 };
 
@@ -82,7 +82,8 @@ class BattleScreenshotTest : public ::testing::Test {
 protected:
     // Runs the moment in a window and loads its screenshot; null when something failed.
     static SDL_Surface* shoot(const Moment& moment) {
-        const auto dir = std::filesystem::temp_directory_path() / ("gravok-battle-" + std::to_string(::getpid()));
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("gravok-battle-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
         const std::string png = std::string(GRAVOK_SCREENSHOT_DIR) + "/" + moment.file;
@@ -120,12 +121,13 @@ TEST_F(BattleScreenshotTest, TheOverlaysVeilTheBattleThatGoesOnBehindThem) {
                                      field->m_ptrBattleLayer->createAWave();
                                      field->m_ptrBattleLayer->createAWave();
                                  }});
-    SDL_Surface* paused = shoot({"battle_pause.png", 15, 240, [](BattleField* field) {
-                                     field->m_ptrBattleLayer->createAWave();
-                                     field->runAction(engine::Sequence::create(
-                                         engine::DelayTime::create(3.f),
-                                         engine::CallFunc::create([field] { field->m_ptrDashBoard->showPauseDialog(); })));
-                                 }});
+    SDL_Surface* paused =
+        shoot({"battle_pause.png", 15, 240, [](BattleField* field) {
+                   field->m_ptrBattleLayer->createAWave();
+                   field->runAction(engine::Sequence::create(
+                       engine::DelayTime::create(3.f),
+                       engine::CallFunc::create([field] { field->m_ptrDashBoard->showPauseDialog(); })));
+               }});
     // The offer is up from 3 s on; the player answers it 40 frames later.
     SDL_Surface* revive = shoot({"battle_revive.png", 15, 210, [](BattleField* field) {
                                      field->m_ptrBattleLayer->createAWave();
@@ -146,9 +148,11 @@ TEST_F(BattleScreenshotTest, TheOverlaysVeilTheBattleThatGoesOnBehindThem) {
     ASSERT_TRUE(battle && paused && revive && result);
     // The field's corners are veiled by every overlay; the middle shows each overlay's panel.
     const double field = brightness(battle, 0, 0, 200, 150);
-    for (SDL_Surface* overlay : {revive, result}) EXPECT_LT(brightness(overlay, 0, 0, 200, 150), field * 0.5);
+    for (SDL_Surface* overlay : {revive, result})
+        EXPECT_LT(brightness(overlay, 0, 0, 200, 150), field * 0.5);
     EXPECT_LT(brightness(paused, 0, 0, 200, 150), field * 0.8);
-    for (SDL_Surface* s : {battle, paused, revive, result}) SDL_FreeSurface(s);
+    for (SDL_Surface* s : {battle, paused, revive, result})
+        SDL_FreeSurface(s);
 }
 
 } // namespace
