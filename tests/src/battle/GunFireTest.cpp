@@ -14,7 +14,7 @@ namespace {
 
 using GunFireTest = BulletFixture;
 
-constexpr int HAND_GUN_4 = 3, SHOT_GUN_1 = 10, ROCKET_10 = 29;
+constexpr int HAND_GUN_4 = 3, SHOT_GUN_1 = 10, ROCKET_1 = 20, ROCKET_10 = 29;
 
 // A bullet's straight flight: its range (gun index x 10 more), its time, the two thirds of the
 // gun's damage it keeps, and that it leaves the field and the bullet list at the end.
@@ -60,6 +60,40 @@ TEST_F(GunFireTest, ARocketOfGunTenExplodesOverTwoHundredByOneHundred) {
     EXPECT_TRUE(rocket.m_bExplosive);
     EXPECT_EQ(rocket.m_explodeHalfSize, (engine::Vec2{200.f, 100.f}));
     EXPECT_EQ(rocket.m_nHitBackDistance, 30);
+}
+
+// A rocket aims at the first monster ahead whose heart lies within its reach: it flies a curve
+// to 30 short of the heart, never quicker than 0.3 s; a monster beyond its reach or behind the
+// hero leaves it flying straight. In the menu nothing is aimed at.
+TEST_F(GunFireTest, ARocketCurvesOntoTheFirstMonsterInReach) {
+    struct Case {
+        float monsterX;
+        bool aimed;
+    };
+    const Case cases[] = {{900.f, true}, {1300.f, false}, {400.f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.monsterX);
+        startBattle(ROCKET_1);
+        Monster* target = addMonster(Monster::MONSTER_ZOMBIE, {c.monsterX, 150.f});
+        fireGun("not_handgun_fire");
+        ASSERT_EQ(layer().getBullets().size(), 1u);
+        auto* rocket = static_cast<RocketLauncherBullet*>(layer().getBullets().front());
+        const engine::Point start = rocket->getPosition();
+        auto* launcher = static_cast<RocketLauncher*>(hero().m_ptrWeapon);
+        const engine::Point heart = BattleLayer::getMonsterHeartPosition(target);
+        EXPECT_EQ(launcher->getTargetPosition(start), c.monsterX > 600.f ? heart : engine::Point());
+        if (c.aimed) {
+            EXPECT_EQ(rocket->m_flyVector, (heart - engine::Vec2{30.f, 0.f} - start));
+        } else {
+            EXPECT_EQ(rocket->m_flyVector, (engine::Vec2{510.f, 0.f}));
+        }
+        frames(1);
+        EXPECT_NE(rocket->getPosition(), start);
+        TearDown();
+        SetUp();
+    }
+    standInMenu(ROCKET_1);
+    EXPECT_EQ(static_cast<RocketLauncher*>(hero().m_ptrWeapon)->getTargetPosition({300.f, 200.f}), engine::Point());
 }
 
 // Three pellets fan out at 0, +12 and -12 degrees about the muzzle; one sound for the shot.

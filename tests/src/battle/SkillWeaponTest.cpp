@@ -5,6 +5,7 @@
 #include "battle/LaserBullet.h"
 #include "battle/SkillBullet.h"
 #include "engine/armature/Armature.h"
+#include "engine/node/Scene.h"
 
 #include <cmath>
 
@@ -61,6 +62,10 @@ TEST_F(SkillWeaponTest, OneFlameAtATimeAndTheFirstOfABattleStartsFurtherForward)
     EXPECT_FLOAT_EQ(size.width, bone->getDisplaySize().width * 0.8f * 1.5f);
     EXPECT_FLOAT_EQ(bone->getScaleX(), 1.5f);
     EXPECT_EQ(soundsPlayed("flame.ogg"), 2u);
+    // Leaving the battle makes the next battle's first flame the far one again.
+    EXPECT_FALSE(SkillBullet::s_bFlameGunFirstTimeGetPosition);
+    runScene(engine::Scene::create());
+    EXPECT_TRUE(SkillBullet::s_bFlameGunFirstTimeGetPosition);
 }
 
 TEST_F(SkillWeaponTest, TheBlackHoleReachGrowsWithTheFinalLevel) {
@@ -183,8 +188,12 @@ TEST_F(SkillWeaponTest, ABombsThrowerReadsAsGoneOnceTheMonsterIs) {
     EXPECT_EQ(Bomb::create("no_such_frame.png"), nullptr);
 }
 
-TEST_F(SkillWeaponTest, GrenadeAndBombNeedABattle) {
+// Grenades and bombs have their own factories, which need a battle; the projectile factory makes
+// none of them, nor an unknown kind.
+TEST_F(SkillWeaponTest, ThrownProjectilesComeFromTheirOwnFactoriesInABattle) {
     standInMenu();
+    for (int type : {static_cast<int>(Bullet::Grenade_Bullet), -1, 12})
+        EXPECT_EQ(Bullet::create(static_cast<Bullet::BulletType>(type), hero().m_ptrWeapon, nullptr), nullptr) << type;
     EXPECT_EQ(Grenade::create("grenade.png"), nullptr);
     EXPECT_EQ(Bomb::create("HandGunBullet.png"), nullptr);
 }
