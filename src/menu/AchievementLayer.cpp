@@ -43,13 +43,8 @@ AchievementLayer::~AchievementLayer() {
 
 bool AchievementLayer::init(engine::Node* widgetLayer) {
     if (!Node::init()) return false;
-    m_ptrRoot = engine::LayoutReader::createFromFile(LAYOUT_FILE);
-    if (!m_ptrRoot) {
-        engine::logError(std::string("AchievementLayer: layout ") + LAYOUT_FILE + " could not be loaded");
-        return true;
-    }
-    m_ptrRoot->retain();
-    if (widgetLayer) widgetLayer->addChild(m_ptrRoot);
+    m_ptrRoot = loadTabRoot(LAYOUT_FILE, widgetLayer, "AchievementLayer");
+    if (!m_ptrRoot) return true; // an empty tab: the menu still works
     for (int row = 0; row < ROWS; ++row) {
         const std::string n = std::to_string(row);
         const size_t r = static_cast<size_t>(row);

@@ -820,8 +820,7 @@ void MainMenu::onExit() {
 
 void MainMenu::update(float) {
     applyStoreResult();
-    if (s_nLoginAward != -1 && m_bInteractive && m_ptrSignInLayer && !isDialogShown(m_ptrSignInLayer))
-        awardButtonClicked();
+    if (s_nLoginAward != -1 && m_bInteractive && !isDialogShown(m_ptrSignInLayer)) showSignInLayer();
     if (s_bIsWeekend && !m_bWeekendTagShown) {
         showNewView(m_ptrShopDiscount, true);
         m_bWeekendTagShown = true;
@@ -1073,6 +1072,13 @@ bool MainMenu::handleAdditionalPay() {
     }
     hideRecommendWeaponLayer();
     return success;
+}
+
+void MainMenu::showSignInLayer() {
+    // Opens once the sign-in dialog exists; until then the award waits in s_nLoginAward.
+    if (!m_ptrSignInLayer) return;
+    m_nLoginAwardDay = s_nLoginAward;
+    openDialog(m_ptrSignInLayer, DIALOG_Z);
 }
 
 void MainMenu::awardButtonClicked() {

@@ -198,7 +198,8 @@ public:
     // The offer was closed without buying: a later answer must not reopen or re-enable anything.
     void cancelOfferPurchase();
 
-    // Daily sign-in: the dialog's claim.
+    // Daily sign-in: the dialog over the menu for the pending award, and its claim.
+    void showSignInLayer();
     void awardButtonClicked();
 
     // --- leaving and input ----------------------------------------------------------------------

@@ -34,6 +34,11 @@ public:
     // The menu's buttons are enabled or disabled as a whole (a dialog opened or closed).
     virtual void setTabButtonsTouchable(bool) {}
 
+    // Loads a tab's layout, retains its root (the caller releases it) and lays it on the menu's
+    // widget layer so that its widgets can be bound; null, with one error line naming `owner`,
+    // when the layout cannot be read: the tab then stays empty and the menu works on.
+    static engine::Widget* loadTabRoot(const char* layoutFile, engine::Node* widgetLayer, const char* owner);
+
     // --- the shared preview panel (skill and gun tabs) ----------------------------------------
     // The skill whose grid button carries the pressed look; null when none is selected.
     virtual Skill* selectedSkill() { return nullptr; }

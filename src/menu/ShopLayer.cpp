@@ -47,13 +47,8 @@ ShopLayer::~ShopLayer() {
 
 bool ShopLayer::init(engine::Node* widgetLayer) {
     if (!Node::init()) return false;
-    m_ptrRoot = engine::LayoutReader::createFromFile(LAYOUT_FILE);
-    if (!m_ptrRoot) {
-        engine::logError(std::string("ShopLayer: layout ") + LAYOUT_FILE + " could not be loaded");
-        return true; // an empty tab: the menu still works
-    }
-    m_ptrRoot->retain();
-    if (widgetLayer) widgetLayer->addChild(m_ptrRoot);
+    m_ptrRoot = loadTabRoot(LAYOUT_FILE, widgetLayer, "ShopLayer");
+    if (!m_ptrRoot) return true; // an empty tab: the menu still works
     auto find = [this](const std::string& name) { return engine::findWidget(m_ptrRoot, name); };
     for (int i = 0; i < PACK_COUNT; ++i) {
         const std::string n = std::to_string(i + 1);

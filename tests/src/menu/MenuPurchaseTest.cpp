@@ -38,6 +38,18 @@ protected:
         menu()->setTab(tab, fake);
         return fake;
     }
+    // The skill tab current with `type` selected, for a player holding `coins` at `stage`.
+    Skill* openSkillTab(int coins, int stage, Skill::SkillType type) {
+        plantProfile({{Player::COIN, coins}, {Player::STAGE, stage}});
+        openMenu();
+        skills = installTab(MainMenu::TAB_SKILL);
+        Skill* skill = player().m_vSkills[type];
+        skills->m_ptrSkill = skill;
+        menu()->skillTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+        return skill;
+    }
+    void pressPreviewButton() { menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED); }
+    FakeTab* skills = nullptr;
 };
 
 // --- shop packs through the store -------------------------------------------------------------
@@ -130,17 +142,12 @@ TEST_F(MenuPurchaseTest, WeekendMultipliersShowOnlyOnWeekendsAndTheWeekendTagSta
 // --- the preview button: skills ---------------------------------------------------------------
 
 TEST_F(MenuPurchaseTest, ASkillBoughtWithEnoughCoinsIsPaidStoredAndKeptOverARestart) {
-    plantProfile({{Player::COIN, RICH_COINS}, {Player::STAGE, 40}});
-    openMenu();
-    FakeTab* skills = installTab(MainMenu::TAB_SKILL);
-    Skill* skill = player().m_vSkills[Skill::Ice_Bullet];
-    skills->m_ptrSkill = skill;
-    menu()->skillTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    Skill* skill = openSkillTab(RICH_COINS, 40, Skill::Ice_Bullet);
     menu()->setPreViewBuyOrDisable(MainMenu::BUYABLE, skill);
     const int level = skill->getLevel();
     const int price = skill->getPrice();
 
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     EXPECT_EQ(skill->getLevel(), level + 1);
     EXPECT_EQ(player().Coin(), RICH_COINS - price);
     EXPECT_EQ(counter("MoneyLabel"), std::to_string(RICH_COINS - price));
@@ -155,15 +162,10 @@ TEST_F(MenuPurchaseTest, ASkillBoughtWithEnoughCoinsIsPaidStoredAndKeptOverARest
 }
 
 TEST_F(MenuPurchaseTest, PriceAndItemLandInOneCommitAtTheEndOfTheFrame) {
-    plantProfile({{Player::COIN, RICH_COINS}, {Player::STAGE, 40}});
-    openMenu();
-    FakeTab* skills = installTab(MainMenu::TAB_SKILL);
-    Skill* skill = player().m_vSkills[Skill::Ice_Bullet];
-    skills->m_ptrSkill = skill;
-    menu()->skillTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    Skill* skill = openSkillTab(RICH_COINS, 40, Skill::Ice_Bullet);
     const int level = skill->getLevel();
 
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     // A kill now (inside the frame) finds neither the price nor the level on disk ...
     const auto before = storedOnDisk();
     EXPECT_EQ(storedInt(before, Player::COIN, -1), RICH_COINS);
@@ -176,32 +178,22 @@ TEST_F(MenuPurchaseTest, PriceAndItemLandInOneCommitAtTheEndOfTheFrame) {
 }
 
 TEST_F(MenuPurchaseTest, TheLastSkillLevelAndALaterStageChangeThePreviewState) {
-    plantProfile({{Player::COIN, RICH_COINS}, {Player::STAGE, 1000}});
-    openMenu();
-    FakeTab* skills = installTab(MainMenu::TAB_SKILL);
-    Skill* skill = player().m_vSkills[Skill::Ice_Bullet];
-    skills->m_ptrSkill = skill;
-    menu()->skillTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
-    while (skill->getLevel() < skill->getMaxLv()) menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    Skill* skill = openSkillTab(RICH_COINS, 1000, Skill::Ice_Bullet);
+    while (skill->getLevel() < skill->getMaxLv()) pressPreviewButton();
     EXPECT_FALSE(widget("Button_BuyOrEquip")->isVisible());
     EXPECT_FALSE(widget("Button_BuyOrEquip")->isTouchEnabled());
     EXPECT_TRUE(widget("ImageMaxLv")->isVisible());
     EXPECT_FALSE(widget("Label_SkillCost")->isVisible());
     const int coins = player().Coin();
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     EXPECT_EQ(player().Coin(), coins) << "nothing above the last level";
 }
 
 TEST_F(MenuPurchaseTest, UpgradingTowardsALevelALaterStageNeedsLocksThePreviewWithThatStage) {
-    plantProfile({{Player::COIN, RICH_COINS}, {Player::STAGE, 1}});
-    openMenu();
-    FakeTab* skills = installTab(MainMenu::TAB_SKILL);
-    Skill* skill = player().m_vSkills[Skill::Gatling_Gun];
-    skills->m_ptrSkill = skill;
-    menu()->skillTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    Skill* skill = openSkillTab(RICH_COINS, 1, Skill::Gatling_Gun);
     // Buy until the next level needs a stage beyond the menu's entry stage.
     for (int guard = 0; guard < 50 && menu()->getEntryStage() >= skill->getUnlockGameStage(); ++guard)
-        menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+        pressPreviewButton();
     ASSERT_LT(menu()->getEntryStage(), skill->getUnlockGameStage());
     EXPECT_FALSE(widget("Button_BuyOrEquip")->isVisible());
     EXPECT_TRUE(widget("UnlockNextNumLabel")->isVisible());
@@ -211,14 +203,9 @@ TEST_F(MenuPurchaseTest, UpgradingTowardsALevelALaterStageNeedsLocksThePreviewWi
 }
 
 TEST_F(MenuPurchaseTest, TooFewCoinsOpenTheShopOnThePackThatCoversTheShortfall) {
-    plantProfile({{Player::COIN, 0}, {Player::STAGE, 40}});
-    openMenu();
-    FakeTab* skills = installTab(MainMenu::TAB_SKILL);
-    Skill* skill = player().m_vSkills[Skill::Ice_Bullet];
-    skills->m_ptrSkill = skill;
-    menu()->skillTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    Skill* skill = openSkillTab(0, 40, Skill::Ice_Bullet);
     const int level = skill->getLevel();
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     EXPECT_EQ(skill->getLevel(), level);
     EXPECT_EQ(menu()->getCurrentTab(), MainMenu::TAB_SHOP);
     EXPECT_EQ(game->host().payments(), std::vector<int>{ShopLayer::getPayIndex(true, skill->getPrice())});
@@ -250,7 +237,7 @@ TEST_F(GunPurchaseTest, BuyingAGunUnlocksEquipsAndPaysItAndARestartKeepsAll) {
     ASSERT_FALSE(gun->isUnlocked());
     const WeaponCost cost = dynamic_cast<WeaponInterface*>(gun)->getCost();
     const int guns0 = achievementProgress(Achievement::GunNumber);
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     EXPECT_TRUE(gun->isUnlocked());
     EXPECT_EQ(player().m_ptrHero->m_ptrWeapon, gun);
     EXPECT_EQ(menu()->getPreViewButtonLabel(), MainMenu::EQUIPED);
@@ -270,12 +257,12 @@ TEST_F(GunPurchaseTest, EquippingAnOwnedGunTakesNothingAndTheEquippedCaptionLead
     Weapon* gun = select(0);
     ASSERT_TRUE(gun->isUnlocked());
     const int coins = player().Coin();
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     EXPECT_EQ(player().m_ptrHero->m_ptrWeapon, gun);
     EXPECT_EQ(guns->m_equipped, std::vector<Weapon*>{gun});
     EXPECT_EQ(player().Coin(), coins);
     EXPECT_EQ(menu()->getPreViewButtonLabel(), MainMenu::EQUIPED);
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     EXPECT_EQ(menu()->getCurrentTab(), MainMenu::TAB_JEWEL);
 }
 
@@ -293,7 +280,7 @@ TEST_F(GunPurchaseTest, TooFewCrystalsOpenTheShopOnACrystalPack) {
     Weapon* gun = select(index);
     const int price = dynamic_cast<WeaponInterface*>(gun)->getCost().amount;
     player().upgradeCrystal(-(player().Crystal() - (price - 1)), true);
-    menu()->buyOrEquipCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+    pressPreviewButton();
     EXPECT_FALSE(gun->isUnlocked());
     EXPECT_EQ(player().Crystal(), price - 1);
     EXPECT_EQ(game->host().payments(), std::vector<int>{3}) << "one crystal short: the smallest crystal pack";
