@@ -4,8 +4,11 @@
 #include "battle/Hero.h"
 #include "catalogue/Achievement.h"
 #include "core/Player.h"
+#include "engine/armature/ArmatureCache.h"
 #include "engine/director/Director.h"
 #include "engine/node/SpriteBatch.h"
+#include "engine/resource/Files.h"
+#include "engine/resource/SpriteFrameCache.h"
 
 #include <string>
 
@@ -39,6 +42,59 @@ TEST_F(MonsterBehaviourTest, ABossHasSixTimesTheHitPointsABiggerBodyAndItsOwnRad
                                " kind=1 boss=1 hp=3174"),
               std::string::npos)
         << battleLog();
+}
+
+// Every picture, sound and armature the monsters name by hand (the kind tables are checked by the
+// catalogue's tests) is in the pack the battle loads.
+TEST_F(MonsterBehaviourTest, EveryFrameSoundAndArmatureTheMonstersNameIsInThePack) {
+    startBattle();
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    struct Pattern {
+        const char* pattern;
+        int count;
+    };
+    const Pattern patterns[] = {
+        {"gebulin_qiu.png", 0},
+        {"xixuegui-d-000%d.png", 4},
+        {"duyao_faqiu000%d.png", 4},
+        {"duyao_guang10004000%d.png", 4},
+        {"dragon_ball_%d.png", 3},
+        {"ice_ball_%d.png", 3},
+        {"heilong_zuihuoyan000%d.png", 8},
+        {"ice_mouth_%d.png", 8},
+        {"monster_jn_%d.png", 12},
+        {Monster::DUST_PATTERN, 4},
+        {Monster::ICE_BREAK_PATTERN, 3},
+        {Monster::ICE_BLOCK_FRAME, 0},
+        {Monster::CRITICAL_FRAME, 0},
+        {Monster::RADAR_MONSTER_FRAME, 0},
+        {Monster::BOSS_ICON_FRAME, 0},
+        {Monster::LIFE_BAR_FRAME, 0},
+        {Monster::LIFE_FILL_FRAME, 0},
+        {Monster::SHADOW_FRAME, 0},
+    };
+    for (const Pattern& p : patterns) {
+        if (p.count == 0) {
+            EXPECT_NE(frames.getSpriteFrameByName(p.pattern), nullptr) << p.pattern;
+            continue;
+        }
+        for (int i = 1; i <= p.count; ++i) {
+            const std::string name = Monster::frameName(p.pattern, i);
+            EXPECT_NE(frames.getSpriteFrameByName(name), nullptr) << name;
+        }
+    }
+    // The minus sign of the damage numbers comes with the dashboard's sheet.
+    frames.addSpriteFramesWithFile("BattleField_UIBottom_1/BattleField_UIBottom0.plist");
+    EXPECT_NE(frames.getSpriteFrameByName(Monster::DAMAGE_MINUS_FRAME), nullptr);
+    for (const char* sound :
+         {"Audio/battle/lazer_warning.ogg", "Audio/battle/magic_ball.ogg", "Audio/battle/dragon_breath.ogg",
+          "Audio/battle/bomb.ogg", "Audio/battle/ball_explode.ogg", "Audio/battle/dragon_explode.ogg",
+          "Audio/hero/lasergun.ogg", "Audio/battle/monster_landing.ogg", "Audio/battle/ice.ogg",
+          "Audio/battle/ice_break.ogg", Monster::DAMAGE_DIGITS})
+        EXPECT_TRUE(engine::Files::getInstance().isFileExist(sound)) << sound;
+    auto claw = engine::ArmatureCache::getInstance().getArmatureData(Monster::DEMON_CLAW_ARMATURE);
+    ASSERT_NE(claw, nullptr);
+    EXPECT_FALSE(claw->movements.empty());
 }
 
 TEST_F(MonsterBehaviourTest, AWalkHoldsOnlyTheUpperBoundsAndEndsReady) {
