@@ -1,0 +1,128 @@
+// Draws the main menu on the desktop backend on its own tabs in both languages and checks what a
+// person must be able to read: the shop's buy captions and the achievement panel's claim button.
+#include "backends/sdl/SdlPlatform.h"
+#include "core/Cover.h"
+#include "core/GameStatics.h"
+#include "core/Player.h"
+#include "engine/app/AppDelegate.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "menu/MainMenu.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int WIDTH = 1136, HEIGHT = 640;
+// The menu's design width is kept: window pixels per design unit.
+constexpr float SCALE = static_cast<float>(WIDTH) / MainMenu::DESIGN_WIDTH;
+
+class MenuShotApp final : public engine::AppDelegate {
+public:
+    MenuShotApp(MainMenu::Tab tab, bool english) : m_tab(tab), m_bEnglish(english) {}
+    bool applicationDidFinishLaunching() override {
+        Player::getInstance()->Deserialize();
+        Cover::s_currentLanguage = m_bEnglish ? 0 : Cover::LANGUAGE_CHINESE;
+        engine::Scene* scene = MainMenu::createScene();
+        if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(m_tab);
+        engine::Director::getInstance().runWithScene(scene);
+        return true;
+    }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+
+private:
+    MainMenu::Tab m_tab;
+    bool m_bEnglish;
+};
+
+// The colour at a design point (y up), averaged over a few window pixels around it.
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+Rgb colourAt(SDL_Surface* s, float designX, float designY) {
+    const int cx = static_cast<int>(designX * SCALE);
+    const int cy = s->h - static_cast<int>(designY * SCALE);
+    Rgb sum;
+    int n = 0;
+    for (int y = cy - 3; y <= cy + 3; ++y)
+        for (int x = cx - 3; x <= cx + 3; ++x) {
+            if (x < 0 || y < 0 || x >= s->w || y >= s->h) continue;
+            const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+            sum.r += p[0];
+            sum.g += p[1];
+            sum.b += p[2];
+            ++n;
+        }
+    if (n) sum = {sum.r / n, sum.g / n, sum.b / n};
+    return sum;
+}
+
+SDL_Surface* shoot(MainMenu::Tab tab, bool english, const std::string& file) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gravok-menu-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
+    const std::string png = std::string(GRAVOK_SCREENSHOT_DIR) + "/" + file;
+    engine::sdl::SdlConfig config;
+    config.engine.assetRoots.push_back(GRAVOK_ASSET_DIR);
+    config.engine.writableDir = dir.string() + "/";
+    config.window.width = WIDTH;
+    config.window.height = HEIGHT;
+    config.maxFrames = 30;
+    config.screenshotPath = png;
+    GameStatics::resetAll();
+    int status = -1;
+    {
+        engine::sdl::SdlPlatform platform(config);
+        std::string error;
+        EXPECT_TRUE(platform.open(error)) << error;
+        MenuShotApp app(tab, english);
+        status = platform.run(app);
+        GameStatics::resetAll();
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(status, 0);
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (!loaded) return nullptr;
+    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    return surface;
+}
+
+TEST(MenuScreenshotTest, TheShopShowsEveryPacksBuyCaptionInBothLanguages) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "en" : "cn");
+        SDL_Surface* shot = shoot(MainMenu::TAB_SHOP, english, english ? "menu_shop_en.png" : "menu_shop_cn.png");
+        ASSERT_NE(shot, nullptr);
+        // The orange buy captions of the six packs (three columns 265 apart, two rows 160 apart),
+        // read beside their text.
+        for (int pack = 0; pack < 6; ++pack) {
+            const Rgb buy = colourAt(shot, 262.f + 265.f * static_cast<float>(pack % 3) - 29.f,
+                                     310.f - 160.f * static_cast<float>(pack / 3) - 10.f);
+            EXPECT_GT(buy.r, 180) << "pack " << pack;
+            EXPECT_LT(buy.b, 90) << "pack " << pack;
+        }
+        SDL_FreeSurface(shot);
+    }
+}
+
+TEST(MenuScreenshotTest, TheAchievementTabShowsItsInformationPanelAndClaimButton) {
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "en" : "cn");
+        SDL_Surface* shot = shoot(MainMenu::TAB_ACHIEVEMENT, english,
+                                  english ? "menu_achievement_en.png" : "menu_achievement_cn.png");
+        ASSERT_NE(shot, nullptr);
+        // The claim button (green, dimmed: nothing is claimable on a new profile) in the panel.
+        const Rgb claim = colourAt(shot, 25.f + 720.f, 80.f + 60.f - 18.f);
+        EXPECT_GT(claim.g, claim.r) << claim.r << " " << claim.g << " " << claim.b;
+        EXPECT_GT(claim.g, 50);
+        SDL_FreeSurface(shot);
+    }
+}
+
+} // namespace
