@@ -156,6 +156,10 @@ BattleField* BattleField::create() {
     return engine::createAutoreleased<BattleField>();
 }
 
+int BattleField::getMonsterChosen() {
+    return BattleLayer::getMonsterChosen();
+}
+
 void BattleField::resetStatics() {
     s_ptrBattleField = nullptr;
     s_bBattleWin = false;

@@ -5,6 +5,7 @@
 #include "core/GameStartup.h"
 #include "core/Hooks.h"
 #include "core/JniUtil.h"
+#include "core/Loading.h"
 #include "core/Player.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
@@ -43,6 +44,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::Scheduler::getInstance().schedulePauseTimeUpdate(
         this, HOST_RESULTS_KEY, std::numeric_limits<int>::min(),
         [](float) { JniUtil::applyPendingStoreResult(); }, false);
+    // From here on the scenes lead into one another through the loading screen.
+    Loading::installPasses();
     director.runWithScene(Hooks::createFirstScene());
     return true;
 }

@@ -1,10 +1,25 @@
 #include "core/Cover.h"
 
+#include "battle/Hero.h"
 #include "core/GameStatics.h"
+#include "core/JniUtil.h"
+#include "core/Loading.h"
 #include "core/Player.h"
 #include "core/Util.h"
+#include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/KeyListener.h"
+#include "engine/node/Scene.h"
+#include "engine/node/Sprite.h"
 #include "engine/resource/Dictionary.h"
+#include "engine/resource/Files.h"
+#include "engine/resource/SpriteFrameCache.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ImageView.h"
+#include "engine/ui/LayoutReader.h"
+#include "menu/MainMenu.h"
 
 #include <cstdint>
 #include <map>
@@ -13,9 +28,11 @@
 static const GameStatics::Registration s_statics("Cover", &Cover::resetStatics);
 
 int Cover::s_currentLanguage = Cover::LANGUAGE_CHINESE;
+int Cover::s_nStartLanguage = Cover::LANGUAGE_CHINESE;
 
 void Cover::resetStatics() {
     s_currentLanguage = LANGUAGE_CHINESE;
+    s_nStartLanguage = LANGUAGE_CHINESE;
 }
 
 namespace {
@@ -42,6 +59,8 @@ void Cover::initTips() {
     if (!tips.empty()) return;
 
     const char* file = isChinese() ? TIPS_FILE_CN : TIPS_FILE_EN;
+    // A pack without tips shows none; a table that is there but broken says so once.
+    if (!engine::Files::getInstance().isFileExist(file)) return;
     engine::Dictionary* table = engine::Dictionary::createWithContentsOfFile(file);
     if (!table) return;
 
@@ -66,4 +85,235 @@ void Cover::initTips() {
                            " tips but lacks " + std::to_string(missing) + " of them (the first is \"" +
                            TIP_KEY_PREFIX + std::to_string(first) + "\"); they are skipped");
     }
+}
+
+// --- the title screen ------------------------------------------------------------------------
+
+namespace {
+
+engine::Size visibleSize() {
+    return engine::Director::getInstance().getVisibleSize();
+}
+
+void playButtonSound() {
+    Util::playSound(Cover::BUTTON_SOUND, true);
+}
+
+void playTitleMusicUnlessPlaying() {
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (audio.isBackgroundMusicPlaying()) return;
+    audio.preloadBackgroundMusic(Cover::TITLE_MUSIC);
+    audio.playBackgroundMusic(Cover::TITLE_MUSIC, true);
+}
+
+template <class T>
+T* findIn(engine::Node* root, const char* name) {
+    T* widget = engine::findWidgetAs<T>(root, name);
+    if (!widget) engine::logWarning(std::string("Cover: the layout lacks ") + name);
+    return widget;
+}
+
+} // namespace
+
+engine::Scene* Cover::createScene() {
+    engine::Scene* scene = engine::Scene::create();
+    if (!scene) return nullptr;
+    if (Cover* cover = create()) scene->addChild(cover);
+    return scene;
+}
+
+Cover* Cover::create() {
+    return engine::createAutoreleased<Cover>();
+}
+
+void Cover::setDesignResolution() {
+    engine::Director::getInstance().setDesignResolution({DESIGN_WIDTH, DESIGN_HEIGHT},
+                                                         engine::ResolutionPolicy::FixedWidth);
+}
+
+bool Cover::init() {
+    // The layer takes the visible size when it is made, so the resolution goes first.
+    setDesignResolution();
+    if (!Layer::init()) return false;
+    JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_TOP_LEFT);
+    s_currentLanguage = s_nStartLanguage;
+
+    // The Chinese captions of every screen and the loading screen's pictures stay in the frame
+    // cache from here on; a pack without them shows the English pictures and an empty overlay.
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    auto& files = engine::Files::getInstance();
+    for (const char* sheet : {CHINESE_SHEET, LOADING_SHEET})
+        if (!frames.isSpriteFramesWithFileLoaded(sheet) && files.isFileExist(sheet))
+            frames.addSpriteFramesWithFile(sheet);
+
+    m_ptrWidgetLayer = engine::Layer::create();
+    addChild(m_ptrWidgetLayer);
+    // Without its layout the title is the cover picture alone (a pack under test, say).
+    engine::Widget* root = files.isFileExist(LAYOUT_FILE) ? engine::LayoutReader::createFromFile(LAYOUT_FILE) : nullptr;
+    if (root) m_ptrWidgetLayer->addChild(root);
+
+    if (files.isFileExist(COVER_PICTURE)) m_ptrCoverPicture = engine::Sprite::create(COVER_PICTURE);
+    if (m_ptrCoverPicture) addChild(m_ptrCoverPicture, -1);
+
+    if (root) {
+        m_ptrMusicButton = findIn<engine::Button>(root, "ButtonMusic");
+        m_ptrSoundButton = findIn<engine::Button>(root, "ButtonSound");
+        m_ptrRateButton = findIn<engine::Button>(root, "ButtonRate");
+        m_ptrMoreButton = findIn<engine::Button>(root, "ButtonMore");
+        m_ptrPlayButton = findIn<engine::Button>(root, "ButtonPlay");
+        m_ptrLogo = findIn<engine::ImageView>(root, "View_Logo");
+        m_ptrStudioLogo = findIn<engine::ImageView>(root, STUDIO_LOGO_WIDGET);
+    }
+    if (m_ptrRateButton)
+        m_ptrRateButton->addTouchEventListener(
+            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { rateButtonCallback(sender, event); });
+    if (m_ptrMoreButton) {
+        m_ptrMoreButton->setVisible(false);
+        m_ptrMoreButton->setTouchEnabled(false);
+    }
+    setBgBtnPosition();
+    initTips();
+    return true;
+}
+
+void Cover::setBgBtnPosition() {
+    setDesignResolution();
+    const engine::Size visible = visibleSize();
+    const float w = visible.width;
+    const float h = visible.height;
+    if (m_ptrLogo) m_ptrLogo->setPosition({w - 390.f, h - 105.f});
+    if (m_ptrCoverPicture) m_ptrCoverPicture->setPosition({w / 2.f, h - 384.f});
+    if (m_ptrSoundButton) {
+        m_ptrSoundButton->setPosition({w - 40.f, h - 210.f});
+        m_ptrSoundButton->addTouchEventListener(
+            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { SoundButtonCallback(sender, event); });
+        if (m_ptrMusicButton)
+            m_ptrMusicButton->setPosition({m_ptrSoundButton->getPosition().x, m_ptrSoundButton->getPosition().y - 60.f});
+    }
+    if (m_ptrMusicButton)
+        m_ptrMusicButton->addTouchEventListener(
+            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { MusicButtonCallback(sender, event); });
+    if (m_ptrPlayButton) {
+        m_ptrPlayButton->setPosition({m_ptrPlayButton->getPosition().x, h / 4.f});
+        m_ptrPlayButton->addTouchEventListener(
+            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { MenuStartCallback(sender, event); });
+    }
+    if (m_ptrStudioLogo)
+        m_ptrStudioLogo->setPosition({w - STUDIO_LOGO_SCALE * m_ptrStudioLogo->getContentSize().width, -20.f});
+}
+
+void Cover::onEnter() {
+    Layer::onEnter();
+    Player* player = Player::getInstance();
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (!player->MusicEffect()) {
+        showSwitch(m_ptrMusicButton, false);
+        audio.setBackgroundMusicVolume(0.f);
+    }
+    if (!player->SoundEffect()) {
+        showSwitch(m_ptrSoundButton, false);
+        audio.setEffectsVolume(0.f);
+    }
+    if (!m_ptrKeyListener) {
+        m_ptrKeyListener = engine::KeyListener::create();
+        m_ptrKeyListener->onKeyUp = [this](engine::KeyCode key) { onKeyReleased(key); };
+        engine::EventDispatcher::getInstance().addListener(m_ptrKeyListener, this);
+    }
+    if (isChinese()) useChinesePictures();
+    setBgBtnPosition();
+    if (player->MusicEffect()) playTitleMusicUnlessPlaying();
+    MainMenu::bChangeBgm = false;
+}
+
+void Cover::onExit() {
+    if (m_ptrKeyListener) {
+        engine::EventDispatcher::getInstance().removeListener(m_ptrKeyListener);
+        m_ptrKeyListener = nullptr;
+    }
+    Layer::onExit();
+}
+
+void Cover::useChinesePictures() {
+    using Source = engine::Widget::ImageSource;
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    // A pack without the Chinese sheet keeps the layout's pictures rather than blank buttons.
+    auto has = [&frames](const char* name) { return frames.getSpriteFrameByName(name) != nullptr; };
+    if (m_ptrLogo && has("logo_cn.png")) {
+        m_ptrLogo->loadTexture("logo_cn.png", Source::Frame);
+        m_ptrLogo->setScale(LOGO_SCALE_CN);
+    }
+    auto swap = [&has](engine::Button* button, const char* normal, const char* pressed) {
+        if (!button || !has(normal) || !has(pressed)) return;
+        button->loadTextureNormal(normal, Source::Frame);
+        button->loadTexturePressed(pressed, Source::Frame);
+    };
+    swap(m_ptrRateButton, "rate_cn.png", "rate-1_cn.png");
+    swap(m_ptrMoreButton, "share_cn.png", "share-1_cn.png");
+    swap(m_ptrPlayButton, "start_cn.png", "start-1_cn.png");
+}
+
+void Cover::showSwitch(engine::Button* button, bool on) {
+    if (button) button->showPressedLook(!on);
+}
+
+bool Cover::isSwitchOn(const engine::Button* button) {
+    return button && button->getNormalImage() && button->getNormalImage()->isVisible();
+}
+
+void Cover::MenuStartCallback(engine::Ref*, engine::Widget::TouchEventType event) {
+    if (event != engine::Widget::TOUCH_ENDED || m_bStarted) return;
+    m_bStarted = true;
+    if (m_ptrPlayButton) m_ptrPlayButton->setTouchEnabled(false);
+    if (Player::getInstance()->m_ptrHero) {
+        // The menu was built before and not left for a battle: its pictures are still loaded.
+        if (engine::Scene* menu = MainMenu::createScene())
+            engine::Director::getInstance().replaceScene(menu, engine::SceneTransition::SlideInFromRight);
+        Loading::s_bIsBattleFieldToMainMenu = false;
+    } else {
+        Loading::loading(Loading::TITLE_TO_MAIN_MENU, this);
+    }
+    playButtonSound();
+}
+
+void Cover::rateButtonCallback(engine::Ref*, engine::Widget::TouchEventType event) {
+    if (event != engine::Widget::TOUCH_ENDED) return;
+    JniUtil::rate();
+}
+
+void Cover::MusicButtonCallback(engine::Ref*, engine::Widget::TouchEventType event) {
+    if (event != engine::Widget::TOUCH_ENDED) return;
+    Player* player = Player::getInstance();
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (player->MusicEffect()) {
+        showSwitch(m_ptrMusicButton, false);
+        audio.setBackgroundMusicVolume(0.f);
+        player->updateMusicEffect(false);
+    } else {
+        showSwitch(m_ptrMusicButton, true);
+        audio.setBackgroundMusicVolume(1.f);
+        player->updateMusicEffect(true);
+        playTitleMusicUnlessPlaying();
+    }
+}
+
+void Cover::SoundButtonCallback(engine::Ref*, engine::Widget::TouchEventType event) {
+    if (event != engine::Widget::TOUCH_ENDED) return;
+    Player* player = Player::getInstance();
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (player->SoundEffect()) {
+        showSwitch(m_ptrSoundButton, false);
+        audio.setEffectsVolume(0.f);
+        player->updateSoundEffect(false);
+    } else {
+        showSwitch(m_ptrSoundButton, true);
+        audio.setEffectsVolume(1.f);
+        player->updateSoundEffect(true);
+        playButtonSound();
+    }
+}
+
+void Cover::onKeyReleased(engine::KeyCode key) {
+    if (key != engine::KeyCode::Back || Loading::s_ptrLoading) return;
+    engine::Audio::getInstance().stopBackgroundMusic();
+    engine::Director::getInstance().end();
 }

@@ -1,5 +1,6 @@
 #include "core/Hooks.h"
 
+#include "core/Cover.h"
 #include "core/GameStatics.h"
 #include "engine/node/Scene.h"
 
@@ -40,7 +41,8 @@ void Hooks::setFirstScene(SceneFactory factory) {
 }
 
 engine::Scene* Hooks::createFirstScene() {
-    engine::Scene* scene = s_firstScene ? s_firstScene() : nullptr;
+    if (!s_firstScene) return Cover::createScene();
+    engine::Scene* scene = s_firstScene();
     return scene ? scene : engine::Scene::create();
 }
 

@@ -10,8 +10,8 @@ namespace engine {
 class Scene;
 }
 
-// Two kinds of hook live here. The platform's (the host, the crash capture layer, the first
-// scene until the title screen exists) are set once at start-up, before the engine runs, and
+// Two kinds of hook live here. The platform's (the host, the crash capture layer, another first
+// scene) are set once at start-up, before the engine runs, and
 // survive GameStatics::resetAll. The scenes' (the battle query, the focus handler) are set by a
 // scene while it exists and taken back when it goes; resetStatics clears them.
 class Hooks {
@@ -25,8 +25,8 @@ public:
     static void setCaptureLayer(CrashCapture* capture);
     static CrashCapture* captureLayer();
 
-    // --- the scene launching shows first. Without a factory (or when it returns null) an
-    // empty scene runs.
+    // --- the scene launching shows first: the title screen, unless a program asks for another
+    // (the desktop's quick battle). A factory that returns null leaves an empty scene.
     using SceneFactory = std::function<engine::Scene*()>;
     static void setFirstScene(SceneFactory factory);
     static engine::Scene* createFirstScene();

@@ -1,13 +1,331 @@
 #include "core/Loading.h"
 
+#include "battle/BattleField.h"
+#include "battle/Hero.h"
 #include "core/GameStatics.h"
+#include "core/JniUtil.h"
+#include "core/Player.h"
+#include "core/Util.h"
+#include "engine/action/RepeatForever.h"
+#include "engine/action/RotateBy.h"
+#include "engine/armature/ArmatureCache.h"
+#include "engine/audio/Audio.h"
+#include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
+#include "engine/event/TouchListener.h"
+#include "engine/node/Layer.h"
+#include "engine/node/Scene.h"
+#include "engine/node/Sprite.h"
+#include "engine/resource/Files.h"
+#include "engine/resource/SpriteFrameCache.h"
+#include "engine/resource/TextureCache.h"
+#include "engine/ui/Text.h"
+#include "core/Cover.h"
+#include "menu/MainMenu.h"
+
+#include <algorithm>
 
 static const GameStatics::Registration s_statics("Loading", &Loading::resetStatics);
 
 Loading* Loading::s_ptrLoading = nullptr;
 bool Loading::s_bIsBattleFieldToMainMenu = false;
 
+const std::vector<std::string> Loading::s_vMainMenuResource = {
+    "Weapon/Weapon.png",
+    "Battle/atom_effect.png",
+    "Hero/Buff/BuffEffect.png",
+    "MainMenu/MainMenu0.png",
+    "MainMenu/SkillTab/SkillTab0.png",
+    "MainMenu/ShopTab/ShopTab0.png",
+    "MainMenu/HeroTab/HeroTab0.png",
+    "MainMenu/GunTab/GunTab0.png",
+    "MainMenu/JewelTab/JewelTab0.png",
+    "MainMenu/AchievementTab/AchievementTab0.png",
+    "MainMenu/SignInLayer/SignInLayer0.png",
+    "MainMenu/SignInLayer/signin.png",
+    "MainMenu/RecommendWeaponLayer/RecommendWeaponLayer0.png",
+};
+
+const std::vector<std::string> Loading::s_vMainMenuArmatures = {
+    "Hero/StandBy/daiji.ExportJson",
+    "Hero/Shoot/zhanzhedashouqiangpao.ExportJson",
+    "Hero/UI/ui1.ExportJson",
+    "Hero/UI/ui2.ExportJson",
+    "Hero/UI/ui3.ExportJson",
+    "Hero/Buff/buff.ExportJson",
+    "Hero/BBQ/bbq.ExportJson",
+    "Hero/TopGun/shuaiqiang.ExportJson",
+    "Hero/LaserCannon/zhaohuan.ExportJson",
+    "MainMenu/JewelTab/JewelEvolveAnimation/JewelEvolveAnimation.ExportJson",
+};
+
+const std::vector<std::string> Loading::s_vBattleFieldResource = {
+    "MainMenu/SkillTab/SkillTab0.png",
+    "ControlButton/HeroControl.png",
+    "Battle/bleeding.png",
+    "Battle/common_effect.png",
+    "BattleField_UIBottom_1/BattleField_UIBottom0.png",
+    "Battle/monster_coin.png",
+    "Weapon/grenade_explode.png",
+    "ReviveLayer/ReviveLayer0.png",
+};
+
+const std::vector<std::string> Loading::s_vBattleFieldArmatures = {
+    "Hero/Shoot/daqiangpao.ExportJson",
+    "Hero/Run/pao.ExportJson",
+    "Hero/Attacked/beiji.ExportJson",
+    "Hero/Dead/siwang.ExportJson",
+    "Hero/Victory/victory.ExportJson",
+    "Battle/huoyanz.ExportJson",
+    "Hero/ThrowGrenade/throwGrenade.ExportJson",
+};
+
+const std::vector<std::vector<std::string>> Loading::s_vBattleFieldMonsterResource = {
+    {"Monster/zombie/zombie.png"},
+    {"Monster/goblin/goblin.png"},
+    {"Monster/ghost/monster_ghost.png"},
+    {"Monster/vampire/monster_vampire.png"},
+    {"Monster/naga/monster_naga.png", "Monster/naga/naga_effect.png"},
+    {"Monster/laser/monster_laser1.png", "Monster/laser/monster_laser2.png"},
+    {"Monster/boss/monster_boss1.png", "Monster/boss/monster_boss2.png"},
+    {"Monster/dragon/monster_dragon1.png", "Monster/dragon/monster_dragon2.png", "Monster/dragon/dragon_effect.png"},
+    {"Monster/iceDragon/ice_effect.png"},
+};
+
 void Loading::resetStatics() {
     s_ptrLoading = nullptr;
     s_bIsBattleFieldToMainMenu = false;
+}
+
+void Loading::installPasses() {
+    MainMenu::s_leaveToBattle = [](engine::Layer* menu) { loading(MAIN_MENU_TO_BATTLE, menu); };
+    BattleField::s_leaveToMainMenu = [](engine::Layer* battleField) { loading(BATTLE_TO_MAIN_MENU, battleField); };
+    BattleField::s_loadingOverlayQuery = [] { return s_ptrLoading != nullptr; };
+}
+
+// --- the resource lists of a battle ----------------------------------------------------------
+
+std::vector<std::string> Loading::battleArmatures() {
+    std::vector<std::string> files = s_vBattleFieldArmatures;
+    const int stage = Player::getInstance()->Stage();
+    const Hero* hero = Player::getInstance()->m_ptrHero;
+    if (stage >= DEMON_EFFECT_FROM_STAGE) files.push_back(DEMON_EFFECT_ARMATURE);
+    if (stage >= LASER_FROM_STAGE ||
+        (hero && (hero->hasEquipedSkill(SKILL_LASER_CANNON) || hero->hasEquipedSkill(SKILL_POWER_CANNON))))
+        files.push_back(LASER_ARMATURE);
+    return files;
+}
+
+std::vector<std::string> Loading::battleTextures() {
+    std::vector<std::string> files;
+    const int kinds = BattleField::getMonsterChosen();
+    const int lastGroup = std::clamp(kinds, 0, MONSTER_GROUPS - 1);
+    for (int group = 0; group <= lastGroup; ++group)
+        files.insert(files.end(), s_vBattleFieldMonsterResource[group].begin(),
+                     s_vBattleFieldMonsterResource[group].end());
+    files.insert(files.end(), s_vBattleFieldResource.begin(), s_vBattleFieldResource.end());
+    return files;
+}
+
+// --- a pass ----------------------------------------------------------------------------------
+
+Loading* Loading::create() {
+    return engine::createAutoreleased<Loading>();
+}
+
+void Loading::loading(LoadingLayer kind, engine::Layer* layer) {
+    if (!layer) return;
+    // One pass at a time: a second start while one runs would replace the scene twice.
+    if (s_ptrLoading) return;
+    Loading* overlay = create();
+    if (!overlay) return;
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    auto& files = engine::Files::getInstance();
+    if (files.isFileExist(BACKDROP)) {
+        if (engine::Sprite* backdrop = engine::Sprite::create(BACKDROP)) {
+            backdrop->setPosition({visible.width / 2.f, visible.height - 384.f});
+            layer->addChild(backdrop, BACKDROP_Z);
+        }
+    }
+    if (files.isFileExist(STUDIO_LOGO)) {
+        if (engine::Sprite* logo = engine::Sprite::create(STUDIO_LOGO)) {
+            logo->setAnchorPoint({0.f, 0.f});
+            logo->setScale(Cover::STUDIO_LOGO_SCALE);
+            logo->setPosition({visible.width - Cover::STUDIO_LOGO_SCALE * logo->getContentSize().width, -20.f});
+            layer->addChild(logo, BACKDROP_Z);
+        }
+    }
+    layer->addChild(overlay, OVERLAY_Z);
+    overlay->m_eKind = kind;
+    switch (kind) {
+    case TITLE_TO_MAIN_MENU:
+        s_bIsBattleFieldToMainMenu = false;
+        overlay->enterMainMenu();
+        break;
+    case MAIN_MENU_TO_BATTLE:
+        s_bIsBattleFieldToMainMenu = false;
+        overlay->enterBattleField();
+        break;
+    case BATTLE_TO_MAIN_MENU:
+        s_bIsBattleFieldToMainMenu = true;
+        overlay->enterMainMenu();
+        break;
+    }
+}
+
+bool Loading::init() {
+    // The overlay covers what is visible under the menu's resolution, whatever the scene below.
+    engine::Director& director = engine::Director::getInstance();
+    director.setDesignResolution({Cover::DESIGN_WIDTH, Cover::DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
+    const engine::Size visible = director.getVisibleSize();
+    if (!initWithColor(engine::Color4B(0, 0, 0, OVERLAY_OPACITY), visible.width, visible.height)) return false;
+    JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_BOTTOM_CENTER);
+    s_ptrLoading = this;
+
+    const engine::Vec2 p{visible.width / 2.f, visible.height / 2.f + 30.f};
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    // Pictures of the loading sheet; a pack without it shows the veil and the tip only.
+    auto sprite = [&frames, this](const char* frame, const engine::Vec2& at) -> engine::Sprite* {
+        engine::Sprite* s = frames.getSpriteFrameByName(frame) ? engine::Sprite::createWithSpriteFrameName(frame)
+                                                               : engine::Sprite::create();
+        if (!s) return nullptr;
+        s->setPosition(at);
+        addChild(s);
+        return s;
+    };
+    if (engine::Sprite* hero = sprite("HeroLoading1.png", p))
+        hero->runAction(Util::CreateAnimationAction(10, "HeroLoading", 0.055f, true));
+    sprite("LoadingCircleBackGround.png", p);
+    if (engine::Sprite* circle = sprite("LoadingCircle.png", p))
+        circle->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.02f, -6.2831855f)));
+    sprite("LoadingText.png", p - engine::Vec2{25.f, 130.f});
+    if (engine::Sprite* dots = sprite("Dot1.png", p + engine::Vec2{100.f, -140.f}))
+        dots->runAction(Util::CreateAnimationAction(6, "Dot", 0.15f, true));
+
+    // No tips (a table that did not load) means no tip line, never a draw from an empty range.
+    const std::vector<std::string>& tips = Player::getInstance()->m_vTips;
+    if (!tips.empty()) {
+        const int i = Util::random(0, static_cast<int>(tips.size()) - 1);
+        createTip("Tip: " + tips[static_cast<size_t>(i)]);
+    }
+
+    engine::TouchListener* touches = engine::TouchListener::create();
+    touches->setSwallowTouches(true);
+    touches->onTouchDown = [](const engine::Touch&) { return true; };
+    engine::EventDispatcher::getInstance().addListener(touches, this);
+    scheduleUpdate();
+    return true;
+}
+
+Loading::~Loading() {
+    if (s_ptrLoading == this) s_ptrLoading = nullptr;
+}
+
+void Loading::onExit() {
+    for (engine::AsyncRequest& request : m_vRequests)
+        request.cancel();
+    m_vRequests.clear();
+    ColorLayer::onExit();
+}
+
+void Loading::createTip(const std::string& text) {
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    engine::Layer* layer = engine::Layer::create();
+    const bool chinese = Cover::isChinese();
+    engine::Text* label = engine::Text::create(text, chinese ? "" : TIP_FONT_EN, chinese ? 30.f : 28.f);
+    if (!layer || !label) return;
+    label->setColor(engine::Color3B(51, 255, 255));
+    label->setTextHorizontalAlignment(engine::TextHAlignment::Center);
+    label->setTextAreaSize(label->getContentSize());
+    label->setPosition({visible.width / 2.f, 45.f});
+    layer->addChild(label);
+    addChild(layer);
+}
+
+void Loading::requestTexture(const std::string& file, void (Loading::*arrival)(engine::Texture*)) {
+    m_vRequests.push_back(engine::TextureCache::getInstance().addImageAsync(
+        file, [this, arrival](engine::Texture* texture) { (this->*arrival)(texture); }));
+}
+
+void Loading::requestArmature(const std::string& file, void (Loading::*arrival)(float)) {
+    m_vRequests.push_back(engine::ArmatureCache::getInstance().addArmatureFileAsync(
+        file, [this, arrival](float progress) { (this->*arrival)(progress); }));
+}
+
+void Loading::enterMainMenu() {
+    for (const std::string& file : s_vMainMenuArmatures)
+        requestArmature(file, &Loading::armatureInMainMenuLoaded);
+    for (const std::string& file : s_vMainMenuResource)
+        requestTexture(file, &Loading::mainmenuResourceLoaded);
+}
+
+void Loading::enterBattleField() {
+    for (const std::string& file : battleArmatures())
+        requestArmature(file, &Loading::armatureInBattleLoaded);
+    m_nMonsterTextures = 0;
+    const std::vector<std::string> textures = battleTextures();
+    for (size_t i = 0; i + s_vBattleFieldResource.size() < textures.size(); ++i) {
+        requestTexture(textures[i], &Loading::battleFieldResourceLoaded);
+        ++m_nMonsterTextures;
+    }
+    for (const std::string& file : s_vBattleFieldResource)
+        requestTexture(file, &Loading::battleFieldResourceLoaded);
+    engine::Audio::getInstance().preloadEffect(STAGE_START_SOUND);
+}
+
+void Loading::mainmenuResourceLoaded(engine::Texture* texture) {
+    createSpriteFrameFromTexture2D(texture, s_vMainMenuResource);
+    ++m_nMainMenuLoaded;
+}
+
+void Loading::battleFieldResourceLoaded(engine::Texture* texture) {
+    for (const std::vector<std::string>& group : s_vBattleFieldMonsterResource)
+        createSpriteFrameFromTexture2D(texture, group);
+    createSpriteFrameFromTexture2D(texture, s_vBattleFieldResource);
+    ++m_nBattleLoaded;
+}
+
+// The animation loader reports the share of its batch; only the batch's end counts, and only
+// once, so a second report of 100 % cannot push the count past a texture still on its way.
+void Loading::armatureInMainMenuLoaded(float progress) {
+    if (progress >= 1.f && !m_bMainMenuArmaturesArrived) {
+        m_bMainMenuArmaturesArrived = true;
+        ++m_nMainMenuLoaded;
+    }
+}
+
+void Loading::armatureInBattleLoaded(float progress) {
+    if (progress >= 1.f && !m_bBattleArmaturesArrived) {
+        m_bBattleArmaturesArrived = true;
+        ++m_nBattleLoaded;
+    }
+}
+
+void Loading::createSpriteFrameFromTexture2D(engine::Texture* texture, const std::vector<std::string>& files) {
+    if (!texture) return;
+    auto& textures = engine::TextureCache::getInstance();
+    auto& paths = engine::Files::getInstance();
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    for (const std::string& file : files) {
+        if (textures.getTextureForKey(paths.fullPathForFilename(file)) != texture) continue;
+        std::string sheet = file;
+        Util::StringReplace(sheet, ".png", ".plist");
+        if (paths.isFileExist(sheet)) frames.addSpriteFramesWithFile(sheet, texture);
+    }
+}
+
+void Loading::update(float) {
+    if (m_bReplaced) return;
+    engine::Director& director = engine::Director::getInstance();
+    // At least every answer: an extra report must not leave the screen waiting forever.
+    if (m_nMainMenuLoaded >= static_cast<int>(s_vMainMenuResource.size()) + 1) {
+        m_nMainMenuLoaded = 0;
+        m_bReplaced = true;
+        if (engine::Scene* menu = MainMenu::createScene())
+            director.replaceScene(menu, engine::SceneTransition::SlideInFromRight);
+    } else if (m_nBattleLoaded >= m_nMonsterTextures + static_cast<int>(s_vBattleFieldResource.size()) + 1) {
+        m_nBattleLoaded = 0;
+        m_bReplaced = true;
+        if (engine::Scene* battle = BattleField::createScene()) director.replaceScene(battle);
+    }
 }

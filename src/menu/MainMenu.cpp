@@ -10,8 +10,8 @@
 #include "catalogue/WeaponInterface.h"
 #include "core/Cover.h"
 #include "core/GameStatics.h"
-#include "core/Hooks.h"
 #include "core/JniUtil.h"
+#include "core/Loading.h"
 #include "core/Player.h"
 #include "core/StorePacks.h"
 #include "core/Util.h"
@@ -1169,7 +1169,7 @@ void MainMenu::backButtonCallBack(engine::Ref*, engine::Widget::TouchEventType e
 void MainMenu::backToCover() {
     if (m_nCurrentTab == TAB_SKILL) leaveCurrentTab();
     if (Hero* hero = Player::getInstance()->m_ptrHero) hero->resetInMainMenu();
-    if (engine::Scene* title = Hooks::createFirstScene())
+    if (engine::Scene* title = Cover::createScene())
         director().replaceScene(title, engine::SceneTransition::SlideInFromRight);
     playSound(SOUND_BUTTON);
 }
@@ -1182,7 +1182,7 @@ void MainMenu::freeCoinCallBack(engine::Ref*, engine::Widget::TouchEventType eve
 
 void MainMenu::onBackKey() {
     if (hasTutorial() || m_nEntryStage == 1 || m_bDialogOpen) return;
-    if (BattleField::s_ptrBattleField) return;
+    if (BattleField::s_ptrBattleField || Loading::s_ptrLoading) return;
     if (m_bFreeCoinOpen) {
         m_bFreeCoinOpen = false;
         return;

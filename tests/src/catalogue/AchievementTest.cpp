@@ -20,7 +20,9 @@ class AchievementTest : public CatalogueFixture {
 protected:
     void SetUp() override {
         CatalogueFixture::SetUp();
-        Cover::s_currentLanguage = 0;  // English, so the prompt's text is readable here
+        // English, so the prompt's text is readable here; the title stores it again at boot.
+        Cover::s_currentLanguage = Cover::LANGUAGE_ENGLISH;
+        Cover::setStartLanguage(Cover::LANGUAGE_ENGLISH);
         MainMenu::setupLanguage4Strings();
     }
 
