@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 export JAVA_HOME ?= $(firstword $(wildcard /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/default-java))
 
-.PHONY: deps configure build test bench fuzz play sim gallery release headless clean
+.PHONY: deps configure build test bench fuzz programs play sim gallery release headless clean
 
 deps:
 	bash .ci/deps.sh
@@ -30,20 +30,20 @@ fuzz: deps
 	cmake --preset fuzz && cmake --build --preset fuzz -j $(JOBS)
 	bash fuzz/run.sh build/fuzz $(or $(FUZZ_SECONDS),30)
 
-# Plays the game in a window; without a display it runs the headless whole-game simulation.
-play: release
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ] && [ -x build/release/apps/gravok ]; then \
-	  build/release/apps/gravok; \
-	else \
-	  echo "no display: running the headless simulation (gravok-sim) instead of the window"; \
-	  build/release/apps/gravok-sim --seed 1; \
-	fi
+# The programs and the asset pack only (no tests, no benchmarks): what `make play` needs.
+programs: deps
+	cmake --preset release && cmake --build --preset release -j $(JOBS) --target gravok gravok-sim asset_pack
 
-sim: release
-	build/release/apps/gravok-sim --seed 1
+# Plays the game in a window from the title; without a display gravok says so and plays the
+# headless whole game instead. Options go through ARGS: make play ARGS="--lang en --seed 3".
+play: programs
+	build/release/apps/gravok $(ARGS)
 
-gallery: release
-	build/release/apps/gravok --gallery
+sim: programs
+	build/release/apps/gravok-sim --seed 1 $(ARGS)
+
+gallery: programs
+	build/release/apps/gravok --gallery $(ARGS)
 
 clean:
 	rm -rf build

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 namespace gravok::app {
@@ -23,6 +24,18 @@ bool holdsPack(const std::filesystem::path& dir) {
     std::error_code ec;
     return !dir.empty() && std::filesystem::is_directory(dir, ec) &&
            std::filesystem::exists(dir / "strings_cn.xml", ec);
+}
+
+bool parseSkill(const std::string& text, double& out) {
+    char* end = nullptr;
+    const double skill = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(skill >= 0.0 && skill <= 1.0)) return false;
+    out = skill;
+    return true;
+}
+
+bool isGalleryPage(const std::string& text) {
+    return text == "nodes" || text == "widgets";
 }
 
 } // namespace
@@ -48,6 +61,13 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                 error = arg + " needs a value";
                 return false;
             }
+            value = arguments[++i];
+            return true;
+        };
+        // An optional value: the next argument, only when it is one (so "--gallery --frames 5"
+        // still reads --frames as an option).
+        auto takeOptional = [&](auto isValue) -> bool {
+            if (i + 1 >= arguments.size() || !isValue(arguments[i + 1])) return false;
             value = arguments[++i];
             return true;
         };
@@ -85,8 +105,9 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
             (desktop ? out.recordInput : out.replayInput) = value;
         } else if (desktop && arg == "--gallery") {
             out.gallery = true;
+            if (!hasInlineValue && takeOptional(isGalleryPage)) hasInlineValue = true;
             if (hasInlineValue) {
-                if (value != "nodes" && value != "widgets") {
+                if (!isGalleryPage(value)) {
                     error = "--gallery wants nodes or widgets, not \"" + value + "\"";
                     return false;
                 }
@@ -113,10 +134,11 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
         } else if (arg == "--autoplay") {
             out.battle = true;
             out.autoplay = DEFAULT_AUTOPLAY_SKILL;
+            double skill = 0.0;
+            if (!hasInlineValue && takeOptional([&skill](const std::string& v) { return parseSkill(v, skill); }))
+                hasInlineValue = true;
             if (hasInlineValue) {
-                char* end = nullptr;
-                const double skill = std::strtod(value.c_str(), &end);
-                if (value.empty() || *end != '\0' || !(skill >= 0.0 && skill <= 1.0)) {
+                if (!parseSkill(value, skill)) {
                     error = "--autoplay wants a skill from 0 to 1, not \"" + value + "\"";
                     return false;
                 }
@@ -125,6 +147,12 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
         } else if (desktop && arg == "--menu") {
             static constexpr const char* TABS[] = {"hero", "skill", "gun", "shop", "jewel", "achievement"};
             out.menuTab = 0;
+            if (!hasInlineValue && takeOptional([&TABS](const std::string& v) {
+                    for (const char* tab : TABS)
+                        if (v == tab) return true;
+                    return false;
+                }))
+                hasInlineValue = true;
             if (hasInlineValue) {
                 out.menuTab = -1;
                 for (int tab = 0; tab < 6; ++tab)
@@ -134,15 +162,16 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                     return false;
                 }
             }
-        } else if (desktop && arg == "--lang") {
+        } else if (arg == "--autoplay-revive") {
+            out.autoplayRevive = true;
+        } else if (arg == "--lang") {
             if (!takeValue()) return false;
-            if (value != "cn" && value != "en") {
-                error = "--lang wants cn or en, not \"" + value + "\"";
+            // cn is taken for zh too: the menu's first command line named Chinese so.
+            if (value != "zh" && value != "cn" && value != "en") {
+                error = "--lang wants zh or en, not \"" + value + "\"";
                 return false;
             }
             out.english = value == "en";
-        } else if (arg == "--autoplay-revive") {
-            out.autoplayRevive = true;
         } else if (arg == "--store") {
             if (!takeValue()) return false;
             if (value != "success" && value != "decline" && value != "off") {
@@ -167,29 +196,45 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
 }
 
 std::string AppOptionsParser::usage(Program program) {
+    // Options both programs take.
+    const std::string common =
+        "  --seed N            the random seed (the same seed and input give the same run)\n"
+        "  --lang zh|en        the language of the texts and fonts (default zh, Chinese)\n"
+        "  --store MODE        how the stand-in store answers purchases: success (default), decline, off\n"
+        "  --assets DIR        the asset pack (default: the one the build made, build/<preset>/assets)\n"
+        "  --battle            start with a battle at the profile's stage instead of the title\n"
+        "  --autoplay[=SKILL]  that battle fought by the scripted player (skill 0 to 1, default 0.8)\n"
+        "  --autoplay-revive   the scripted player pays for a revive when the hero dies\n"
+        "  --help              this text\n"
+        "Every option with a value takes it as --opt value or --opt=value. A bad option or value, a\n"
+        "missing asset pack or a writable folder that cannot be made ends with status 2.\n";
     if (program == Program::Simulator)
-        return "usage: gravok-sim [--seed N] [--frames N] [--replay FILE] [--assets DIR] [--writable DIR]\n"
-               "                  [--battle-log FILE] [--store=success|decline|off]\n"
-               "  Starts the game on the headless backend as the phone does and steps N frames of 1/60 s\n"
-               "  (default 600).\n"
-               "  --replay FILE     play the input gravok --record wrote, with its seed (default: its frames + 60)\n"
-               "  --battle-log FILE write the battle's event log to FILE\n"
-               "  --battle          start with a battle at the profile's stage\n"
-               "  --autoplay[=SKILL] a battle fought by the scripted player (skill 0 to 1, default 0.8)\n"
-               "  --autoplay-revive the scripted player pays for a revive when the hero dies\n"
-               "  --store=MODE      how the sandbox store answers purchases (36 frames after each)\n";
-    return "usage: gravok [--gallery[=widgets]] [--screenshot FILE] [--frames N] [--store=success|decline|off]\n"
-           "              [--assets DIR] [--writable DIR] [--width W] [--height H] [--seed N] [--timing]\n"
-           "              [--record FILE] [--battle] [--autoplay[=SKILL]] [--autoplay-revive]\n"
-           "  --gallery          show one example of every engine feature (=widgets: the widget page)\n"
-           "  --screenshot FILE  write a PNG of the window after N frames (default 30) and exit\n"
-           "  --frames N         draw N frames and exit\n"
-           "  --store=MODE       how the desktop's sandbox store answers purchases\n"
-           "  --record FILE      write the run's input and seed to FILE at exit (gravok-sim --replay plays it)\n"
-           "  --battle           start with a battle at the profile's stage (keys: arrows/WASD, J/Space, 1-3, G, Esc)\n"
-           "  --menu[=TAB]       start in the main menu on TAB (hero, skill, gun, shop, jewel, achievement)\n"
-           "  --lang=cn|en       the language of the texts (default cn)\n"
-           "  --autoplay[=SKILL] let the scripted player fight the battle (skill 0 to 1, default 0.8)\n";
+        return "usage: gravok-sim [options]\n"
+               "Runs the game headless, seeded, in fixed 1/60 s frames, through the start-up the phone uses.\n"
+               "Without --battle or --replay it plays the whole game: the title, the loading screen, the\n"
+               "main menu, a battle fought by the scripted player, the result, back to the menu and the\n"
+               "title, and prints each screen and tap with its frame.\n"
+               "  --frames N          step N frames (default: until the whole game is done; 600 with --battle)\n"
+               "  --replay FILE       play the input gravok --record wrote, with its seed (default frames: its last + 60)\n"
+               "  --battle-log FILE   write the battle's event log to FILE\n"
+               "  --writable DIR      the folder of the store (default: a fresh temporary folder, removed at exit)\n" +
+               common;
+    return "usage: gravok [options]\n"
+           "Plays the game in a window, starting at the title screen. Without a display (or when the\n"
+           "window cannot be opened) it says so and plays the headless whole game instead (gravok-sim).\n"
+           "  --gallery[=PAGE]    the engine gallery instead of the game (PAGE nodes or widgets)\n"
+           "  --frames N          draw N frames, then exit\n"
+           "  --screenshot FILE   write a PNG of the window after N frames (default 30) and exit; with\n"
+           "                      --seed the same picture every run (one step a frame, loads in lockstep)\n"
+           "  --timing            print the time from start to the first drawn frame\n"
+           "  --record FILE       write the run's input and seed to FILE at exit (gravok-sim --replay FILE)\n"
+           "  --writable DIR      the folder of the store and crash dumps (default ~/.local/share/gravok)\n"
+           "  --width W, --height H  the window's size (default 1136 x 640)\n"
+           "  --menu[=TAB]        start in the main menu on TAB (hero, skill, gun, shop, jewel, achievement)\n" +
+           common +
+           "Keys: the mouse is the finger. Escape or Backspace is the back key: it quits on the title,\n"
+           "goes back to the title from the menu and pauses a battle. In a battle: arrows or WASD steer,\n"
+           "J or Space shoots, 1 2 3 fire the skill groups, G throws a grenade.\n";
 }
 
 std::string AppOptionsParser::findAssetDir(const std::string& explicitDir, const std::string& compiledDir) {
@@ -214,10 +259,50 @@ std::string AppOptionsParser::userDataDir() {
         base = std::filesystem::path(home) / ".local" / "share";
     else
         base = std::filesystem::temp_directory_path();
-    const auto dir = base / "gravok";
+    return (base / "gravok").string() + "/";
+}
+
+bool AppOptionsParser::checkAssetDir(const std::string& dir, const std::string& explicitDir, std::string& error) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir.string() + "/";
+    if (dir.empty()) {
+        error = "no asset pack found: build it (make build, or cmake --build --preset dev) or pass --assets DIR";
+        return false;
+    }
+    if (!std::filesystem::is_directory(dir, ec)) {
+        error = "--assets " + dir + ": no such folder";
+        return false;
+    }
+    if (!holdsPack(dir)) {
+        error = (explicitDir.empty() ? dir : "--assets " + dir) +
+                ": not an asset pack (no strings_cn.xml there); build the pack or name the folder the build wrote";
+        return false;
+    }
+    return true;
+}
+
+bool AppOptionsParser::prepareWritableDir(std::string& dir, std::string& error) {
+    if (dir.empty()) {
+        error = "--writable needs a folder";
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path path(dir);
+    std::filesystem::create_directories(path, ec);
+    if (ec || !std::filesystem::is_directory(path)) {
+        error = "cannot create the writable folder " + dir + (ec ? ": " + ec.message() : ": a file is in the way");
+        return false;
+    }
+    // The store commits by renaming a fresh file in, and crash dumps land here: try once.
+    const std::filesystem::path probe = path / ".gravok-write-test";
+    { std::ofstream(probe) << "x"; }
+    const bool written = std::filesystem::exists(probe, ec);
+    std::filesystem::remove(probe, ec);
+    if (!written) {
+        error = "cannot write in the folder " + dir;
+        return false;
+    }
+    if (dir.back() != '/') dir += '/';
+    return true;
 }
 
 } // namespace gravok::app

@@ -25,7 +25,7 @@ struct AppOptions {
     double autoplay = -1.0;         // --autoplay[=SKILL]: the scripted player fights (0..1), -1 off
     bool autoplayRevive = false;    // --autoplay-revive: it also pays for a revive
     int menuTab = -1;               // --menu[=TAB]: the first scene is the main menu on that tab (0-5)
-    bool english = false;           // --lang=en: English texts and fonts (default Chinese)
+    bool english = false;           // --lang en: English texts, pictures and fonts (default zh, Chinese)
     uint64_t seed = 1;
     bool seedGiven = false;
     int width = 1136;
@@ -41,15 +41,24 @@ public:
     static constexpr double DEFAULT_AUTOPLAY_SKILL = 0.8;
 
     // Parses argv[1..]; false with one line in `error` on an unknown option or a bad value.
+    // Every option with a value takes it as `--opt value` or `--opt=value`; the two with an
+    // optional value (--gallery, --autoplay) take the next argument only when it is one.
     static bool parse(Program program, const std::vector<std::string>& arguments, AppOptions& out, std::string& error);
+    // Every option, what the keys do, where the files go.
     static std::string usage(Program program);
 
     // The asset pack: `explicitDir` when given, else `assets` beside the executable's folder (the
     // build tree puts the apps in <build>/apps and the pack in <build>/assets), else the pack of
     // the build tree the binary was compiled in. Empty when none holds a pack.
     static std::string findAssetDir(const std::string& explicitDir, const std::string& compiledDir);
-    // The desktop game's writable folder: $XDG_DATA_HOME/gravok or ~/.local/share/gravok, created.
+    // Whether `dir` (what findAssetDir gave for `explicitDir`) is a pack; otherwise one line in
+    // `error` saying what is wrong and what to do.
+    static bool checkAssetDir(const std::string& dir, const std::string& explicitDir, std::string& error);
+    // The desktop game's writable folder: $XDG_DATA_HOME/gravok or ~/.local/share/gravok.
     static std::string userDataDir();
+    // Creates `dir` when missing and checks that a file can be written there (the store and
+    // crash dumps go there); false with one line in `error` otherwise. `dir` gets its slash.
+    static bool prepareWritableDir(std::string& dir, std::string& error);
 };
 
 } // namespace gravok::app

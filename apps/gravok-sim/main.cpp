@@ -1,12 +1,14 @@
-// gravok-sim: starts the game on the headless backend, steps frames and reports what ran.
+// gravok-sim: starts the game on the headless backend and plays the whole game (or a battle, or a recorded run), reporting what ran.
 #include "AppOptions.h"
 #include "DesktopHostBridge.h"
-#include "GalleryApp.h"
+#include "WholeGameRun.h"
+#include "WindowFocus.h"
 #include "backends/headless/HeadlessPlatform.h"
+#include "battle/QuickBattle.h"
 #include "core/AppDelegate.h"
 #include "core/BattleLog.h"
+#include "core/Cover.h"
 #include "core/GameStartup.h"
-#include "battle/QuickBattle.h"
 #include "core/Hooks.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -62,12 +64,18 @@ int main(int argc, char** argv) {
         return 0;
     }
     const std::string assets = AppOptionsParser::findAssetDir(options.assets, GRAVOK_ASSET_DIR);
-    const std::string scratch = options.writable.empty() ? makeScratchDir() : std::string();
-    const std::string writable = options.writable.empty() ? scratch : options.writable;
-    if (writable.empty()) {
-        std::fprintf(stderr, "gravok-sim: could not create a writable folder\n");
-        return 1;
+    if (!AppOptionsParser::checkAssetDir(assets, options.assets, error)) {
+        std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
+        return 2;
     }
+    const std::string scratch = options.writable.empty() ? makeScratchDir() : std::string();
+    std::string writable = options.writable.empty() ? scratch : options.writable;
+    if (!AppOptionsParser::prepareWritableDir(writable, error)) {
+        std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
+        return 2;
+    }
+    // Without a battle or a recording to play, the whole game is played from the title.
+    const bool wholeGame = !options.battle && options.replayInput.empty();
 
     int status = 0;
     {
@@ -76,15 +84,11 @@ int main(int argc, char** argv) {
         // capture, since the folder is thrown away), then the engine and its launch.
         DesktopHostBridge::install(*SandboxStore::parseOption("--store=" + options.store),
                                    DesktopHostBridge::StoreTiming::EngineFrames);
-        if (options.battle) {
+        if (options.battle)
             Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
                 return QuickBattle::createScene(static_cast<float>(skill), revive);
             });
-        } else {
-            Hooks::setFirstScene([] {
-                return gravok::gallery::GalleryApp::createFirstScene(gravok::gallery::GalleryApp::Page::Nodes);
-            });
-        }
+        Cover::setStartLanguage(options.english ? Cover::LANGUAGE_ENGLISH : Cover::LANGUAGE_CHINESE);
         AppDelegate& game = GameStartup::nativeInit();
         std::unique_ptr<BattleLog::FileSink> battleLog;
         if (!options.battleLog.empty()) {
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
         }
 
         engine::HeadlessConfig config;
-        if (!assets.empty()) config.engine.assetRoots.push_back(assets);
+        config.engine.assetRoots.push_back(assets);
         config.engine.writableDir = writable;
         config.seed = options.seed;
         engine::HeadlessPlatform platform(config);
@@ -121,7 +125,17 @@ int main(int argc, char** argv) {
         } else if (!platform.launch(game)) {
             std::fprintf(stderr, "gravok-sim: the game did not launch\n");
             status = 1;
+        } else if (wholeGame) {
+            gravok::app::WindowFocus focus;
+            gravok::app::WholeGameOptions run;
+            if (options.framesGiven) run.maxFrames = options.frames;
+            std::printf("gravok-sim: the whole game, seed %llu\n", static_cast<unsigned long long>(options.seed));
+            status = gravok::app::WholeGameRun(platform, run, stdout).run();
+            std::printf("gravok-sim: %s after %llu frames (%.2f s simulated), %zu sounds asked for\n",
+                        status == 0 ? "back at the title" : "stopped", static_cast<unsigned long long>(platform.framesStepped()),
+                        platform.director().getTotalTime(), platform.audio().calls().size());
         } else {
+            gravok::app::WindowFocus focus;
             uint64_t stepped = 0;
             for (uint64_t i = 0; i < frames; ++i)
                 if (platform.stepFrame(1.f / 60.f)) ++stepped;
@@ -132,10 +146,10 @@ int main(int argc, char** argv) {
                 static_cast<unsigned long long>(options.seed), static_cast<unsigned long long>(stepped),
                 platform.director().getTotalTime(), countNodes(platform.director().getRunningScene()),
                 stats.drawCalls, stats.triangles, platform.audio().calls().size(),
-                assets.empty() ? "none" : assets.c_str());
+                assets.c_str());
         }
         BattleLog::setSink(nullptr);
-        GameStartup::shutDown();
+        gravok::app::shutDownGame();
         DesktopHostBridge::uninstall();
     }
     if (!scratch.empty()) {

@@ -1,14 +1,17 @@
-// gravok: the desktop program. Parses the options and runs the engine on the SDL backend.
+// gravok: the desktop program. Parses the options and runs the game on the SDL backend, or headless without a display.
 #include "AppOptions.h"
 #include "CrashHandler.h"
 #include "DesktopHostBridge.h"
 #include "GalleryApp.h"
+#include "WholeGameRun.h"
+#include "WindowFocus.h"
+#include "backends/headless/HeadlessPlatform.h"
 #include "backends/sdl/SdlPlatform.h"
 #include "battle/BattleKeys.h"
+#include "battle/QuickBattle.h"
 #include "core/AppDelegate.h"
 #include "core/Cover.h"
 #include "core/GameStartup.h"
-#include "battle/QuickBattle.h"
 #include "core/Hooks.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
@@ -28,6 +31,30 @@
 using gravok::app::AppOptions;
 using gravok::app::AppOptionsParser;
 
+namespace {
+
+// No window: the same game, headless, plays the whole round and says what happened.
+int playHeadless(AppDelegate& game, const AppOptions& options, const engine::EngineConfig& engineConfig) {
+    // The whole game starts where a new user starts: on the title.
+    Hooks::setFirstScene({});
+    engine::HeadlessConfig config;
+    config.engine = engineConfig;
+    config.seed = options.seed;
+    engine::HeadlessPlatform platform(config);
+    if (!platform.launch(game)) {
+        std::fprintf(stderr, "gravok: the game did not launch\n");
+        return 1;
+    }
+    gravok::app::WholeGameOptions run;
+    if (options.framesGiven) run.maxFrames = options.frames;
+    std::printf("gravok: the headless whole game, seed %llu\n", static_cast<unsigned long long>(options.seed));
+    const int status = gravok::app::WholeGameRun(platform, run, stdout).run();
+    gravok::app::shutDownGame();
+    return status;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -44,30 +71,41 @@ int main(int argc, char** argv) {
 
     engine::sdl::SdlConfig config;
     const std::string assets = AppOptionsParser::findAssetDir(options.assets, GRAVOK_ASSET_DIR);
-    if (assets.empty())
-        engine::logWarning("no asset pack found (build the asset_pack target or pass --assets DIR)");
-    else
-        config.engine.assetRoots.push_back(assets);
-    config.engine.writableDir = options.writable.empty() ? AppOptionsParser::userDataDir() : options.writable;
+    if (!AppOptionsParser::checkAssetDir(assets, options.assets, error)) {
+        std::fprintf(stderr, "gravok: %s\n", error.c_str());
+        return 2;
+    }
+    config.engine.assetRoots.push_back(assets);
+    std::string writable = options.writable.empty() ? AppOptionsParser::userDataDir() : options.writable;
+    if (!AppOptionsParser::prepareWritableDir(writable, error)) {
+        std::fprintf(stderr, "gravok: %s\n", error.c_str());
+        return 2;
+    }
+    config.engine.writableDir = writable;
     config.window.width = options.width;
     config.window.height = options.height;
     config.maxFrames = options.frames;
     config.screenshotPath = options.screenshot;
     config.recordInputPath = options.recordInput;
-    if (!assets.empty() && std::filesystem::exists(assets + "/Fonts/wqy-microhei.ttc"))
-        config.defaultFont = assets + "/Fonts/wqy-microhei.ttc";
+    // A screenshot is one picture of one run: one step a drawn frame and background loads in
+    // lockstep, so the same seed draws the same frame N every time.
+    config.stepPerFrame = !options.screenshot.empty();
+    config.lockstepLoads = !options.screenshot.empty();
+    if (std::filesystem::exists(assets + "/Fonts/wqy-microhei.ttc")) config.defaultFont = assets + "/Fonts/wqy-microhei.ttc";
 
     // Native initialisation, before any engine exists, as on the phone: the host that stands in
-    // for the Java side (store, analytics), crash capture into the writable folder, the first
-    // scene (the gallery, until the title screen exists) and the application handler.
+    // for the Java side (store, analytics), crash capture into the writable folder, the language,
+    // the first scene (the title, or a quick battle) and the application handler.
     DesktopHostBridge::install(*SandboxStore::parseOption("--store=" + options.store));
     Hooks::setCaptureLayer(&crash::CrashHandler::instance());
+    Cover::setStartLanguage(options.english ? Cover::LANGUAGE_ENGLISH : Cover::LANGUAGE_CHINESE);
+    // A menu opened straight from the command line meets no title to store the language.
+    Cover::s_currentLanguage = Cover::startLanguage();
     const gravok::gallery::GalleryApp::Page page = options.galleryPage == "widgets"
                                                        ? gravok::gallery::GalleryApp::Page::Widgets
                                                        : gravok::gallery::GalleryApp::Page::Nodes;
     if (options.menuTab >= 0) {
-        Hooks::setFirstScene([tab = options.menuTab, english = options.english] {
-            Cover::s_currentLanguage = english ? 0 : Cover::LANGUAGE_CHINESE;
+        Hooks::setFirstScene([tab = options.menuTab] {
             engine::Scene* scene = MainMenu::createScene();
             if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(static_cast<MainMenu::Tab>(tab));
             return scene;
@@ -76,34 +114,44 @@ int main(int argc, char** argv) {
         Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
             return QuickBattle::createScene(static_cast<float>(skill), revive);
         });
-    } else {
-        Hooks::setFirstScene([page] { return gravok::gallery::GalleryApp::createFirstScene(page); });
     }
     AppDelegate& game = GameStartup::nativeInit(config.engine.writableDir);
 
-    engine::sdl::SdlPlatform platform(config);
-    if (!platform.open(error)) {
-        DesktopHostBridge::uninstall();
-        std::fprintf(stderr, "gravok: %s\n", error.c_str());
-        return 1;
+    int status = 0;
+    {
+        engine::sdl::SdlPlatform platform(config);
+        if (!platform.open(error)) {
+            if (options.gallery || !options.screenshot.empty()) {
+                // What was asked for is a picture: without a window there is none to give.
+                DesktopHostBridge::uninstall();
+                std::fprintf(stderr, "gravok: %s\n", error.c_str());
+                return 1;
+            }
+            std::fprintf(stderr, "gravok: %s; playing the headless whole game instead\n", error.c_str());
+            status = -1;
+        } else {
+            // A desktop has a keyboard: the battle lists its keys on its first frame.
+            BattleKeys::setShowKeyHint(true);
+            engine::SeededRandomSource seeded(options.seed);
+            if (options.seedGiven) platform.engine().setRandomSource(seeded);
+            if (options.timing)
+                platform.setAfterDraw([&platform, started] {
+                    if (platform.framesDrawn() != 1) return;
+                    const auto ms =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+                    std::printf("first frame after %.1f ms\n", ms.count());
+                    std::fflush(stdout);
+                });
+            // The window's focus reaches the game the way the phone's Java side reports it.
+            gravok::app::WindowFocus focus;
+            // --gallery shows the engine's gallery on its own, without the game.
+            gravok::gallery::GalleryApp gallery(page);
+            status = options.gallery ? platform.run(gallery) : platform.run(game);
+            // The game goes while its engine still runs, and no host answer posts to it any more.
+            gravok::app::shutDownGame();
+        }
     }
-    // A desktop has a keyboard: the battle lists its keys on its first frame.
-    BattleKeys::setShowKeyHint(true);
-    engine::SeededRandomSource seeded(options.seed);
-    if (options.seedGiven) platform.engine().setRandomSource(seeded);
-    if (options.timing)
-        platform.setAfterDraw([&platform, started] {
-            if (platform.framesDrawn() != 1) return;
-            const auto ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
-            std::printf("first frame after %.1f ms\n", ms.count());
-            std::fflush(stdout);
-        });
-    // --gallery shows the engine's gallery on its own, without the game.
-    gravok::gallery::GalleryApp gallery(page);
-    const int status = options.gallery ? platform.run(gallery) : platform.run(game);
-    // The game goes while its engine still runs, and no host answer posts to it any more.
-    GameStartup::shutDown();
+    if (status == -1) status = playHeadless(game, options, config.engine);
     DesktopHostBridge::uninstall();
     return status;
 }

@@ -86,6 +86,7 @@ bool SdlPlatform::open(std::string& error) {
     m_director = &m_engine->service<Director>();
     m_director->setFrameSize(m_window.drawablePixels());
     if (!m_config.recordInputPath.empty()) m_config.recordInput = true;
+    if (m_config.lockstepLoads) m_tasks.setLockstep(true);
     if (m_config.recordInput) {
         // Loads must arrive on the steps a headless replay gives them.
         m_tasks.setLockstep(true);
@@ -152,7 +153,8 @@ bool SdlPlatform::frame(float dt) {
         m_stepper.reset();  // time away is not made up when the app comes back
         return true;
     }
-    for (int steps = m_stepper.advance(dt); steps > 0 && !m_director->hasEnded(); --steps) {
+    const int due = m_config.stepPerFrame ? 1 : m_stepper.advance(dt);
+    for (int steps = due; steps > 0 && !m_director->hasEnded(); --steps) {
         m_stepClock.advance(static_cast<float>(FixedStep::STEP));  // as headless frames advance it
         m_director->step(static_cast<float>(FixedStep::STEP));
     }

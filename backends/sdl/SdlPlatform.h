@@ -41,6 +41,10 @@ struct SdlConfig {
     // After this many drawn frames: write `screenshotPath` (when set) and end. 0 runs until quit.
     uint64_t maxFrames = 0;
     std::string screenshotPath;
+    // One 1/60 s step for every drawn frame, however long the frame took (a screenshot run: frame
+    // N is then the same step N every time), and background loads in lockstep.
+    bool stepPerFrame = false;
+    bool lockstepLoads = false;
     // Records the run's input (with the random seed and the frame size) so that a headless
     // engine can play it again frame for frame; background loads then run in lockstep. With a
     // path, the log is written there when run() ends.

@@ -1,5 +1,6 @@
 // gravok-sim as a person runs it: the game's start-up, a battle fought by the scripted player, its
-// event log written to a file; one seed gives one run, byte for byte.
+// event log written to a file, or the whole game from the title and back; one seed gives one run,
+// byte for byte.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -54,6 +55,23 @@ TEST(SimRunTest, ASeededBattleGivesTheSameEventLogEveryTimeAndAnotherSeedAnother
     EXPECT_TRUE(first.log == again.log) << "the same seed played twice gave two different logs";
     EXPECT_EQ(first.output, again.output);
     EXPECT_FALSE(first.log == other.log) << "another seed should give another battle";
+}
+
+TEST(SimRunTest, WithoutOptionsTheWholeGameGoesFromTheTitleThroughABattleAndBackTheSameWayEveryTime) {
+    const SimRun first = runSim("--seed 5");
+    const SimRun again = runSim("--seed=5");
+    ASSERT_EQ(first.status, 0) << first.output;
+    EXPECT_EQ(first.output, again.output) << "one seed, one story";
+    size_t at = 0;
+    for (const char* step : {"gravok-sim: the whole game, seed 5", "title", "tap ButtonPlay", "title + loading",
+                             "main menu: stage 1", "tap FightButton", "main menu + loading", "battle: stage 1",
+                             "result: won", "tap ButtonWinContinue", "battle + loading", "main menu: stage 2",
+                             "tap BackButton", "title", "back at the title"}) {
+        const size_t found = first.output.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << step << "\" after position " << at << " in\n" << first.output;
+        at = found;
+    }
+    EXPECT_NE(first.log.find(" battleWon"), std::string::npos) << "the battle's log is written in the whole game too";
 }
 
 TEST(SimRunTest, ABadOptionIsOneLineAndExitCodeTwo) {

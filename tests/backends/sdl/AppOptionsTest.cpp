@@ -120,4 +120,93 @@ TEST(AppOptions, FindsTheAssetPack) {
     std::filesystem::remove_all(root);
 }
 
+TEST(AppOptions, ValuesComeEitherWayAndOptionalOnesOnlyWhenTheyAreValues) {
+    struct Case {
+        Program program;
+        std::vector<std::string> arguments;
+        bool english;
+        std::string page;
+        double autoplay;
+        uint64_t frames;
+    };
+    const Case cases[] = {
+        {Program::Desktop, {"--lang", "en"}, true, "nodes", -1.0, 0},
+        {Program::Desktop, {"--lang=en"}, true, "nodes", -1.0, 0},
+        {Program::Desktop, {"--lang", "cn"}, false, "nodes", -1.0, 0},
+        {Program::Desktop, {"--gallery", "widgets"}, false, "widgets", -1.0, 0},
+        {Program::Desktop, {"--gallery", "--frames", "5"}, false, "nodes", -1.0, 5},
+        {Program::Simulator, {"--autoplay", "0.5"}, false, "nodes", 0.5, AppOptionsParser::DEFAULT_SIM_FRAMES},
+        {Program::Simulator, {"--autoplay", "--frames", "9"}, false, "nodes", AppOptionsParser::DEFAULT_AUTOPLAY_SKILL, 9},
+        {Program::Simulator, {"--lang", "en", "--frames=7"}, true, "nodes", -1.0, 7},
+    };
+    for (const Case& c : cases) {
+        AppOptions o;
+        std::string error;
+        ASSERT_TRUE(AppOptionsParser::parse(c.program, c.arguments, o, error)) << c.arguments.front() << ": " << error;
+        EXPECT_EQ(o.english, c.english) << c.arguments.front();
+        EXPECT_EQ(o.galleryPage, c.page) << c.arguments.front();
+        EXPECT_DOUBLE_EQ(o.autoplay, c.autoplay) << c.arguments.front();
+        EXPECT_EQ(o.frames, c.frames) << c.arguments.front();
+    }
+    AppOptions o;
+    std::string error;
+    EXPECT_FALSE(AppOptionsParser::parse(Program::Desktop, {"--lang", "fr"}, o, error));
+    EXPECT_NE(error.find("fr"), std::string::npos) << error;
+    EXPECT_FALSE(AppOptionsParser::parse(Program::Simulator, {"--lang"}, o, error));
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--menu", "shop"}, o, error)) << error;
+    EXPECT_EQ(o.menuTab, 3);
+}
+
+TEST(AppOptions, TheHelpNamesEveryOptionAndTheKeys) {
+    const std::string desktop = AppOptionsParser::usage(Program::Desktop);
+    for (const char* option : {"--gallery", "--frames", "--screenshot", "--timing", "--record", "--writable", "--width",
+                               "--height", "--seed", "--lang", "--store", "--assets", "--battle", "--autoplay",
+                               "--autoplay-revive", "--menu", "--help"})
+        EXPECT_NE(desktop.find(option), std::string::npos) << option;
+    for (const char* key : {"Escape", "Backspace", "WASD", "Space", "1 2 3", "G "})
+        EXPECT_NE(desktop.find(key), std::string::npos) << key;
+    const std::string sim = AppOptionsParser::usage(Program::Simulator);
+    for (const char* option : {"--frames", "--replay", "--battle-log", "--writable", "--seed", "--lang", "--store",
+                               "--assets", "--battle", "--autoplay", "--autoplay-revive", "--help"})
+        EXPECT_NE(sim.find(option), std::string::npos) << option;
+}
+
+TEST(AppOptions, AnAssetFolderMustHoldAPackAndAWritableFolderMustBeMade) {
+    const auto root = std::filesystem::temp_directory_path() / ("gravok-folders-" + std::to_string(::getpid()));
+    const auto empty = root / "empty";
+    const auto pack = root / "pack";
+    std::filesystem::create_directories(empty);
+    std::filesystem::create_directories(pack);
+    std::ofstream(pack / "strings_cn.xml") << "<plist/>";
+    std::ofstream(root / "file") << "x";
+    struct Case {
+        std::string dir;
+        std::string given;
+        bool ok;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {pack.string(), pack.string(), true, ""},
+        {"", "", false, "no asset pack"},
+        {(root / "missing").string(), (root / "missing").string(), false, "no such folder"},
+        {empty.string(), empty.string(), false, "not an asset pack"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(AppOptionsParser::checkAssetDir(c.dir, c.given, error), c.ok) << c.dir;
+        EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+
+    std::string made = (root / "a" / "b").string();
+    std::string error;
+    EXPECT_TRUE(AppOptionsParser::prepareWritableDir(made, error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(root / "a" / "b"));
+    EXPECT_EQ(made.back(), '/');
+    std::string blocked = (root / "file" / "sub").string();
+    EXPECT_FALSE(AppOptionsParser::prepareWritableDir(blocked, error));
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    std::filesystem::remove_all(root);
+}
+
 } // namespace

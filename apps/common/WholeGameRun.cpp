@@ -1,0 +1,166 @@
+#include "WholeGameRun.h"
+
+#include "backends/headless/HeadlessPlatform.h"
+#include "battle/BattleComplete.h"
+#include "battle/BattleField.h"
+#include "battle/Hero.h"
+#include "battle/ScriptedPlayer.h"
+#include "core/Cover.h"
+#include "core/GameStartup.h"
+#include "core/Loading.h"
+#include "core/Player.h"
+#include "engine/app/Engine.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "engine/ui/Widget.h"
+#include "menu/MainMenu.h"
+
+#include <string_view>
+
+namespace gravok::app {
+
+namespace {
+
+// Frames a screen is looked at before its button is pressed, as a person would.
+constexpr uint64_t LOOK_FRAMES = 60;
+constexpr int TAP_FINGER = 7;
+
+engine::Widget* runningWidget(std::string_view name) {
+    return engine::findWidget(engine::Director::getInstance().getRunningScene(), name);
+}
+
+std::string number(int n) {
+    return std::to_string(n);
+}
+
+} // namespace
+
+WholeGameRun::WholeGameRun(engine::HeadlessPlatform& platform, WholeGameOptions options, std::FILE* out)
+    : m_platform(platform), m_options(options), m_out(out) {}
+
+std::string WholeGameRun::screen() {
+    engine::Director& director = engine::Director::getInstance();
+    std::string name = "nothing";
+    if (engine::Scene* scene = director.getRunningScene())
+        for (engine::Node* child : scene->getChildren()) {
+            if (dynamic_cast<Cover*>(child)) name = "title";
+            if (dynamic_cast<MainMenu*>(child)) name = "main menu";
+            if (dynamic_cast<BattleField*>(child)) name = "battle";
+        }
+    if (Loading::s_ptrLoading) name += " + loading";
+    if (director.isInTransition()) name += " (sliding in)";
+    return name;
+}
+
+void WholeGameRun::say(const std::string& line) {
+    std::fprintf(m_out, "  frame %6llu  %s\n", static_cast<unsigned long long>(m_frame), line.c_str());
+}
+
+bool WholeGameRun::settled(const char* name) const {
+    return m_lastScreen == name && m_frame - m_since >= LOOK_FRAMES;
+}
+
+bool WholeGameRun::tap(const char* name) {
+    engine::Widget* widget = runningWidget(name);
+    if (!widget || !widget->isTouchEnabled()) return false;
+    const engine::Size& size = widget->getContentSize();
+    const engine::Vec2 at = widget->convertToWorldSpace({size.width / 2.f, size.height / 2.f});
+    m_platform.touchDown(at, TAP_FINGER);
+    m_platform.touchUp(at, TAP_FINGER);
+    say(std::string("tap ") + name);
+    return true;
+}
+
+std::string WholeGameRun::profileLine() const {
+    const Player* profile = Player::getInstance();
+    return "stage " + number(profile->Stage()) + ", " + number(profile->Coin()) + " coins, " +
+           number(profile->Crystal()) + " crystals, " + number(profile->Grenade()) + " grenades";
+}
+
+std::string WholeGameRun::battleLine() const {
+    const Player* profile = Player::getInstance();
+    std::string line = BattleField::s_bBattleWin ? "won" : "lost";
+    line += ": coins " + number(profile->Coin() - m_coinsBefore) + ", crystals " +
+            number(profile->Crystal() - m_crystalsBefore) + ", stage " + number(m_stageBefore) + " -> " +
+            number(profile->Stage());
+    return line;
+}
+
+void WholeGameRun::frame() {
+    const std::string now = screen();
+    if (now != m_lastScreen) {
+        std::string line = now;
+        if (now == "main menu") line += ": " + profileLine();
+        if (now == "battle") line += ": stage " + number(Player::getInstance()->Stage());
+        say(line);
+        m_lastScreen = now;
+        m_since = m_frame;
+    }
+    switch (m_step) {
+    case Step::Title:
+        if (settled("title") && tap("ButtonPlay")) m_step = Step::Menu;
+        break;
+    case Step::Menu:
+        if (settled("main menu")) {
+            const Player* profile = Player::getInstance();
+            m_stageBefore = profile->Stage();
+            m_coinsBefore = profile->Coin();
+            m_crystalsBefore = profile->Crystal();
+            if (tap("FightButton")) m_step = Step::Battle;
+        }
+        break;
+    case Step::Battle:
+        if (m_lastScreen != "battle") break;
+        if (!m_playerAttached) {
+            ScriptedPlayer::Options player;
+            player.skill = m_options.skill;
+            player.acceptRevive = m_options.acceptRevive;
+            m_playerAttached = ScriptedPlayer::attachToBattle(player) != nullptr;
+            if (m_playerAttached) say("the scripted player takes the controls (skill " + std::to_string(m_options.skill).substr(0, 4) + ")");
+        }
+        if (BattleField* field = BattleField::s_ptrBattleField)
+            if (field->m_ptrBattleComplete && field->m_ptrBattleComplete->getParent()) {
+                say("result: " + battleLine());
+                m_step = Step::Result;
+                m_since = m_frame;
+            }
+        break;
+    case Step::Result:
+        // The panel's buttons take touches once its counters have run.
+        if (m_frame - m_since >= LOOK_FRAMES && (tap("ButtonWinContinue") || tap("ButtonFailRetry")))
+            m_step = Step::MenuAgain;
+        break;
+    case Step::MenuAgain:
+        if (settled("main menu") && tap("BackButton")) m_step = Step::TitleAgain;
+        break;
+    case Step::TitleAgain:
+        if (m_lastScreen == "title") m_step = Step::Done;
+        break;
+    case Step::Done:
+        break;
+    }
+}
+
+int WholeGameRun::run() {
+    for (m_frame = 1; m_frame <= m_options.maxFrames; ++m_frame) {
+        m_platform.stepFrame(1.f / 60.f);
+        frame();
+        if (m_step == Step::Done) return 0;
+        if (engine::Director::getInstance().hasEnded()) break;
+    }
+    say("stuck on \"" + m_lastScreen + "\"");
+    return 1;
+}
+
+void shutDownGame() {
+    // The scenes first, so that the hero is no child of a menu when its last reference goes.
+    if (engine::Engine::current()) engine::Director::getInstance().purge();
+    Player* profile = Player::getInstance();
+    if (Hero* hero = profile->m_ptrHero) {
+        profile->m_ptrHero = nullptr;
+        hero->release();
+    }
+    GameStartup::shutDown();
+}
+
+} // namespace gravok::app

@@ -1,0 +1,115 @@
+// gravok as a new user runs it: the title by default, the headless whole game without a display,
+// one clear error for a missing pack or writable folder, and the same picture for the same seed.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::vector<std::string> errorLines;
+};
+
+class GameProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() / ("gravok-program-" + std::to_string(::getpid()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    static std::string read(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // gravok with `environment` in front; the writable folder is the test's unless the arguments name one.
+    ProgramRun gravok(const std::string& environment, const std::string& arguments) {
+        const std::string writable =
+            arguments.find("--writable") == std::string::npos ? " --writable '" + (m_dir / "home").string() + "/'" : "";
+        const std::string command = environment + " '" + GRAVOK_BINARY + "' " + arguments + writable + " >'" +
+                                    (m_dir / "out.txt").string() + "' 2>'" + (m_dir / "err.txt").string() + "'";
+        ProgramRun run;
+        const int raw = std::system(command.c_str());
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = read(m_dir / "out.txt");
+        std::istringstream err(read(m_dir / "err.txt"));
+        for (std::string line; std::getline(err, line);)
+            if (!line.empty()) run.errorLines.push_back(line);
+        return run;
+    }
+    static std::string joined(const std::vector<std::string>& lines) {
+        std::string all;
+        for (const auto& l : lines) all += l + "\n";
+        return all;
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(GameProgramTest, AMissingOrEmptyPackOrAnUnmakeableWritableFolderIsOneLineAndStatusTwo) {
+    fs::create_directories(m_dir / "empty");
+    std::ofstream(m_dir / "file") << "x";
+    struct Case {
+        std::string arguments;
+        const char* mentions;
+    };
+    const Case cases[] = {
+        {"--assets '" + (m_dir / "nowhere").string() + "'", "no such folder"},
+        {"--assets '" + (m_dir / "empty").string() + "'", "not an asset pack"},
+        {"--writable '" + (m_dir / "file" / "sub").string() + "'", "cannot create the writable folder"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = gravok("", c.arguments + " --frames 2");
+        EXPECT_EQ(run.status, 2) << c.arguments;
+        ASSERT_EQ(run.errorLines.size(), 1u) << joined(run.errorLines);
+        EXPECT_NE(run.errorLines[0].find(c.mentions), std::string::npos) << run.errorLines[0];
+    }
+}
+
+TEST_F(GameProgramTest, WithoutADisplayTheWholeGameIsPlayedHeadlessFromTheTitleAndBack) {
+    const ProgramRun run = gravok("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--seed 4");
+    EXPECT_EQ(run.status, 0) << run.out;
+    // The first line says why; the game's own log lines follow.
+    ASSERT_FALSE(run.errorLines.empty());
+    EXPECT_NE(run.errorLines[0].find("no display"), std::string::npos) << run.errorLines[0];
+    EXPECT_NE(run.errorLines[0].find("headless whole game"), std::string::npos) << run.errorLines[0];
+    for (const std::string& line : run.errorLines) EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+    for (const char* step : {"title", "tap ButtonPlay", "main menu + loading", "tap FightButton", "battle: stage 1",
+                             "result: won", "main menu: stage 2", "tap BackButton"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+}
+
+TEST_F(GameProgramTest, TheSameSeedDrawsTheSameScreenshotEveryRun) {
+    struct Case {
+        const char* arguments;
+        uint64_t frames;
+    };
+    for (const Case& c : {Case{"", 40}, Case{"--battle --autoplay=1", 240}}) {
+        std::string pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            const fs::path shot = m_dir / ("shot" + std::to_string(i) + ".png");
+            const ProgramRun run = gravok("SDL_AUDIODRIVER=dummy", std::string(c.arguments) + " --seed 9 --frames " +
+                                                               std::to_string(c.frames) + " --screenshot '" +
+                                                               shot.string() + "' --writable '" +
+                                                               (m_dir / ("home" + std::to_string(i))).string() + "'");
+            ASSERT_EQ(run.status, 0) << c.arguments << "\n" << joined(run.errorLines);
+            pictures[i] = read(shot);
+        }
+        EXPECT_FALSE(pictures[0].empty());
+        EXPECT_TRUE(pictures[0] == pictures[1]) << c.arguments << ": two runs of the same seed drew different pictures";
+    }
+}
+
+} // namespace
