@@ -147,7 +147,7 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
         } else if (desktop && arg == "--menu") {
             static constexpr const char* TABS[] = {"hero", "skill", "gun", "shop", "jewel", "achievement"};
             out.menuTab = 0;
-            if (!hasInlineValue && takeOptional([&TABS](const std::string& v) {
+            if (!hasInlineValue && takeOptional([](const std::string& v) {
                     for (const char* tab : TABS)
                         if (v == tab) return true;
                     return false;

@@ -179,6 +179,9 @@ bool Loading::init() {
     director.setDesignResolution({Cover::DESIGN_WIDTH, Cover::DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
     const engine::Size visible = director.getVisibleSize();
     if (!initWithColor(engine::Color4B(0, 0, 0, OVERLAY_OPACITY), visible.width, visible.height)) return false;
+    // The veil is black and translucent; what lies on it (spinner, hero, caption, tip) is not.
+    setCascadeColorEnabled(false);
+    setCascadeOpacityEnabled(false);
     JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_BOTTOM_CENTER);
     s_ptrLoading = this;
 

@@ -338,11 +338,11 @@ MainMenu* MainMenu::create() {
 
 MainMenu::~MainMenu() {
     if (s_ptrMainMenu == this) s_ptrMainMenu = nullptr;
-    // The hero the menu made goes on to the battle, which lets go of it when it ends. A menu
-    // left any other way (the title, the end of the process) gives it back: the next menu
-    // makes a new one from the stored equipment.
+    // The hero the menu made goes on to the battle, which lets go of it when it ends, and stays
+    // with the profile while the title runs (the title's start then comes straight back here).
+    // A menu that goes any other way (the end of the process) gives it back.
     Player* player = Player::getInstance();
-    if (!m_bBattleRequested && player->m_ptrHero && player->m_ptrHero == m_ptrOwnHero) {
+    if (!m_bBattleRequested && !m_bLeftForTitle && player->m_ptrHero && player->m_ptrHero == m_ptrOwnHero) {
         Hero* hero = player->m_ptrHero;
         player->m_ptrHero = nullptr;
         hero->release();
@@ -1167,6 +1167,7 @@ void MainMenu::backButtonCallBack(engine::Ref*, engine::Widget::TouchEventType e
 }
 
 void MainMenu::backToCover() {
+    m_bLeftForTitle = true;
     if (m_nCurrentTab == TAB_SKILL) leaveCurrentTab();
     if (Hero* hero = Player::getInstance()->m_ptrHero) hero->resetInMainMenu();
     if (engine::Scene* title = Cover::createScene())

@@ -382,6 +382,9 @@ private:
     bool m_bInteractive = false;
     bool m_bLeavingForBattle = false;
     bool m_bBattleRequested = false;
+    // Left for the title: the hero stays with the profile, the marker that the menu's pictures
+    // are still loaded, so that start on the title comes straight back without loading.
+    bool m_bLeftForTitle = false;
     bool m_bWeekendTagShown = false;
     float m_fTabViewScale = 0.f;
     float m_fUnlockLabelY = 0.f;
