@@ -4,15 +4,7 @@
 #include "battle/Monster.h"
 
 Bomb* Bomb::create(const char* spriteFrame) {
-    auto* bomb = new Bomb();
-    bomb->takeBattle();
-    if (!bomb->m_ptrBattleLayer || !bomb->initWithFrameName(spriteFrame ? spriteFrame : "")) {
-        delete bomb;
-        return nullptr;
-    }
-    bomb->initBullet();
-    bomb->autorelease();
-    return bomb;
+    return createThrown<Bomb>(spriteFrame);
 }
 
 void Bomb::initBullet() {

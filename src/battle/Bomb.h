@@ -23,6 +23,7 @@ public:
     bool m_bHitHero = false; // set by the battle layer when the bomb hits the hero
 
 protected:
+    friend class Bullet;
     Bomb() = default;
 
 private:

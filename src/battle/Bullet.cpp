@@ -20,9 +20,15 @@
 Bullet* Bullet::create(BulletType type, Weapon* weapon, Monster* monster) {
     Bullet* bullet = nullptr;
     switch (type) {
-    case Hand_Gun_Bullet: bullet = new HandGunBullet(); break;
-    case Shot_Gun_Bullet: bullet = new ShotGunBullet(); break;
-    case Rocket_Launcher_Bullet: bullet = new RocketLauncherBullet(); break;
+    case Hand_Gun_Bullet:
+        bullet = new HandGunBullet();
+        break;
+    case Shot_Gun_Bullet:
+        bullet = new ShotGunBullet();
+        break;
+    case Rocket_Launcher_Bullet:
+        bullet = new RocketLauncherBullet();
+        break;
     case Laser_Bullet:
         bullet = new LaserBullet(weapon ? LaserBullet::Hero_Laser : LaserBullet::Monster_Laser, monster);
         break;
@@ -32,8 +38,11 @@ Bullet* Bullet::create(BulletType type, Weapon* weapon, Monster* monster) {
     case Flame_Gun_Bullet:
     case BBQ_Bullet:
     case Atom_Bomb_Bullet:
-    case Black_Hole_Bullet: bullet = new SkillBullet(); break;
-    default: return nullptr;
+    case Black_Hole_Bullet:
+        bullet = new SkillBullet();
+        break;
+    default:
+        return nullptr;
     }
     if (!bullet->initWithType(type, weapon)) {
         delete bullet;
@@ -50,14 +59,22 @@ Bullet* Bullet::create(BulletType type, Weapon* weapon, Monster* monster) {
 
 const char* Bullet::getSpriteFrameName(BulletType type) {
     switch (type) {
-    case Hand_Gun_Bullet: return "HandGunBullet.png";
-    case Shot_Gun_Bullet: return "ShotGunBullet.png";
-    case Rocket_Launcher_Bullet: return "RocketLauncherBullet.png";
-    case Machine_Gun_Bullet: return "MachineGunBullet.png";
-    case Ice_Gun_Bullet: return "IceBullet.png";
-    case Anti_Tank_Bullet: return "AntiTankBullet.png";
-    case Atom_Bomb_Bullet: return "AtomBullet.png";
-    default: return nullptr;
+    case Hand_Gun_Bullet:
+        return "HandGunBullet.png";
+    case Shot_Gun_Bullet:
+        return "ShotGunBullet.png";
+    case Rocket_Launcher_Bullet:
+        return "RocketLauncherBullet.png";
+    case Machine_Gun_Bullet:
+        return "MachineGunBullet.png";
+    case Ice_Gun_Bullet:
+        return "IceBullet.png";
+    case Anti_Tank_Bullet:
+        return "AntiTankBullet.png";
+    case Atom_Bomb_Bullet:
+        return "AtomBullet.png";
+    default:
+        return nullptr;
     }
 }
 
@@ -102,9 +119,12 @@ void Bullet::commonInitBullet() {
         switch (m_eBulletType) {
         case BBQ_Bullet:
         case Atom_Bomb_Bullet:
-        case Laser_Bullet: break;
+        case Laser_Bullet:
+            break;
         case Flame_Gun_Bullet:
-        case Black_Hole_Bullet: m_ptrBattleLayer->addBullet(this); break;
+        case Black_Hole_Bullet:
+            m_ptrBattleLayer->addBullet(this);
+            break;
         default:
             m_ptrBattleLayer->addBullet(this);
             // The picture points right: flip it and hold it by its far corner when flying left.

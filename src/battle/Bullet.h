@@ -115,6 +115,19 @@ protected:
     bool initWithFrameName(const char* frameName);
     // The running battle's layer (if any) and the profile's hero.
     void takeBattle();
+    // A thrown projectile (grenade, bomb) of `spriteFrame`, set up by its initBullet on the
+    // running battle's layer; none without a battle or when the frame is missing.
+    template <class T> static T* createThrown(const char* spriteFrame) {
+        T* thrown = new T();
+        thrown->takeBattle();
+        if (!thrown->m_ptrBattleLayer || !thrown->initWithFrameName(spriteFrame ? spriteFrame : "")) {
+            delete thrown;
+            return nullptr;
+        }
+        thrown->initBullet();
+        thrown->autorelease();
+        return thrown;
+    }
 
     // A bone of one of the hero's animations, from world space into the home layer's space,
     // and the size of the display it shows. False without a hero, animation or bone.

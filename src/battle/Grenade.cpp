@@ -7,15 +7,7 @@
 #include <cstdint>
 
 Grenade* Grenade::create(const char* spriteFrame) {
-    auto* grenade = new Grenade();
-    grenade->takeBattle();
-    if (!grenade->m_ptrBattleLayer || !grenade->initWithFrameName(spriteFrame ? spriteFrame : "")) {
-        delete grenade;
-        return nullptr;
-    }
-    grenade->initBullet();
-    grenade->autorelease();
-    return grenade;
+    return createThrown<Grenade>(spriteFrame);
 }
 
 int Grenade::getDamage(int stage) {

@@ -34,5 +34,6 @@ private:
     bool m_bBursting = false;
 
 protected:
+    friend class Bullet;
     Grenade() = default;
 };

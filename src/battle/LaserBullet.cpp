@@ -18,7 +18,8 @@ Monster* LaserBullet::getMonster() const {
 namespace {
 
 bool isPowerCannon(const Weapon* weapon) {
-    return weapon && weapon->getWeaponType() == Weapon::Skill_Weapon && weapon->getIndex() == Skill::Power_Cannon;
+    return weapon && weapon->getWeaponType() == Weapon::Skill_Weapon &&
+           weapon->getIndex() == Skill::Power_Cannon;
 }
 
 } // namespace
@@ -33,8 +34,8 @@ void LaserBullet::initBullet() {
     m_ptrArmature->setBlendFunc(engine::BlendFunc::ALPHA_PREMULTIPLIED);
     // The beam may outlive its bullet (the battle dismissed it): it then only takes itself away.
     m_ptrArmature->setMovementEventCallback(
-        [self = engine::WeakRef<LaserBullet>(this)](engine::Armature* armature, engine::MovementEventType type,
-                                                    const std::string& movement) {
+        [self = engine::WeakRef<LaserBullet>(this)](
+            engine::Armature* armature, engine::MovementEventType type, const std::string& movement) {
             if (LaserBullet* bullet = self.get())
                 bullet->animationEvent(armature, type, movement);
             else if (type == engine::MovementEventType::Complete && armature)

@@ -33,7 +33,8 @@ public:
     // A bone of the beam-firing animation, from world space into the battle layer's.
     engine::Point getKeyBonePosition(const engine::Bone* bone) const;
     // The beam's animation finished: it leaves the battle layer and the bullet is dismissed.
-    void animationEvent(engine::Armature* armature, engine::MovementEventType type, const std::string& movementName);
+    void animationEvent(engine::Armature* armature, engine::MovementEventType type,
+                        const std::string& movementName);
 
     LaserType getLaserType() const { return m_eLaserType; }
     // The monster that fires a monster laser; null for a hero laser and once it is gone.

@@ -11,7 +11,8 @@ void RocketLauncherBullet::initBullet() {
     m_nLaunchDirection = getHeroDirection();
     m_nHitBackDistance = HIT_BACK;
     m_bExplosive = true;
-    m_explodeHalfSize = {static_cast<float>(getGunIndex()) * EXPLODE_HALF_WIDTH_PER_INDEX + EXPLODE_HALF_WIDTH,
+    m_explodeHalfSize = {static_cast<float>(getGunIndex()) * EXPLODE_HALF_WIDTH_PER_INDEX +
+                             EXPLODE_HALF_WIDTH,
                          EXPLODE_HALF_HEIGHT};
     m_fFlyTime = FLY_TIME;
     m_nRange += RANGE_BONUS;
@@ -27,7 +28,8 @@ void RocketLauncherBullet::initBullet() {
         m_ptrTrail->setPosition(1.6f * size.width, size.height / 1.7f);
     }
     addChild(m_ptrTrail);
-    if (engine::Action* trail = Util::CreateAnimationAction(TRAIL_FRAMES, TRAIL_ANIMATION, TRAIL_FRAME_DELAY, true))
+    if (engine::Action* trail =
+            Util::CreateAnimationAction(TRAIL_FRAMES, TRAIL_ANIMATION, TRAIL_FRAME_DELAY, true))
         m_ptrTrail->runAction(trail);
     scheduleUpdate();
 }

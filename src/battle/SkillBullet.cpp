@@ -53,18 +53,23 @@ void SkillBullet::initBullet() {
         m_explodeHalfSize = {level * 10.f + 300.f, level * 5.f + 150.f};
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 engine::Point SkillBullet::getBulletPosition(const char* /*frameEvent*/) {
     switch (m_eBulletType) {
     case Ice_Gun_Bullet:
-    case Anti_Tank_Bullet: return getBulletPosition4IceGun4AntiTank();
+    case Anti_Tank_Bullet:
+        return getBulletPosition4IceGun4AntiTank();
     case Flame_Gun_Bullet:
-    case Black_Hole_Bullet: return getBulletPosition4FlameGun4BlackHole();
-    case BBQ_Bullet: return getBulletPosition4BBQ();
-    default: return {};
+    case Black_Hole_Bullet:
+        return getBulletPosition4FlameGun4BlackHole();
+    case BBQ_Bullet:
+        return getBulletPosition4BBQ();
+    default:
+        return {};
     }
 }
 

@@ -1,4 +1,4 @@
-// SkillBullet: the projectiles of the attack skills (machine gun, ice, anti-tank, flame, BBQ, atom bomb, black hole).
+// SkillBullet: the attack skills' projectiles (machine gun, ice, anti-tank, flame, BBQ, atom, black hole).
 #pragma once
 
 #include "battle/Bullet.h"

@@ -9,8 +9,8 @@
 #include "battle/SkillBullet.h"
 #include "catalogue/AttackSkill.h"
 #include "catalogue/WeaponInterface.h"
-#include "core/IntLimits.h"
 #include "core/GameStatics.h"
+#include "core/IntLimits.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/action/Actions.h"
@@ -286,9 +286,11 @@ void SkillWeapon::LaserFire(Skill::SkillType type) {
     laser->setContentSize(LASER_AREA);
     Util::playSound(type == Skill::Power_Cannon ? POWER_CANNON_SOUND : LASER_CANNON_SOUND, true);
     // The beam needs a moment to reach full width before it burns.
-    laser->runAction(engine::Sequence::create(engine::DelayTime::create(LASER_HIT_DELAY), engine::CallFunc::create([laser] {
-        if (laser->m_ptrBattleLayer) laser->m_ptrBattleLayer->addBullet(laser);
-    })));
+    laser->runAction(engine::Sequence::create(engine::DelayTime::create(LASER_HIT_DELAY),
+                                              engine::CallFunc::create([laser] {
+                                                  if (laser->m_ptrBattleLayer)
+                                                      laser->m_ptrBattleLayer->addBullet(laser);
+                                              })));
     laser->logLaunch(type == Skill::Power_Cannon ? "power_cannon" : "laser_cannon");
 }
 
@@ -389,7 +391,8 @@ void SkillWeapon::atomBombExplode(engine::Node* mainMenu, Bullet* bullet) {
         if (Hero* hero = profileHero()) hero->m_bAtomPreviewShown = false;
     };
     engine::Sprite* blast = engine::Sprite::createWithSpriteFrameName(ATOM_BLAST_FIRST_FRAME);
-    engine::Action* frames = Util::CreateAnimationAction(ATOM_BLAST_FRAMES, ATOM_BLAST_PREFIX, ATOM_BLAST_DELAY, false);
+    engine::Action* frames =
+        Util::CreateAnimationAction(ATOM_BLAST_FRAMES, ATOM_BLAST_PREFIX, ATOM_BLAST_DELAY, false);
     if (!blast || !frames) {
         clearPreviewMark();
         return;
@@ -398,8 +401,7 @@ void SkillWeapon::atomBombExplode(engine::Node* mainMenu, Bullet* bullet) {
     blast->setPosition(bullet->getPosition() + engine::Vec2{30.f, 20.f});
     blast->setScale(MENU_ATOM_SCALE);
     mainMenu->addChild(blast, Bullet::TOP_Z_ORDER, FLAME_TAG);
-    blast->runAction(engine::Sequence::create(static_cast<engine::FiniteTimeAction*>(frames),
-                                              engine::FadeOut::create(0.05f), engine::CallFunc::create(clearPreviewMark),
-                                              engine::RemoveSelf::create()));
+    blast->runAction(engine::Sequence::create(
+        static_cast<engine::FiniteTimeAction*>(frames), engine::FadeOut::create(0.05f),
+        engine::CallFunc::create(clearPreviewMark), engine::RemoveSelf::create()));
 }
-

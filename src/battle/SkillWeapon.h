@@ -1,4 +1,4 @@
-// SkillWeapon: the weapon of an attack skill, which turns the hero's skill frame events into projectiles and effects.
+// SkillWeapon: an attack skill's weapon, turning the hero's skill frame events into projectiles.
 #pragma once
 
 #include "catalogue/Skill.h"
@@ -16,16 +16,16 @@ class Bullet;
 class SkillWeapon : public Weapon {
 public:
     // Tags to find the effects again.
-    static constexpr int FLAME_TAG = 1978;        // the flame bullet (battle); atom marker and blast (menu)
-    static constexpr int ATOM_AIM_TAG = 1979;     // the atom aim marker (battle)
-    static constexpr int BBQ_TAG = 1982;          // the BBQ bullet
-    static constexpr int MENU_ATOM_TAG = 2012;    // the atom bullet (menu)
-    static constexpr int BATTLE_ATOM_TAG = 2013;  // the atom bullet (battle)
+    static constexpr int FLAME_TAG = 1978;       // the flame bullet (battle); atom marker and blast (menu)
+    static constexpr int ATOM_AIM_TAG = 1979;    // the atom aim marker (battle)
+    static constexpr int BBQ_TAG = 1982;         // the BBQ bullet
+    static constexpr int MENU_ATOM_TAG = 2012;   // the atom bullet (menu)
+    static constexpr int BATTLE_ATOM_TAG = 2013; // the atom bullet (battle)
 
     // Per-level and base damage factors by skill type (0 for buffs and the grenade).
-    static constexpr float PER_LEVEL_FACTOR[Skill::TYPE_COUNT] = {0.f,  0.f,  0.f,  0.03f, 0.1f, 0.2f, 0.02f,
-                                                                  0.04f, 0.02f, 0.1f, 0.1f,  0.1f, 0.f};
-    static constexpr float BASE_FACTOR[Skill::TYPE_COUNT] = {0.f, 0.f, 0.f, 0.4f, 1.0f, 3.0f, 0.2f,
+    static constexpr float PER_LEVEL_FACTOR[Skill::TYPE_COUNT] = {
+        0.f, 0.f, 0.f, 0.03f, 0.1f, 0.2f, 0.02f, 0.04f, 0.02f, 0.1f, 0.1f, 0.1f, 0.f};
+    static constexpr float BASE_FACTOR[Skill::TYPE_COUNT] = {0.f,  0.f,  0.f,  0.4f, 1.0f, 3.0f, 0.2f,
                                                              0.4f, 0.1f, 2.0f, 1.5f, 1.0f, 0.f};
 
     // The machine-gun stream: its first frame event, sound, and how much a running hero's gun

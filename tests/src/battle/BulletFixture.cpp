@@ -1,12 +1,12 @@
 #include "BulletFixture.h"
 
-#include <algorithm>
-#include <string>
-#include <string_view>
-
 #include "engine/armature/ArmatureCache.h"
 #include "engine/node/Scene.h"
 #include "engine/resource/SpriteFrameCache.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace gravok::test {
 
@@ -41,7 +41,8 @@ void BulletFixture::startBattle(int gunPosition) {
     ASSERT_NE(BattleField::s_ptrBattleField, nullptr);
     ASSERT_EQ(m_hero->getParent(), &layer());
     if (!m_hero->getArmature(Hero::ARMATURE_RUN_SHOOT)) m_hero->initInBattle();
-    for (Monster* monster : std::vector<Monster*>(layer().getMonsters())) monster->removeFromParent();
+    for (Monster* monster : std::vector<Monster*>(layer().getMonsters()))
+        monster->removeFromParent();
     m_hero->setPosition(600.f, 150.f);
     m_hero->m_nCritical = -1;
     frames(1);
@@ -72,7 +73,8 @@ void BulletFixture::fireGun(const char* event) {
     m_hero->m_eState = before;
 }
 
-Monster* BulletFixture::addMonster(Monster::MonsterType kind, const engine::Vec2& position, bool facingRight) {
+Monster* BulletFixture::addMonster(Monster::MonsterType kind, const engine::Vec2& position,
+                                   bool facingRight) {
     Monster* monster = Monster::createMonster(kind, false);
     EXPECT_NE(monster, nullptr);
     if (!monster) return nullptr;
@@ -92,20 +94,23 @@ size_t BulletFixture::soundsPlayed(const char* path) const {
     const auto& calls = m_game->harness().audio().calls();
     return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [path](const auto& call) {
         const std::string_view played = call.path;
-        return call.op == engine::RecordingAudioDevice::Op::PlayEffect && played.ends_with(std::string("/") + path);
+        return call.op == engine::RecordingAudioDevice::Op::PlayEffect &&
+               played.ends_with(std::string("/") + path);
     }));
 }
 
 std::vector<Bullet*> BulletFixture::bulletsOnLayer(Bullet::BulletType type) const {
     std::vector<Bullet*> found;
-    engine::Node* home = BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : m_menu;
+    engine::Node* home =
+        BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrBattleLayer : m_menu;
     if (!home) return found;
     for (engine::Node* child : home->getChildren()) {
         auto* bullet = dynamic_cast<Bullet*>(child);
         if (bullet && bullet->getBulletType() == type) found.push_back(bullet);
     }
-    std::sort(found.begin(), found.end(),
-              [](const Bullet* a, const Bullet* b) { return a->getOrderOfArrival() < b->getOrderOfArrival(); });
+    std::sort(found.begin(), found.end(), [](const Bullet* a, const Bullet* b) {
+        return a->getOrderOfArrival() < b->getOrderOfArrival();
+    });
     return found;
 }
 

@@ -1,10 +1,5 @@
-// BulletFixture: a battle scene over the built pack with the profile's hero in its battle layer, for the projectile and skill-weapon tests.
+// BulletFixture: the booted game with the hero in a battle scene (or the menu), for the projectile tests.
 #pragma once
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <vector>
 
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
@@ -16,6 +11,10 @@
 #include "core/Player.h"
 #include "engine/base/Ref.h"
 #include "tests/support/game/GameHarness.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace gravok::test {
 

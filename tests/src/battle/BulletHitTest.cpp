@@ -1,5 +1,4 @@
 #include "BulletFixture.h"
-
 #include "battle/Grenade.h"
 #include "battle/SkillBullet.h"
 
@@ -41,17 +40,19 @@ TEST_F(BulletHitTest, ARocketTouchingTheBodyOnlyAtACornerPasses) {
         bool hits;
     };
     const Case cases[] = {
-        {Bullet::Rocket_Launcher_Bullet, ROCKET_1, {20.f, 2.f}, false},  // box over the corner only
+        {Bullet::Rocket_Launcher_Bullet, ROCKET_1, {20.f, 2.f}, false},   // box over the corner only
         {Bullet::Rocket_Launcher_Bullet, ROCKET_1, {20.f, -12.f}, false}, // its middle beside the body
         {Bullet::Rocket_Launcher_Bullet, ROCKET_1, {-10.f, -12.f}, true}, // its middle inside
         {Bullet::Hand_Gun_Bullet, 0, {10.f, -12.f}, true},                // middle beside, at body height
         {Bullet::Hand_Gun_Bullet, 0, {10.f, 3.f}, false},                 // middle above the body
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.fromTopRight.x << "," << c.fromTopRight.y);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " at " << c.fromTopRight.x << "," << c.fromTopRight.y);
         const int before = zombie->m_nHP;
         const engine::Point corner{body.origin.x + body.size.width, body.origin.y + body.size.height};
-        Bullet* bullet = still(c.type, player().m_vWeapons[static_cast<size_t>(c.gunPosition)], corner + c.fromTopRight);
+        Bullet* bullet =
+            still(c.type, player().m_vWeapons[static_cast<size_t>(c.gunPosition)], corner + c.fromTopRight);
         ASSERT_NE(bullet, nullptr);
         frames(1);
         EXPECT_EQ(bullet->m_bHasHit, c.hits);
@@ -70,8 +71,8 @@ TEST_F(BulletHitTest, TheBlastHitsTheDirectlyHitMonsterAgain) {
     Monster* far = addMonster(Monster::MONSTER_ZOMBIE, {1400.f, 150.f});
     const int hitBefore = hit->m_nHP, nearBefore = near->m_nHP, farBefore = far->m_nHP;
     Weapon* launcher = player().m_vWeapons[ROCKET_1];
-    Bullet* rocket = still(Bullet::Rocket_Launcher_Bullet, launcher,
-                           BattleLayer::getMonsterHeartPosition(hit));
+    Bullet* rocket =
+        still(Bullet::Rocket_Launcher_Bullet, launcher, BattleLayer::getMonsterHeartPosition(hit));
     ASSERT_NE(rocket, nullptr);
     const int direct = rocket->m_nDamage;
     frames(1);
@@ -130,10 +131,12 @@ TEST_F(BulletHitTest, TheLaserPiercesEveryMonsterInItsBeamOnce) {
         before.push_back(row.back()->m_nHP);
     }
     seconds(0.3f);
-    for (size_t i = 0; i < row.size(); ++i) EXPECT_EQ(lost(row[i], before[i]), cannon.getBulletDamage()) << i;
+    for (size_t i = 0; i < row.size(); ++i)
+        EXPECT_EQ(lost(row[i], before[i]), cannon.getBulletDamage()) << i;
     EXPECT_FALSE(laser->m_bHasHit);
     seconds(1.f);
-    for (size_t i = 0; i < row.size(); ++i) EXPECT_EQ(lost(row[i], before[i]), cannon.getBulletDamage()) << i;
+    for (size_t i = 0; i < row.size(); ++i)
+        EXPECT_EQ(lost(row[i], before[i]), cannon.getBulletDamage()) << i;
 }
 
 // When a grenade lands only its own blast hits: a grenade still in the air (here, one over

@@ -1,5 +1,4 @@
 #include "BulletFixture.h"
-
 #include "battle/HeroArmatureUtil.h"
 #include "battle/RocketLauncherBullet.h"
 #include "catalogue/HandGun.h"
@@ -93,7 +92,8 @@ TEST_F(GunFireTest, ARocketCurvesOntoTheFirstMonsterInReach) {
         SetUp();
     }
     standInMenu(ROCKET_1);
-    EXPECT_EQ(static_cast<RocketLauncher*>(hero().m_ptrWeapon)->getTargetPosition({300.f, 200.f}), engine::Point());
+    EXPECT_EQ(static_cast<RocketLauncher*>(hero().m_ptrWeapon)->getTargetPosition({300.f, 200.f}),
+              engine::Point());
 }
 
 // Three pellets fan out at 0, +12 and -12 degrees about the muzzle; one sound for the shot.
@@ -133,7 +133,8 @@ TEST_F(GunFireTest, AnEventWithoutAMuzzleStartsAtTheZeroPoint) {
     startBattle(HAND_GUN_4);
     fireGun("no_such_fire");
     hero().m_ptrWeapon->fire(nullptr);
-    for (Bullet* bullet : layer().getBullets()) EXPECT_EQ(bullet->getPosition(), engine::Point());
+    for (Bullet* bullet : layer().getBullets())
+        EXPECT_EQ(bullet->getPosition(), engine::Point());
 }
 
 // Guns sound only in a battle. The menu's preview shoots the same bullets, on the menu's own

@@ -1,5 +1,4 @@
 #include "BulletFixture.h"
-
 #include "battle/Bomb.h"
 #include "battle/Grenade.h"
 #include "battle/LaserBullet.h"
@@ -20,7 +19,8 @@ TEST_F(SkillWeaponTest, TheMachineGunStreamZigzagsInThrees) {
     startBattle();
     SkillWeapon& gatling = skillWeapon(Skill::Gatling_Gun);
     gatling.fire("machine_gun_fire_start");
-    for (int i = 0; i < 6; ++i) gatling.fire("machine_gun_fire");
+    for (int i = 0; i < 6; ++i)
+        gatling.fire("machine_gun_fire");
     gatling.fire("machine_gun_fire_start");
     const std::vector<Bullet*> shots = bulletsOnLayer(Bullet::Machine_Gun_Bullet);
     ASSERT_EQ(shots.size(), 8u);
@@ -133,7 +133,28 @@ TEST_F(SkillWeaponTest, TheHeroLaserBurnsAfterAQuarterSecondAndEndsWithItsBeam) 
     EXPECT_TRUE(layer().getBullets().empty());
     seconds(1.f);
     EXPECT_TRUE(bulletsOnLayer(Bullet::Laser_Bullet).empty());
-    for (engine::Node* child : layer().getChildren()) EXPECT_EQ(dynamic_cast<engine::Armature*>(child), nullptr);
+    for (engine::Node* child : layer().getChildren())
+        EXPECT_EQ(dynamic_cast<engine::Armature*>(child), nullptr);
+}
+
+// The power cannon's beam fires the way the cannon was started, whichever way the hero turned
+// since, from the cannon's barrel.
+TEST_F(SkillWeaponTest, ThePowerCannonsBeamFiresTheWayTheCannonWasStarted) {
+    startBattle(20);
+    hero().m_nPowerCannonDirection = 0; // started facing left; the hero now faces right
+    skillWeapon(Skill::Power_Cannon).fire("cannon_fire");
+    const std::vector<Bullet*> lasers = bulletsOnLayer(Bullet::Laser_Bullet);
+    ASSERT_EQ(lasers.size(), 1u);
+    auto* laser = static_cast<LaserBullet*>(lasers.front());
+    EXPECT_EQ(laser->getLaserDirection(), 0);
+    EXPECT_EQ(laser->m_ptrArmature->getScaleX(), -1.f);
+    EXPECT_EQ(laser->getPosition(), (laser->getBulletPosition(nullptr) + engine::Vec2{-295.f, 75.f}));
+    engine::Bone* barrel = hero().getArmature(Hero::ARMATURE_CANNON)->getBone("2");
+    const engine::Point bone = layer().convertToNodeSpace(barrel->getWorldPosition());
+    const engine::Size size = barrel->getDisplaySize();
+    EXPECT_EQ(laser->getBulletPosition(nullptr),
+              (engine::Point{bone.x - size.width, bone.y - size.height / 3.f}));
+    EXPECT_EQ(soundsPlayed("lasercanon.ogg"), 1u);
 }
 
 // A laser made without a weapon is the laser mini-boss's: placed at the monster's eyes, on top of
@@ -193,7 +214,8 @@ TEST_F(SkillWeaponTest, ABombsThrowerReadsAsGoneOnceTheMonsterIs) {
 TEST_F(SkillWeaponTest, ThrownProjectilesComeFromTheirOwnFactoriesInABattle) {
     standInMenu();
     for (int type : {static_cast<int>(Bullet::Grenade_Bullet), -1, 12})
-        EXPECT_EQ(Bullet::create(static_cast<Bullet::BulletType>(type), hero().m_ptrWeapon, nullptr), nullptr) << type;
+        EXPECT_EQ(Bullet::create(static_cast<Bullet::BulletType>(type), hero().m_ptrWeapon, nullptr), nullptr)
+            << type;
     EXPECT_EQ(Grenade::create("grenade.png"), nullptr);
     EXPECT_EQ(Bomb::create("HandGunBullet.png"), nullptr);
 }
@@ -203,7 +225,8 @@ TEST_F(SkillWeaponTest, AGrenadeDealsDamageByStage) {
         int stage;
         int damage;
     };
-    for (const Case& c : {Case{1, 160}, Case{50, 846}, Case{100, 1546}}) EXPECT_EQ(Grenade::getDamage(c.stage), c.damage);
+    for (const Case& c : {Case{1, 160}, Case{50, 846}, Case{100, 1546}})
+        EXPECT_EQ(Grenade::getDamage(c.stage), c.damage);
     startBattle();
     Grenade* grenade = Grenade::create("grenade.png");
     ASSERT_NE(grenade, nullptr);
@@ -266,10 +289,14 @@ TEST_F(SkillWeaponTest, EventsThatMatchNoSkillFireNothing) {
         Skill::SkillType skill;
         const char* event;
     };
-    const Case cases[] = {{Skill::Gatling_Gun, "one_shot_gun_fire"}, {Skill::Ice_Bullet, "machine_gun_fire"},
-                          {Skill::Laser_Cannon, "cannon_fire"},     {Skill::Power_Cannon, "one_shot_gun_fire"},
-                          {Skill::Anti_Tank, nullptr},              {Skill::Atom_Bomb, "BBQ_kick_monster"}};
-    for (const Case& c : cases) skillWeapon(c.skill).fire(c.event);
+    const Case cases[] = {{Skill::Gatling_Gun, "one_shot_gun_fire"},
+                          {Skill::Ice_Bullet, "machine_gun_fire"},
+                          {Skill::Laser_Cannon, "cannon_fire"},
+                          {Skill::Power_Cannon, "one_shot_gun_fire"},
+                          {Skill::Anti_Tank, nullptr},
+                          {Skill::Atom_Bomb, "BBQ_kick_monster"}};
+    for (const Case& c : cases)
+        skillWeapon(c.skill).fire(c.event);
     EXPECT_EQ(layer().getChildrenCount(), before);
 }
 

@@ -1,4 +1,4 @@
-// Draws every projectile of the hero mid-flight on the desktop backend (bullets, the rocket and its trail, the skill shots, the atom bomb on its marker, the laser beam, the hit bursts), and checks the picture.
+// Draws every projectile of the hero mid-flight on the desktop backend and checks the picture.
 #include "GameScreenshot.h"
 #include "battle/LaserBullet.h"
 #include "battle/RocketLauncherBullet.h"
@@ -51,10 +51,13 @@ public:
             const float degrees[3] = {0.f, 12.f, -12.f};
             Bullet* pellet = bullet(Bullet::Shot_Gun_Bullet, player->m_vWeapons[10]);
             pellet->setRotation(-degrees[i]);
-            place(pellet, {320.f + 40.f * i, 560.f + 14.f * static_cast<float>(i == 1) - 14.f * static_cast<float>(i == 2)},
+            place(pellet,
+                  {320.f + 40.f * i,
+                   560.f + 14.f * static_cast<float>(i == 1) - 14.f * static_cast<float>(i == 2)},
                   "shot gun pellet");
         }
-        auto* rocket = static_cast<RocketLauncherBullet*>(bullet(Bullet::Rocket_Launcher_Bullet, player->m_vWeapons[20]));
+        auto* rocket = static_cast<RocketLauncherBullet*>(
+            bullet(Bullet::Rocket_Launcher_Bullet, player->m_vWeapons[20]));
         rocket->setRotation(-20.f);
         place(rocket, {560.f, 560.f}, "rocket");
         for (int i = 0; i < 6; ++i) {
@@ -102,7 +105,8 @@ public:
 
 private:
     SkillWeapon* weapon(Skill::SkillType type) {
-        return static_cast<AttackSkill*>(Player::getInstance()->m_vSkills[static_cast<size_t>(type)])->getSkillWeapon();
+        return static_cast<AttackSkill*>(Player::getInstance()->m_vSkills[static_cast<size_t>(type)])
+            ->getSkillWeapon();
     }
     Bullet* bullet(Bullet::BulletType type, Weapon* from) { return Bullet::create(type, from, nullptr); }
     void place(Bullet* bullet, engine::Vec2 at, const char* what) {
@@ -127,7 +131,9 @@ private:
 
 class ProjectileScreenshotTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { s_shot = gravok::test::captureGame(s_app, WIDTH, HEIGHT, 3, "projectiles.png"); }
+    static void SetUpTestSuite() {
+        s_shot = gravok::test::captureGame(s_app, WIDTH, HEIGHT, 3, "projectiles.png");
+    }
     static void TearDownTestSuite() { s_shot.release(); }
     void SetUp() override {
         ASSERT_EQ(s_shot.status, 0) << s_shot.error;
