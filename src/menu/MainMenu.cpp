@@ -29,6 +29,7 @@
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/resource/Dictionary.h"
+#include "engine/resource/Files.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -375,6 +376,7 @@ bool MainMenu::init() {
     // The tabs fill texts while they are built and entered; the table is loaded again on entry.
     setupLanguage4Strings();
     m_nEntryStage = Player::getInstance()->Stage();
+    loadMissingSheets();
     Deserialize();
 
     m_ptrWidgetLayer = engine::Layer::create();
@@ -399,6 +401,14 @@ bool MainMenu::init() {
     loadOrUnloadEffectSoundInUI(LOAD);
     initTouchListener();
     return true;
+}
+
+void MainMenu::loadMissingSheets() {
+    auto& frames = engine::SpriteFrameCache::getInstance();
+    const auto& files = engine::Files::getInstance();
+    for (const char* sheet : SHEETS)
+        if (!frames.isSpriteFramesWithFileLoaded(sheet) && files.isFileExist(sheet))
+            frames.addSpriteFramesWithFile(sheet);
 }
 
 void MainMenu::Deserialize() {

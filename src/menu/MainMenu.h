@@ -111,6 +111,26 @@ public:
     // Enlarged back and fight buttons: this much wider on each side, one button height lower.
     static constexpr float ENLARGE_X = 60.f;
 
+    // The sheets the menu draws from, in the loading screen's order: the guns' pictures that the
+    // hero's gun bones wear, the skill previews' effects, then the menu's and its tabs' own.
+    static constexpr const char* SHEETS[] = {"Weapon/Weapon.plist",
+                                             "Battle/atom_effect.plist",
+                                             "Hero/Buff/BuffEffect.plist",
+                                             "MainMenu/MainMenu0.plist",
+                                             "MainMenu/SkillTab/SkillTab0.plist",
+                                             "MainMenu/ShopTab/ShopTab0.plist",
+                                             "MainMenu/HeroTab/HeroTab0.plist",
+                                             "MainMenu/GunTab/GunTab0.plist",
+                                             "MainMenu/JewelTab/JewelTab0.plist",
+                                             "MainMenu/AchievementTab/AchievementTab0.plist",
+                                             "MainMenu/SignInLayer/SignInLayer0.plist",
+                                             "MainMenu/SignInLayer/signin.plist",
+                                             "MainMenu/RecommendWeaponLayer/RecommendWeaponLayer0.plist"};
+    // Loads whichever of SHEETS the pack has and the cache lacks. The loading screen normally
+    // brought them all in; a start straight into the menu did not, and a hero dressed without
+    // the guns' sheet has no gun picture to show.
+    static void loadMissingSheets();
+
     static engine::Scene* createScene();
     static MainMenu* create();
     ~MainMenu() override;

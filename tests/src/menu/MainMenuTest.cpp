@@ -6,7 +6,10 @@
 #include "core/Cover.h"
 #include "core/Hooks.h"
 #include "core/JniUtil.h"
+#include "engine/armature/Armature.h"
+#include "engine/armature/Bone.h"
 #include "engine/audio/Audio.h"
+#include "engine/resource/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextBMFont.h"
@@ -42,6 +45,26 @@ TEST_F(MainMenuTest, BuildsFromItsLayoutWithEveryWidgetBoundOnTheHeroTab) {
     for (const char* touchable : {"SkillButton", "GunButton", "ShopButton"})
         EXPECT_TRUE(widget(touchable)->isTouchEnabled()) << "a hidden tab button still switches: " << touchable;
     EXPECT_FALSE(widget("Button_BuyOrEquip")->isTouchEnabled());
+}
+
+TEST_F(MainMenuTest, OpenedWithoutTheLoadingScreenTheMenuLoadsTheGunPicturesBeforeItDressesTheHero) {
+    game = std::make_unique<GameHarness>();
+    engine::SpriteFrameCache::getInstance().removeSpriteFramesFromFile("Weapon/Weapon.plist");
+    game->clearLog();
+    openMenu();
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded("Weapon/Weapon.plist"));
+    EXPECT_EQ(game->warningsWith("has no display"), 0u);
+    Hero* hero = Player::getInstance()->m_ptrHero;
+    ASSERT_NE(hero, nullptr);
+    // The first pistol hangs on slot 1 of the gun bones of the standing and shooting poses.
+    for (const int pose : {Hero::ARMATURE_STAND, Hero::ARMATURE_SHOOT}) {
+        engine::Armature* armature = hero->getArmature(pose);
+        ASSERT_NE(armature, nullptr) << pose;
+        const engine::Bone* gun = armature->getBone("gun3");
+        ASSERT_NE(gun, nullptr) << pose;
+        EXPECT_GT(gun->getDisplayCount(), 1) << pose;
+        EXPECT_EQ(gun->getDisplayIndex(), 1) << pose;
+    }
 }
 
 TEST_F(MainMenuTest, TheJewelAndAchievementTabsAppearAfterStageTwo) {
