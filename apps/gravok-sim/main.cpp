@@ -1,5 +1,6 @@
 // gravok-sim: starts the game on the headless backend and plays the whole game (or a battle, or a recorded run), reporting what ran.
 #include "AppOptions.h"
+#include "BattleSweep.h"
 #include "DesktopHostBridge.h"
 #include "WholeGameRun.h"
 #include "WindowFocus.h"
@@ -52,21 +53,33 @@ std::string makeScratchDir() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::vector<std::string> arguments(argv + 1, argv + argc);
     AppOptions options;
     std::string error;
-    if (!AppOptionsParser::parse(AppOptionsParser::Program::Simulator, arguments, options, error)) {
+    gravok::sim::SweepOptions sweep;
+    if (!gravok::sim::SweepOptions::take(arguments, sweep, error) ||
+        !AppOptionsParser::parse(AppOptionsParser::Program::Simulator, arguments, options, error)) {
         std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
         return 2;
     }
     if (options.help) {
         std::fputs(AppOptionsParser::usage(AppOptionsParser::Program::Simulator).c_str(), stdout);
+        std::fputs(gravok::sim::SweepOptions::usage().c_str(), stdout);
         return 0;
     }
     const std::string assets = AppOptionsParser::findAssetDir(options.assets, GRAVOK_ASSET_DIR);
     if (!AppOptionsParser::checkAssetDir(assets, options.assets, error)) {
         std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
         return 2;
+    }
+    if (sweep.active) {
+        if (!options.replayInput.empty() || !options.writable.empty()) {
+            std::fprintf(stderr, "gravok-sim: battles by stage take neither --replay nor --writable\n");
+            return 2;
+        }
+        gravok::sim::BattleSetup setup{assets, options.store, options.seed, options.autoplayRevive,
+                                       options.battleLog};
+        return gravok::sim::BattleSweep(sweep, setup).run(stdout);
     }
     const std::string scratch = options.writable.empty() ? makeScratchDir() : std::string();
     std::string writable = options.writable.empty() ? scratch : options.writable;

@@ -214,7 +214,8 @@ void BattleComplete::applyBattleReward() {
                           {"stage", stage},
                           {"kills", kills},
                           {"coins", m_nRewardCoins},
-                          {"crystals", m_nRewardCrystals}});
+                          {"crystals", m_nRewardCrystals},
+                          {"jewel", m_nDroppedJewel}});
 }
 
 void BattleComplete::dropJewel() {

@@ -1,0 +1,135 @@
+#include "SweepOptions.h"
+
+#include <charconv>
+#include <cstdlib>
+
+namespace gravok::sim {
+
+namespace {
+
+bool parseInt(const std::string& text, int low, int high, int& out) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end || value < low || value > high) return false;
+    out = value;
+    return true;
+}
+
+// "7" or "1-100".
+bool parseStages(const std::string& text, int& first, int& last) {
+    const size_t dash = text.find('-');
+    if (dash == std::string::npos) {
+        if (!parseInt(text, 1, SweepOptions::MAX_STAGE, first)) return false;
+        last = first;
+        return true;
+    }
+    return parseInt(text.substr(0, dash), 1, SweepOptions::MAX_STAGE, first) &&
+           parseInt(text.substr(dash + 1), 1, SweepOptions::MAX_STAGE, last) && first <= last;
+}
+
+} // namespace
+
+bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, std::string& error) {
+    out = SweepOptions{};
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        std::string arg = arguments[i];
+        std::string value;
+        bool hasInlineValue = false;
+        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasInlineValue = true;
+        }
+        auto takeValue = [&]() -> bool {
+            if (hasInlineValue) return true;
+            if (i + 1 >= arguments.size()) {
+                error = arg + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+        auto takeInt = [&](int low, int high, int& target) -> bool {
+            if (!takeValue()) return false;
+            if (parseInt(value, low, high, target)) return true;
+            error = arg + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                    ", not \"" + value + "\"";
+            return false;
+        };
+        auto takeFile = [&](std::string& target) -> bool {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = arg + " needs a file name";
+                return false;
+            }
+            target = value;
+            return true;
+        };
+
+        bool mine = true;
+        if (arg == "--stage") {
+            if (!takeValue()) return false;
+            if (!parseStages(value, out.firstStage, out.lastStage)) {
+                error = "--stage wants a stage or a range FIRST-LAST from 1 to " + std::to_string(MAX_STAGE) +
+                        ", not \"" + value + "\"";
+                return false;
+            }
+        } else if (arg == "--battles") {
+            if (!takeInt(1, MAX_BATTLES, out.battles)) return false;
+        } else if (arg == "--jobs") {
+            if (!takeInt(1, MAX_JOBS, out.jobs)) return false;
+        } else if (arg == "--skill") {
+            if (!takeValue()) return false;
+            char* end = nullptr;
+            const double skill = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(skill >= 0.0 && skill <= 1.0)) {
+                error = "--skill wants a skill from 0 to 1, not \"" + value + "\"";
+                return false;
+            }
+            out.skill = static_cast<float>(skill);
+        } else if (arg == "--report") {
+            out.report = true;
+        } else if (arg == "--csv") {
+            if (!takeFile(out.csv)) return false;
+        } else if (arg == "--chart") {
+            if (!takeFile(out.chart)) return false;
+        } else if (arg == "--progress" || arg == "--no-progress") {
+            out.progress = arg == "--progress" ? Progress::On : Progress::Off;
+        } else if (arg == "--kit") {
+            if (!takeValue()) return false;
+            if (value != "new" && value != "stage") {
+                error = "--kit wants new or stage, not \"" + value + "\"";
+                return false;
+            }
+            out.kit = value == "new" ? Kit::New : Kit::Stage;
+        } else if (arg == "--max-seconds") {
+            if (!takeInt(1, 86400, out.maxSeconds)) return false;
+        } else {
+            mine = false;
+            rest.push_back(arguments[i]);
+        }
+        if (mine && arg != "--progress" && arg != "--no-progress") out.active = true;
+    }
+    arguments = std::move(rest);
+    return true;
+}
+
+std::string SweepOptions::usage() {
+    return "battles (any of these plays seeded battles, each in its own process):\n"
+           "  --stage S|A-B      the stage, or every stage from A to B (default 1)\n"
+           "  --battles N        battles per stage (default 1); the k-th battle of the run has seed --seed + k\n"
+           "  --skill X          the scripted player's skill, 0 to 1 (default 0.8)\n"
+           "  --kit new|stage    the hero's equipment: a new player's, or everything the stage lets him buy (default)\n"
+           "  --jobs N           battles played at once; the results are those of a serial run\n"
+           "  --report           a table per stage: win rate, battle length, kills by kind, coins, crystals,\n"
+           "                     jewels, revives bought\n"
+           "  --csv FILE         the same figures as CSV      --chart FILE  win rate and coins by stage as a PNG\n"
+           "  --max-seconds N    give a battle up after N seconds of game time (default 900)\n"
+           "  --progress, --no-progress  a progress bar on stderr (default: when it is a terminal)\n"
+           "  --battle-log FILE  every battle's event log, one after the other\n"
+           "  --autoplay-revive  the scripted player pays for one revive a battle\n";
+}
+
+} // namespace gravok::sim

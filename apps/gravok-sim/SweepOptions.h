@@ -1,0 +1,41 @@
+// SweepOptions: the options of a run of many seeded battles, taken off gravok-sim's command line.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace gravok::sim {
+
+// gravok-sim reads these before the common parser sees the rest of its command line, so that the
+// desktop program and the common options stay as they are. Any of them turns the run into a
+// sweep: battles at one stage or a range of stages, each in its own process, with the seed base +
+// k for the k-th battle (0-based, stage by stage), so a single battle can always be played again
+// alone with --stage S --seed base+k.
+struct SweepOptions {
+    enum class Progress { Auto, On, Off };
+    enum class Kit { New, Stage };
+
+    bool active = false;
+    int firstStage = 1;
+    int lastStage = 1;
+    int battles = 1;                  // per stage
+    float skill = 0.8f;               // the scripted player's skill, 0 to 1
+    int jobs = 1;                     // battles played at the same time
+    bool report = false;              // the table per stage instead of a line per battle
+    std::string csv;                  // the per-stage figures as CSV
+    std::string chart;                // win rate and coins by stage as a PNG
+    Progress progress = Progress::Auto;  // Auto: a bar on stderr when it is a terminal
+    Kit kit = Kit::Stage;             // the hero's equipment: a new player's, or all the stage allows
+    int maxSeconds = 900;             // a battle still running after this much game time is given up
+
+    static constexpr int MAX_STAGE = 10000;
+    static constexpr int MAX_BATTLES = 1000000;
+    static constexpr int MAX_JOBS = 256;
+
+    // Removes the sweep's options from `arguments` and fills `out`; false with one line in
+    // `error` on a bad value. The rest is left for the common parser.
+    static bool take(std::vector<std::string>& arguments, SweepOptions& out, std::string& error);
+    static std::string usage();
+};
+
+} // namespace gravok::sim

@@ -1,0 +1,110 @@
+// gravok-sim playing many seeded battles: the same figures serial and in parallel, the report's
+// table, CSV and chart, and the options it refuses.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/Harness.h"
+
+namespace gravok::test {
+namespace {
+
+struct SweepRun {
+    int status = -1;
+    std::string output;
+};
+
+SweepRun runSim(const std::string& arguments) {
+    const std::string command = std::string("'") + GRAVOK_SIM_BINARY + "' " + arguments + " 2>/dev/null";
+    SweepRun run;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        std::array<char, 512> chunk{};
+        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe)) run.output += chunk.data();
+        run.status = pclose(pipe);
+    }
+    return run;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class SweepRunTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_folder, ignored);
+    }
+    std::string m_folder = Harness::makeTemporaryFolder();
+};
+
+TEST_F(SweepRunTest, BattlesInParallelTellWhatASerialRunTellsInTheSameOrder) {
+    // Two stages, two battles each: a short sweep whose battles end in another order when they
+    // run side by side.
+    const std::string sweep = "--stage 2-3 --battles 2 --seed 40 --max-seconds 200 --no-progress";
+    const SweepRun serial = runSim(sweep + " --battle-log '" + m_folder + "serial.log'");
+    const SweepRun parallel = runSim(sweep + " --jobs 4 --battle-log '" + m_folder + "parallel.log'");
+    ASSERT_EQ(serial.status, 0) << serial.output;
+    EXPECT_EQ(serial.output, parallel.output);
+    const std::string log = readFile(m_folder + "serial.log");
+    EXPECT_TRUE(log == readFile(m_folder + "parallel.log")) << "the battles' logs differ between the two runs";
+
+    // A line per battle in order, each with its own seed; the logs follow one another.
+    EXPECT_NE(serial.output.find("battle 1/4 stage 2 seed 40: "), std::string::npos) << serial.output;
+    EXPECT_NE(serial.output.find("battle 4/4 stage 3 seed 43: "), std::string::npos) << serial.output;
+    size_t starts = 0;
+    for (size_t at = log.find(" battleStart "); at != std::string::npos; at = log.find(" battleStart ", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 4u);
+
+    // The fourth battle played alone is the fourth battle of the sweep.
+    const SweepRun alone = runSim("--stage 3 --seed 43 --max-seconds 200 --no-progress");
+    ASSERT_EQ(alone.status, 0);
+    const std::string fourth = serial.output.substr(serial.output.find("battle 4/4"));
+    EXPECT_EQ(alone.output.substr(alone.output.find(':')), fourth.substr(fourth.find(':')));
+}
+
+TEST_F(SweepRunTest, TheReportIsATableACsvAndAChart) {
+    const std::string csv = m_folder + "report.csv";
+    const std::string chart = m_folder + "report.png";
+    const SweepRun run = runSim("--stage 4-5 --battles 1 --seed 7 --kit new --jobs 2 --report --csv '" + csv +
+                           "' --chart '" + chart + "' --no-progress");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.rfind("stage battles  won %  length s", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("\n    4       1 "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("\n  all       2 "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("battle 1/2"), std::string::npos) << "the report replaces the battle lines";
+
+    const std::string table = readFile(csv);
+    EXPECT_EQ(table.rfind("stage,battles,wins,win_rate,unfinished,mean_seconds,kills_zombie,", 0), 0u) << table;
+    EXPECT_NE(table.find("\n4,1,"), std::string::npos) << table;
+    EXPECT_NE(table.find("\n5,1,"), std::string::npos) << table;
+
+    // An RGB PNG of 1000 x 600.
+    const std::string png = readFile(chart);
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\xe8\0\0\x02\x58", 8));
+}
+
+TEST_F(SweepRunTest, BadSweepOptionsAreOneLineAndExitCodeTwo) {
+    for (const char* arguments : {"--stage 0", "--stage 9-3", "--stage x", "--battles 0", "--jobs 999", "--skill 1.5",
+                                  "--kit rich", "--csv", "--stage 2 --replay some.rec"}) {
+        SCOPED_TRACE(arguments);
+        const SweepRun run = runSim(arguments);
+        EXPECT_EQ(run.status >> 8, 2);
+        EXPECT_TRUE(run.output.empty()) << run.output;
+    }
+}
+
+} // namespace
+} // namespace gravok::test
