@@ -12,7 +12,7 @@ namespace gravok::sim {
 
 namespace {
 
-constexpr const char* KIND_NAMES[BattleResult::KINDS] = {"zombie", "goblin", "ghost",   "vampire", "naga",
+constexpr const char* KIND_NAMES[BattleResult::KINDS] = {"zombie", "goblin", "ghost",  "vampire",  "naga",
                                                          "laser",  "demon",  "dragon", "icedragon"};
 
 void add(BalanceReport::Stage& into, const BattleResult& r) {
@@ -23,7 +23,8 @@ void add(BalanceReport::Stage& into, const BattleResult& r) {
     ++into.battles;
     if (r.won()) ++into.wins;
     into.seconds += r.seconds();
-    for (size_t k = 0; k < r.kills.size(); ++k) into.kills[k] += r.kills[k];
+    for (size_t k = 0; k < r.kills.size(); ++k)
+        into.kills[k] += r.kills[k];
     into.coins += r.coins;
     into.crystals += r.crystals;
     into.jewels += r.jewels;
@@ -35,7 +36,8 @@ void average(BalanceReport::Stage& s) {
     if (s.battles == 0) return;
     const double n = s.battles;
     s.seconds /= n;
-    for (double& k : s.kills) k /= n;
+    for (double& k : s.kills)
+        k /= n;
     s.coins /= n;
     s.crystals /= n;
     s.jewels /= n;
@@ -83,28 +85,33 @@ std::string BalanceReport::table() const {
     out += "    coins crystals  jewels revives\n";
     const auto row = [&](const std::string& label, const Stage& s) {
         char head[96];
-        std::snprintf(head, sizeof head, "%5s %7d %6.1f %9.1f", label.c_str(), s.battles, s.winRate(), s.seconds);
+        std::snprintf(head, sizeof head, "%5s %7d %6.1f %9.1f", label.c_str(), s.battles, s.winRate(),
+                      s.seconds);
         std::string line = head;
-        for (double k : s.kills) line += format("%10.1f", k);
+        for (double k : s.kills)
+            line += format("%10.1f", k);
         line += format("%9.0f", s.coins) + format("%9.2f", s.crystals) + format("%8.2f", s.jewels) +
                 format("%8.0f", s.revives);
         if (s.unfinished) line += "  (" + std::to_string(s.unfinished) + " unfinished)";
         return line + "\n";
     };
-    for (const Stage& s : m_stages) out += row(std::to_string(s.stage), s);
+    for (const Stage& s : m_stages)
+        out += row(std::to_string(s.stage), s);
     if (m_stages.size() > 1) out += row("all", m_total);
     return out;
 }
 
 std::string BalanceReport::csv() const {
     std::string out = "stage,battles,wins,win_rate,unfinished,mean_seconds";
-    for (const char* name : KIND_NAMES) out += std::string(",kills_") + name;
+    for (const char* name : KIND_NAMES)
+        out += std::string(",kills_") + name;
     out += ",mean_coins,mean_crystals,mean_jewels,revives_bought\n";
     for (const Stage& s : m_stages) {
-        out += std::to_string(s.stage) + "," + std::to_string(s.battles) + "," + std::to_string(s.wins) + "," +
-               format("%.4f", s.winRate() / 100.0) + "," + std::to_string(s.unfinished) + "," +
+        out += std::to_string(s.stage) + "," + std::to_string(s.battles) + "," + std::to_string(s.wins) +
+               "," + format("%.4f", s.winRate() / 100.0) + "," + std::to_string(s.unfinished) + "," +
                format("%.2f", s.seconds);
-        for (double k : s.kills) out += format(",%.2f", k);
+        for (double k : s.kills)
+            out += format(",%.2f", k);
         out += format(",%.1f", s.coins) + format(",%.3f", s.crystals) + format(",%.3f", s.jewels) + "," +
                std::to_string(s.revives) + "\n";
     }
@@ -119,7 +126,8 @@ bool BalanceReport::writeCsv(const std::string& path) const {
 
 bool BalanceReport::writeChart(const std::string& path) const {
     using Colour = ChartImage::Colour;
-    constexpr Colour BACK{250, 250, 246}, INK{40, 40, 48}, GRID{214, 214, 208}, WIN{70, 140, 90}, COIN{214, 150, 30};
+    constexpr Colour BACK{250, 250, 246}, INK{40, 40, 48}, GRID{214, 214, 208}, WIN{70, 140, 90},
+        COIN{214, 150, 30};
     constexpr int WIDTH = 1000, HEIGHT = 600, LEFT = 80, RIGHT = 24, PANEL = 210;
     constexpr int TOP_WIN = 50, TOP_COINS = TOP_WIN + PANEL + 70;
     ChartImage image(WIDTH, HEIGHT, BACK);
@@ -129,7 +137,8 @@ bool BalanceReport::writeChart(const std::string& path) const {
     const auto slotX = [&](int i) { return LEFT + static_cast<int>(std::lround(slot * i)); };
 
     double topCoins = 0;
-    for (const Stage& s : m_stages) topCoins = std::max(topCoins, s.coins);
+    for (const Stage& s : m_stages)
+        topCoins = std::max(topCoins, s.coins);
     topCoins = niceCeiling(topCoins);
 
     const auto panel = [&](int top, const std::string& title, double top_value, const char* unit) {
@@ -156,7 +165,8 @@ bool BalanceReport::writeChart(const std::string& path) const {
 
     panel(TOP_WIN, "WIN RATE BY STAGE", 100, "%");
     for (int i = 0; i < static_cast<int>(m_stages.size()); ++i) {
-        const int height = static_cast<int>(std::lround(m_stages[static_cast<size_t>(i)].winRate() * PANEL / 100.0));
+        const int height =
+            static_cast<int>(std::lround(m_stages[static_cast<size_t>(i)].winRate() * PANEL / 100.0));
         const int x0 = slotX(i) + 1, x1 = std::max(x0 + 1, slotX(i + 1) - 1);
         image.fillRect(x0, TOP_WIN + PANEL - height, x1 - x0, height, WIN);
     }
@@ -165,7 +175,9 @@ bool BalanceReport::writeChart(const std::string& path) const {
     int lastX = -1, lastY = -1;
     for (int i = 0; i < static_cast<int>(m_stages.size()); ++i) {
         const int x = (slotX(i) + slotX(i + 1)) / 2;
-        const int y = TOP_COINS + PANEL - static_cast<int>(std::lround(m_stages[static_cast<size_t>(i)].coins * PANEL / topCoins));
+        const int y =
+            TOP_COINS + PANEL -
+            static_cast<int>(std::lround(m_stages[static_cast<size_t>(i)].coins * PANEL / topCoins));
         if (lastX >= 0) image.line(lastX, lastY, x, y, COIN, 3);
         image.fillRect(x - 2, y - 2, 5, 5, COIN);
         lastX = x;

@@ -13,15 +13,15 @@ public:
     // The figures of one stage; the means are per battle played to its end.
     struct Stage {
         int stage = 0;
-        int battles = 0;  // played to the result panel
+        int battles = 0; // played to the result panel
         int wins = 0;
-        int unfinished = 0;  // given up or failed
+        int unfinished = 0; // given up or failed
         double seconds = 0;
         std::array<double, BattleResult::KINDS> kills{};
         double coins = 0;
         double crystals = 0;
         double jewels = 0;
-        int revives = 0;  // bought, in all
+        int revives = 0; // bought, in all
         double winRate() const { return battles ? 100.0 * wins / battles : 0.0; }
     };
 

@@ -36,7 +36,8 @@ namespace gravok::sim {
 
 int BattleResult::totalKills() const {
     int total = 0;
-    for (int k : kills) total += k;
+    for (int k : kills)
+        total += k;
     return total;
 }
 
@@ -44,10 +45,14 @@ namespace {
 
 const char* endName(BattleResult::End end) {
     switch (end) {
-    case BattleResult::End::Won: return "won";
-    case BattleResult::End::Lost: return "lost";
-    case BattleResult::End::GaveUp: return "gaveup";
-    case BattleResult::End::Failed: break;
+    case BattleResult::End::Won:
+        return "won";
+    case BattleResult::End::Lost:
+        return "lost";
+    case BattleResult::End::GaveUp:
+        return "gaveup";
+    case BattleResult::End::Failed:
+        break;
     }
     return "failed";
 }
@@ -62,11 +67,12 @@ template <class T> bool readNumber(std::istringstream& in, T& out) {
 } // namespace
 
 std::string BattleResult::encode() const {
-    std::string line = "result " + std::to_string(index) + " " + std::to_string(stage) + " " + std::to_string(seed) +
-                       " " + endName(end) + " " + std::to_string(frames);
-    for (int k : kills) line += " " + std::to_string(k);
-    line += " " + std::to_string(coins) + " " + std::to_string(crystals) + " " + std::to_string(jewels) + " " +
-            std::to_string(revives);
+    std::string line = "result " + std::to_string(index) + " " + std::to_string(stage) + " " +
+                       std::to_string(seed) + " " + endName(end) + " " + std::to_string(frames);
+    for (int k : kills)
+        line += " " + std::to_string(k);
+    line += " " + std::to_string(coins) + " " + std::to_string(crystals) + " " + std::to_string(jewels) +
+            " " + std::to_string(revives);
     return line;
 }
 
@@ -78,10 +84,14 @@ bool BattleResult::decode(const std::string& line, BattleResult& out) {
     if (!readNumber(in, r.index) || !readNumber(in, r.stage) || !readNumber(in, r.seed) || !(in >> end) ||
         !readNumber(in, r.frames))
         return false;
-    if (end == "won") r.end = End::Won;
-    else if (end == "lost") r.end = End::Lost;
-    else if (end == "gaveup") r.end = End::GaveUp;
-    else return false;
+    if (end == "won")
+        r.end = End::Won;
+    else if (end == "lost")
+        r.end = End::Lost;
+    else if (end == "gaveup")
+        r.end = End::GaveUp;
+    else
+        return false;
     for (int& k : r.kills)
         if (!readNumber(in, k)) return false;
     if (!readNumber(in, r.coins) || !readNumber(in, r.crystals) || !readNumber(in, r.jewels) ||
@@ -102,8 +112,8 @@ std::string BattleResult::describe(int total) const {
     const auto plural = [](int n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
     };
-    return line + ", " + plural(totalKills(), "kill", "kills") + ", " + plural(coins, "coin", "coins") + ", " +
-           plural(crystals, "crystal", "crystals") + ", " + plural(jewels, "jewel", "jewels") + ", " +
+    return line + ", " + plural(totalKills(), "kill", "kills") + ", " + plural(coins, "coin", "coins") +
+           ", " + plural(crystals, "crystal", "crystals") + ", " + plural(jewels, "jewel", "jewels") + ", " +
            plural(revives, "revive", "revives") + " bought";
 }
 
@@ -186,7 +196,8 @@ void equipForStage(int stage) {
     std::vector<Skill*> attacks;
     for (Skill* skill : player->m_vSkills) {
         if (!skill || skill->getSkillType() == Skill::Throw_Grenade) continue;
-        while (skill->getLevel() < skill->getMaxLv() && skill->getUnlockGameStage() <= stage) skill->upgrade();
+        while (skill->getLevel() < skill->getMaxLv() && skill->getUnlockGameStage() <= stage)
+            skill->upgrade();
         if (skill->getLevel() > 0 && skill->getSkillType() >= Skill::Gatling_Gun) attacks.push_back(skill);
     }
     std::stable_sort(attacks.begin(), attacks.end(), [](const Skill* a, const Skill* b) {
@@ -194,7 +205,8 @@ void equipForStage(int stage) {
     });
     std::string groups;
     for (int g = 0; g < Hero::SKILL_GROUPS; ++g) {
-        if (g < static_cast<int>(attacks.size())) groups += std::to_string(static_cast<int>(attacks[g]->getSkillType()));
+        if (g < static_cast<int>(attacks.size()))
+            groups += std::to_string(static_cast<int>(attacks[g]->getSkillType()));
         groups += std::string(Hero::SKILL_SLOTS - 1, Hero::SKILL_SLOT_SEPARATOR);
         groups += Hero::SKILL_SLOT_SEPARATOR;
         groups += Hero::SKILL_GROUP_SEPARATOR;
@@ -210,8 +222,9 @@ void equipForStage(int stage) {
     engine::KeyValueStore& store = engine::KeyValueStore::getInstance();
     store.setStringForKey(Hero::EQUIP_SKILLS_KEY, groups);
     if (newest)
-        store.setStringForKey(Hero::EQUIP_WEAPON_KEY, std::to_string(static_cast<int>(newest->getWeaponType())) +
-                                                          "," + std::to_string(newest->getIndex()));
+        store.setStringForKey(Hero::EQUIP_WEAPON_KEY,
+                              std::to_string(static_cast<int>(newest->getWeaponType())) + "," +
+                                  std::to_string(newest->getIndex()));
     store.flush();
 }
 
@@ -233,8 +246,8 @@ std::string readFile(const std::string& path) {
 
 // --- one battle, in this process -----------------------------------------------------------
 
-BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSetup& setup, int stage, uint64_t seed,
-                                     std::string* log) {
+BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSetup& setup, int stage,
+                                     uint64_t seed, std::string* log) {
     BattleResult result;
     result.stage = stage;
     result.seed = seed;
@@ -249,7 +262,8 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
         const SweepOptions::Kit kit = options.kit;
         Hooks::setFirstScene([stage, kit, skill = options.skill, revive = setup.acceptRevive] {
             Player* player = Player::getInstance();
-            while (player->Stage() < stage) player->upgradeStage();
+            while (player->Stage() < stage)
+                player->upgradeStage();
             if (kit == SweepOptions::Kit::Stage) equipForStage(stage);
             return QuickBattle::createScene(skill, revive);
         });
@@ -265,7 +279,8 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
             result.failure = "the game did not launch";
         } else {
             const uint64_t limit = static_cast<uint64_t>(options.maxSeconds) * 60;
-            while (!tally.done() && !(tally.started() && platform.framesStepped() - tally.startFrame() > limit) &&
+            while (!tally.done() &&
+                   !(tally.started() && platform.framesStepped() - tally.startFrame() > limit) &&
                    platform.framesStepped() < limit * 2)
                 platform.stepFrame(1.f / 60.f);
             const int index = result.index;
@@ -331,18 +346,19 @@ int BattleSweep::run(std::FILE* out) {
         BattleResult decoded;
         const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         // A sanitizer that reports and lets the battle go on still found something.
-        const bool finding = err.find("runtime error:") != std::string::npos ||
-                             err.find("Sanitizer") != std::string::npos;
+        const bool finding =
+            err.find("runtime error:") != std::string::npos || err.find("Sanitizer") != std::string::npos;
         if (exitedWell && !finding && BattleResult::decode(text.substr(0, newline), decoded)) {
             result = decoded;
             if (log && newline != std::string::npos) *log = text.substr(newline + 1);
         } else {
             result.end = BattleResult::End::Failed;
-            result.failure = finding                ? std::string("a sanitizer finding")
+            result.failure = finding               ? std::string("a sanitizer finding")
                              : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                    : "exit status " + std::to_string(WEXITSTATUS(status));
-            std::fprintf(stderr, "%sgravok-sim: battle %zu (seed %llu): %s; its output:\n%s", midLine ? "\n" : "",
-                         k + 1, static_cast<unsigned long long>(result.seed), result.failure.c_str(), err.c_str());
+            std::fprintf(stderr, "%sgravok-sim: battle %zu (seed %llu): %s; its output:\n%s",
+                         midLine ? "\n" : "", k + 1, static_cast<unsigned long long>(result.seed),
+                         result.failure.c_str(), err.c_str());
         }
         std::error_code ec;
         std::filesystem::remove(resultPath(k), ec);
@@ -352,7 +368,8 @@ int BattleSweep::run(std::FILE* out) {
     while (finished < total) {
         while (next < total && running.size() < static_cast<size_t>(m_options.jobs)) {
             const size_t k = next++;
-            const int stage = m_options.firstStage + static_cast<int>(k / static_cast<size_t>(m_options.battles));
+            const int stage =
+                m_options.firstStage + static_cast<int>(k / static_cast<size_t>(m_options.battles));
             const uint64_t seed = m_setup.seedBase + k;
             m_results[k].index = static_cast<int>(k);
             m_results[k].stage = stage;

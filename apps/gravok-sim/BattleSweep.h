@@ -1,4 +1,5 @@
-// BattleSweep: many seeded battles fought by the scripted player, each in its own process, told in the order they were asked for.
+// BattleSweep: many seeded battles fought by the scripted player, each in its own process, told in the order
+// they were asked for.
 #pragma once
 
 #include "SweepOptions.h"
@@ -13,21 +14,21 @@ namespace gravok::sim {
 
 // What one battle came to, read off its event log.
 struct BattleResult {
-    static constexpr int KINDS = 9;  // the monster kinds, in the catalogue's order
+    static constexpr int KINDS = 9; // the monster kinds, in the catalogue's order
 
     enum class End { Won, Lost, GaveUp, Failed };
 
-    int index = 0;       // 0-based in the sweep
+    int index = 0; // 0-based in the sweep
     int stage = 1;
     uint64_t seed = 0;
     End end = End::Failed;
-    uint64_t frames = 0;  // from the battle's start to the result panel's rewards
+    uint64_t frames = 0; // from the battle's start to the result panel's rewards
     std::array<int, KINDS> kills{};
-    int coins = 0;        // paid by kills and by the result panel
+    int coins = 0; // paid by kills and by the result panel
     int crystals = 0;
     int jewels = 0;
-    int revives = 0;      // revives bought
-    std::string failure;  // End::Failed: how the battle's process ended
+    int revives = 0;     // revives bought
+    std::string failure; // End::Failed: how the battle's process ended
 
     bool won() const { return end == End::Won; }
     int totalKills() const;
@@ -46,12 +47,13 @@ struct BattleSetup {
     std::string store = "success";
     uint64_t seedBase = 1;
     bool acceptRevive = false;
-    std::string battleLog;  // every battle's log, one after the other, when not empty
+    std::string battleLog; // every battle's log, one after the other, when not empty
 };
 
 class BattleSweep {
 public:
-    BattleSweep(SweepOptions options, BattleSetup setup) : m_options(std::move(options)), m_setup(std::move(setup)) {}
+    BattleSweep(SweepOptions options, BattleSetup setup)
+        : m_options(std::move(options)), m_setup(std::move(setup)) {}
 
     // Plays every battle (at most `jobs` at a time) and writes a line per battle, or the report,
     // to `out`. 0 when every battle ran to its end, 1 when one failed or was given up, 2 when a
@@ -61,8 +63,8 @@ public:
 
     // The one battle at `stage` with `seed`, played in this process from the game's start-up on;
     // its event log goes to `log` when not null.
-    static BattleResult playBattle(const SweepOptions& options, const BattleSetup& setup, int stage, uint64_t seed,
-                                   std::string* log);
+    static BattleResult playBattle(const SweepOptions& options, const BattleSetup& setup, int stage,
+                                   uint64_t seed, std::string* log);
 
 private:
     void progress(size_t done, size_t total, bool last) const;

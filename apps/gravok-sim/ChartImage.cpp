@@ -47,7 +47,8 @@ const Glyph* glyphFor(char c) {
 }
 
 void appendBig(std::string& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
 }
 
 void appendChunk(std::string& out, const char* type, const std::string& data) {
@@ -55,8 +56,8 @@ void appendChunk(std::string& out, const char* type, const std::string& data) {
     std::string body(type, 4);
     body += data;
     out += body;
-    appendBig(out, static_cast<uint32_t>(
-                       crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+    appendBig(out, static_cast<uint32_t>(crc32(0L, reinterpret_cast<const Bytef*>(body.data()),
+                                               static_cast<uInt>(body.size()))));
 }
 
 } // namespace
@@ -69,7 +70,8 @@ ChartImage::ChartImage(int width, int height, Colour background)
 
 void ChartImage::dot(int x, int y, Colour colour) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-    uint8_t* p = &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 3];
+    uint8_t* p =
+        &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 3];
     p[0] = colour.r;
     p[1] = colour.g;
     p[2] = colour.b;
@@ -77,7 +79,8 @@ void ChartImage::dot(int x, int y, Colour colour) {
 
 ChartImage::Colour ChartImage::at(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
-    const uint8_t* p = &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 3];
+    const uint8_t* p =
+        &m_pixels[(static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)) * 3];
     return {p[0], p[1], p[2]};
 }
 
@@ -85,7 +88,8 @@ void ChartImage::fillRect(int x, int y, int w, int h, Colour colour) {
     const int x0 = std::max(x, 0), y0 = std::max(y, 0);
     const int x1 = std::min(x + w, m_width), y1 = std::min(y + h, m_height);
     for (int j = y0; j < y1; ++j)
-        for (int i = x0; i < x1; ++i) dot(i, j, colour);
+        for (int i = x0; i < x1; ++i)
+            dot(i, j, colour);
 }
 
 void ChartImage::line(int x0, int y0, int x1, int y1, Colour colour, int thickness) {
@@ -125,14 +129,16 @@ std::string ChartImage::encodePng() const {
     std::string raw;
     raw.reserve(static_cast<size_t>(m_height) * (static_cast<size_t>(m_width) * 3 + 1));
     for (int y = 0; y < m_height; ++y) {
-        raw.push_back('\0');  // no filter
-        raw.append(reinterpret_cast<const char*>(&m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) * 3]),
+        raw.push_back('\0'); // no filter
+        raw.append(reinterpret_cast<const char*>(
+                       &m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) * 3]),
                    static_cast<size_t>(m_width) * 3);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                  static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK)
         return {};
     packed.resize(packedSize);
 
@@ -140,7 +146,7 @@ std::string ChartImage::encodePng() const {
     std::string header;
     appendBig(header, static_cast<uint32_t>(m_width));
     appendBig(header, static_cast<uint32_t>(m_height));
-    header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, deflate, no filter, no interlace
+    header += std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
     appendChunk(png, "IHDR", header);
     appendChunk(png, "IDAT", packed);
     appendChunk(png, "IEND", {});

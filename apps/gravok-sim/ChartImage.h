@@ -24,7 +24,9 @@ public:
     // Digits, capital letters, blank and % . - / ( ) in a 5 x 7 font, `scale` pixels a dot.
     // Lower-case letters are drawn as capitals; other characters as blanks.
     void text(int x, int y, const std::string& text, Colour colour, int scale = 1);
-    static int textWidth(const std::string& text, int scale = 1) { return static_cast<int>(text.size()) * 6 * scale; }
+    static int textWidth(const std::string& text, int scale = 1) {
+        return static_cast<int>(text.size()) * 6 * scale;
+    }
 
     Colour at(int x, int y) const;
     // An 8-bit RGB PNG; false when the file cannot be written.
@@ -36,7 +38,7 @@ private:
 
     int m_width;
     int m_height;
-    std::vector<uint8_t> m_pixels;  // RGB rows, top first
+    std::vector<uint8_t> m_pixels; // RGB rows, top first
 };
 
 } // namespace gravok::sim

@@ -54,8 +54,8 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
         auto takeInt = [&](int low, int high, int& target) -> bool {
             if (!takeValue()) return false;
             if (parseInt(value, low, high, target)) return true;
-            error = arg + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                    ", not \"" + value + "\"";
+            error = arg + " wants a whole number from " + std::to_string(low) + " to " +
+                    std::to_string(high) + ", not \"" + value + "\"";
             return false;
         };
         auto takeFile = [&](std::string& target) -> bool {
@@ -119,13 +119,17 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
 std::string SweepOptions::usage() {
     return "battles (any of these plays seeded battles, each in its own process):\n"
            "  --stage S|A-B      the stage, or every stage from A to B (default 1)\n"
-           "  --battles N        battles per stage (default 1); the k-th battle of the run has seed --seed + k\n"
+           "  --battles N        battles per stage (default 1); the k-th battle of the run has seed --seed + "
+           "k\n"
            "  --skill X          the scripted player's skill, 0 to 1 (default 0.8)\n"
-           "  --kit new|stage    the hero's equipment: a new player's, or everything the stage lets him buy (default)\n"
+           "  --kit new|stage    the hero's equipment: a new player's, or everything the stage lets him buy "
+           "(default)\n"
            "  --jobs N           battles played at once; the results are those of a serial run\n"
-           "  --report           a table per stage: win rate, battle length, kills by kind, coins, crystals,\n"
+           "  --report           a table per stage: win rate, battle length, kills by kind, coins, "
+           "crystals,\n"
            "                     jewels, revives bought\n"
-           "  --csv FILE         the same figures as CSV      --chart FILE  win rate and coins by stage as a PNG\n"
+           "  --csv FILE         the same figures as CSV      --chart FILE  win rate and coins by stage as a "
+           "PNG\n"
            "  --max-seconds N    give a battle up after N seconds of game time (default 900)\n"
            "  --progress, --no-progress  a progress bar on stderr (default: when it is a terminal)\n"
            "  --battle-log FILE  every battle's event log, one after the other\n"

@@ -18,15 +18,15 @@ struct SweepOptions {
     bool active = false;
     int firstStage = 1;
     int lastStage = 1;
-    int battles = 1;                  // per stage
-    float skill = 0.8f;               // the scripted player's skill, 0 to 1
-    int jobs = 1;                     // battles played at the same time
-    bool report = false;              // the table per stage instead of a line per battle
-    std::string csv;                  // the per-stage figures as CSV
-    std::string chart;                // win rate and coins by stage as a PNG
-    Progress progress = Progress::Auto;  // Auto: a bar on stderr when it is a terminal
-    Kit kit = Kit::Stage;             // the hero's equipment: a new player's, or all the stage allows
-    int maxSeconds = 900;             // a battle still running after this much game time is given up
+    int battles = 1;                    // per stage
+    float skill = 0.8f;                 // the scripted player's skill, 0 to 1
+    int jobs = 1;                       // battles played at the same time
+    bool report = false;                // the table per stage instead of a line per battle
+    std::string csv;                    // the per-stage figures as CSV
+    std::string chart;                  // win rate and coins by stage as a PNG
+    Progress progress = Progress::Auto; // Auto: a bar on stderr when it is a terminal
+    Kit kit = Kit::Stage;               // the hero's equipment: a new player's, or all the stage allows
+    int maxSeconds = 900;               // a battle still running after this much game time is given up
 
     static constexpr int MAX_STAGE = 10000;
     static constexpr int MAX_BATTLES = 1000000;

@@ -1,15 +1,14 @@
 // gravok-sim playing many seeded battles: the same figures serial and in parallel, the report's
 // table, CSV and chart, and the options it refuses.
-#include <gtest/gtest.h>
+#include "tests/support/Harness.h"
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
-
-#include "tests/support/Harness.h"
 
 namespace gravok::test {
 namespace {
@@ -24,7 +23,8 @@ SweepRun runSim(const std::string& arguments) {
     SweepRun run;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         std::array<char, 512> chunk{};
-        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe)) run.output += chunk.data();
+        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe))
+            run.output += chunk.data();
         run.status = pclose(pipe);
     }
     return run;
@@ -55,13 +55,15 @@ TEST_F(SweepRunTest, BattlesInParallelTellWhatASerialRunTellsInTheSameOrder) {
     ASSERT_EQ(serial.status, 0) << serial.output;
     EXPECT_EQ(serial.output, parallel.output);
     const std::string log = readFile(m_folder + "serial.log");
-    EXPECT_TRUE(log == readFile(m_folder + "parallel.log")) << "the battles' logs differ between the two runs";
+    EXPECT_TRUE(log == readFile(m_folder + "parallel.log"))
+        << "the battles' logs differ between the two runs";
 
     // A line per battle in order, each with its own seed; the logs follow one another.
     EXPECT_NE(serial.output.find("battle 1/4 stage 2 seed 40: "), std::string::npos) << serial.output;
     EXPECT_NE(serial.output.find("battle 4/4 stage 3 seed 43: "), std::string::npos) << serial.output;
     size_t starts = 0;
-    for (size_t at = log.find(" battleStart "); at != std::string::npos; at = log.find(" battleStart ", at + 1))
+    for (size_t at = log.find(" battleStart "); at != std::string::npos;
+         at = log.find(" battleStart ", at + 1))
         ++starts;
     EXPECT_EQ(starts, 4u);
 
@@ -76,7 +78,7 @@ TEST_F(SweepRunTest, TheReportIsATableACsvAndAChart) {
     const std::string csv = m_folder + "report.csv";
     const std::string chart = m_folder + "report.png";
     const SweepRun run = runSim("--stage 4-5 --battles 1 --seed 7 --kit new --jobs 2 --report --csv '" + csv +
-                           "' --chart '" + chart + "' --no-progress");
+                                "' --chart '" + chart + "' --no-progress");
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output.rfind("stage battles  won %  length s", 0), 0u) << run.output;
     EXPECT_NE(run.output.find("\n    4       1 "), std::string::npos) << run.output;
@@ -84,7 +86,8 @@ TEST_F(SweepRunTest, TheReportIsATableACsvAndAChart) {
     EXPECT_EQ(run.output.find("battle 1/2"), std::string::npos) << "the report replaces the battle lines";
 
     const std::string table = readFile(csv);
-    EXPECT_EQ(table.rfind("stage,battles,wins,win_rate,unfinished,mean_seconds,kills_zombie,", 0), 0u) << table;
+    EXPECT_EQ(table.rfind("stage,battles,wins,win_rate,unfinished,mean_seconds,kills_zombie,", 0), 0u)
+        << table;
     EXPECT_NE(table.find("\n4,1,"), std::string::npos) << table;
     EXPECT_NE(table.find("\n5,1,"), std::string::npos) << table;
 
@@ -97,8 +100,8 @@ TEST_F(SweepRunTest, TheReportIsATableACsvAndAChart) {
 }
 
 TEST_F(SweepRunTest, BadSweepOptionsAreOneLineAndExitCodeTwo) {
-    for (const char* arguments : {"--stage 0", "--stage 9-3", "--stage x", "--battles 0", "--jobs 999", "--skill 1.5",
-                                  "--kit rich", "--csv", "--stage 2 --replay some.rec"}) {
+    for (const char* arguments : {"--stage 0", "--stage 9-3", "--stage x", "--battles 0", "--jobs 999",
+                                  "--skill 1.5", "--kit rich", "--csv", "--stage 2 --replay some.rec"}) {
         SCOPED_TRACE(arguments);
         const SweepRun run = runSim(arguments);
         EXPECT_EQ(run.status >> 8, 2);
