@@ -11,6 +11,7 @@
 #include "catalogue/Weapon.h"
 #include "core/AppDelegate.h"
 #include "core/BattleLog.h"
+#include "core/GameStartup.h"
 #include "core/Hooks.h"
 #include "core/Player.h"
 #include "engine/base/Log.h"
