@@ -17,7 +17,7 @@ All of them are committed, so the build never needs Python.
 
 Layout coordinates are the engine's: y up, a child's position is in its parent's space with
 (0, 0) at the parent's lower-left corner. Picture coordinates in the manifests are pixels,
-y down. The tabs' roots are laid out for the menu's scrolling panel (about 844 x 370 on a
+y down. The tabs' roots are laid out for the menu's scrolling panel (about 841 x 346 on a
 16:9 screen; the code scales them down on narrower ones).
 """
 import json
@@ -34,6 +34,7 @@ PANEL = ["#1f3550", "#0f1b2b"]
 PANEL_EDGE = "#3fb6d8"
 
 CAPTIONS_SHEET = "MainMenu/MenuCaptions.plist"
+MENU_SHEET = "MainMenu/MainMenu0.plist"                   # the menu's own (captions)
 HERO_SHEET = "MainMenu/HeroTab/HeroTab0.plist"
 GUN_SHEET = "MainMenu/GunTab/GunTab0.plist"
 SKILL_SHEET = "MainMenu/SkillTab/SkillTab0.plist"
@@ -46,6 +47,7 @@ SKILL_ICONS_SHEET = "ControlButton/HeroControl.plist"      # machingun.png ... (
 
 LEVEL_DIGITS = "MainMenu/HeroTab/ui_09.png"   # 20 x 20 from '0', already in the pack
 COST_DIGITS = "MainMenu/tab_cost_digits.png"  # ours
+SKILL_LEVEL_DIGITS = "MainMenu/SkillTab/skill_level_digits.png"  # ours: narrow, for the offset of -2
 NAME_FONT = "MainMenu/tab_names.fnt"           # ours
 
 
@@ -145,23 +147,18 @@ def layout(name, size, sheets, children, **fields):
 # Captions and marks shared by the tabs and the menu's preview panel
 # --------------------------------------------------------------------------------------------
 
+# The shared captions (buy, upgrade, equip, inlay, max, ok, cancel) are the menu's own, on
+# MainMenu/MainMenu0.plist; the jewel tab's two others are here.
 CAPTIONS = [
-    ("ui-2_BUY", "BUY", "购买"),
-    ("ui-2_14", "UPGRADE", "升级"),
-    ("ui-2_EQUIP", "EQUIP", "装备"),
-    ("max", "MAX", "满级"),
     ("jewel_buy", "BUY", "购买"),
-    ("jewel_inlay", "INLAY", "镶嵌"),
     ("jewel_evolve", "EVOLVE", "合成"),
-    ("ok", "OK", "确定"),
-    ("cancel", "CANCEL", "取消"),
 ]
 
 
 def captions_manifest():
     frames = []
     for stem, english, chinese in CAPTIONS:
-        color = "#ffd84a" if stem == "max" else "#ffffff"
+        color = "#ffffff"
         frames.append(caption_frame(stem + ".png", english, color=color, text_size=22))
         frames.append(caption_frame(stem + "_cn.png", chinese, color=color, text_size=24))
     frames += [
@@ -190,10 +187,12 @@ def captions_manifest():
         ]),
     ]
     return {
-        "comment": "Captions (English and Chinese) of the tabs' and the preview panel's buttons, and the marks the tabs share.",
+        "comment": "Captions (English and Chinese) of the jewel tab's buy and evolve buttons, and the marks the tabs share.",
         "sheets": [{"plist": CAPTIONS_SHEET, "frames": frames}],
         "digits": [{"path": COST_DIGITS, "cell": [22, 28], "chars": "0123456789", "fontSize": 24,
-                    "color": "#ffe36a", "outline": "#5a3a00", "outlineWidth": 2}],
+                    "color": "#ffe36a", "outline": "#5a3a00", "outlineWidth": 2},
+                   {"path": SKILL_LEVEL_DIGITS, "cell": [14, 18], "chars": "0123456789", "fontSize": 16,
+                    "color": "#ffffff", "outline": "#101010", "outlineWidth": 1.5}],
         "bmfonts": [{"fnt": NAME_FONT, "texture": "MainMenu/tab_names.png", "font": "latin", "size": 22,
                      "color": "#ffffff", "outline": "#101820", "outlineWidth": 2}],
     }
@@ -203,17 +202,17 @@ def captions_manifest():
 # Hero tab
 # --------------------------------------------------------------------------------------------
 
-HERO_ROOT = (844, 370)
+HERO_ROOT = (844, 340)
 HERO_PROPS = [
     # button, name label, level label, small bg, large bg, icon frame, colour, position
     ("Button_Life", "Label_Life", "Label_CurrentLife", "View_CurrentLife", "LifeOver10", "hero_icon_life.png",
-     (131, 318)),
+     (131, 292)),
     ("Button_Strength", "Label_Strength", "Label_CurrentStrength", "View_CurrentStrength", "StrengthOver10",
-     "hero_icon_strength.png", (131, 236)),
+     "hero_icon_strength.png", (131, 212)),
     ("Button_Intel", "Label_Intelligence", "Label_CurrentIntel", "View_CurrentIntelligence", "ManaOver10",
-     "hero_icon_mana.png", (693, 318)),
+     "hero_icon_mana.png", (693, 292)),
     ("Button_Agility", "Label_Agility", "Label_CurrentAgility", "View_CurrentAgility", "AgiOver10",
-     "hero_icon_critical.png", (693, 236)),
+     "hero_icon_critical.png", (693, 212)),
 ]
 
 
@@ -258,23 +257,23 @@ def hero_manifest():
 
 def hero_layout():
     w, h = HERO_ROOT
-    children = [image("View_HeroBack", (w / 2, 236), "hero_back.png")]
+    children = [image("View_HeroBack", (w / 2, 218), "hero_back.png")]
     for (btn, name, level, small, large, icon, pos) in HERO_PROPS:
         children.append(button(btn, pos, "hero_prop.png", "hero_prop_down.png", children=[
             image(btn + "_Icon", (28, 32), icon),
-            text(name, (54, 32), "", 20),
+            text(name, (54, 32), "", 18),
             image(small, (172, 32), "hero_lv_small.png"),
             image(large, (168, 32), "hero_lv_large.png", visible=False),
             atlas(level, (176, 32), "0", LEVEL_DIGITS, (20, 20), -4),
         ]))
-    children.append(button("Button_Grenade", (573, 150), "hero_grenade_btn.png", "hero_grenade_btn_down.png",
+    children.append(button("Button_Grenade", (573, 148), "hero_grenade_btn.png", "hero_grenade_btn_down.png",
                            children=[
                                image("Button_Grenade_Icon", (30, 32), "hero_icon_grenade.png"),
                                image("View_CurrentGrenade", (76, 32), "hero_lv_small.png"),
                                image("GrenadeOver10", (72, 32), "hero_lv_large.png", visible=False),
                                atlas("Label_CurrentGrenade", (80, 32), "0", LEVEL_DIGITS, (20, 20), -4),
                            ]))
-    for line, pos in (("Line1", (131, 280)), ("Line3", (131, 198)), ("Line5", (693, 280)), ("Line7", (693, 198))):
+    for line, pos in (("Line1", (131, 256)), ("Line3", (131, 176)), ("Line5", (693, 256)), ("Line7", (693, 176))):
         children.append(nine(line, pos, "hero_line.png", (200, 4), [8, 0, 24, 4]))
     children.append(nine("View_Intro", (w / 2, 2), "hero_intro_bg.png", (780, 114), [14, 14, 20, 20],
                          anchor=[0.5, 0]))
@@ -302,7 +301,7 @@ def hero_layout():
         text("HeroNextLvLabel", (30, 26), "", 18, color=(255, 40, 40)),
         image("HeroTab_MaxLV", (190, 44), "max.png", visible=False),
     ]))
-    return layout("HeroTab", HERO_ROOT, [CAPTIONS_SHEET, HERO_SHEET], children)
+    return layout("HeroTab", HERO_ROOT, [MENU_SHEET, CAPTIONS_SHEET, HERO_SHEET], children)
 
 
 # --------------------------------------------------------------------------------------------
@@ -311,8 +310,8 @@ def hero_layout():
 
 GUN_BUTTON = (124, 104)
 GUN_COLUMN_STEP = 132
-GUN_ROW_Y = (300, 186, 72)
-GUN_ROOT = (10 * GUN_COLUMN_STEP + 16, 360)
+GUN_ROW_Y = (284, 172, 60)
+GUN_ROOT = (10 * GUN_COLUMN_STEP + 16, 340)
 GUN_PICTURES = ("HandGun", "ShotGun", "RocketLauncher")
 
 
@@ -337,20 +336,20 @@ def gun_layout():
                                children=[
                                    image("ImageGun%d" % n, (bw / 2, 60), "%s%d.png" % (GUN_PICTURES[kind], col + 1)),
                                    bmtext("LabelGun%d" % n, (bw / 2, 16), "", 0.75),
-                                   image("jewel_gun%d" % n, (20, 28), "gun_jewel_socket.png", visible=False),
+                                   image("jewel_gun%d" % n, (18, 58), "gun_jewel_socket.png", visible=False),
                                    image("lock%d" % n, (bw - 18, bh - 20), "tab_lock.png"),
                                    image("selectgun%d" % n, (bw - 18, 28), "tab_check.png", visible=False),
                                    image("new_gun%d" % n, (28, bh - 12), "tab_new.png", visible=False),
                                ]))
-    return layout("GunTab", GUN_ROOT, [CAPTIONS_SHEET, GUN_SHEET, GUN_PICTURES_SHEET], children)
+    return layout("GunTab", GUN_ROOT, [CAPTIONS_SHEET, GUN_SHEET, GUN_PICTURES_SHEET, JEWEL_STONES_SHEET], children)
 
 
 # --------------------------------------------------------------------------------------------
-# Skill tab: two rows of six skills, the three skill groups below
+# Skill tab: two rows of six skills, the three skill groups below, as wide as the panel
 # --------------------------------------------------------------------------------------------
 
-SKILL_BUTTON = (96, 100)
-SKILL_ROOT = (760, 370)
+SKILL_BUTTON = (82, 96)
+SKILL_ROOT = (526, 340)
 SKILL_WIDGETS = [
     ("Button_SkillStrength", "Label_StrengthLev", "ImageLL", "ll.png"),
     ("Button_SkillLife", "Label_LifeLev", "ImageSM", "sm.png"),
@@ -365,9 +364,13 @@ SKILL_WIDGETS = [
     ("Button_SkillJG", "Label_JGLev", "ImageJG", "lazer.png"),
     ("Button_SkillPT", "Label_PTLev", "ImagePT", "pt.png"),
 ]
-SKILL_GROUP_X = (140, 380, 620)
+SKILL_GROUP_X = (90, 263, 436)
+# The popups stay inside the root (the panel beside the preview is only as wide as the root).
+SKILL_POPUP_X = (140, 263, 386)
 SKILL_POPUP = (276, 84)
 SKILL_SLOT_STEP = 88
+SKILL_GROUP_PICTURE = (184, 120)
+SKILL_GROUP_SCALE = 0.6
 
 
 def two_digit_level_view(n):
@@ -377,7 +380,7 @@ def two_digit_level_view(n):
 
 def skill_manifest():
     frames = button_pair("skill_slot", SKILL_BUTTON, ["#243e5c", "#101d2c"], "#2e6d8e", ["#3c7db4", "#18385a"], 12)
-    frames += button_pair("skill_group", (110, 86), ["#3a2f5c", "#17122b"], "#a58cff", ["#6a58a8", "#2d2452"], 14)
+    frames += button_pair("skill_group", SKILL_GROUP_PICTURE, ["#3a2f5c", "#17122b"], "#a58cff", ["#6a58a8", "#2d2452"], 22)
     frames += [
         frame("skill_lv_small.png", (26, 24), [shape("rect", radius=7, fill="#000000c0", outline=ACCENT,
                                                      outlineWidth=2)]),
@@ -388,10 +391,10 @@ def skill_manifest():
                                                        outlineWidth=4)]),
         frame("skill_small_slot_back.png", (74, 74), [shape("rect", radius=12, fill="#00000070", outline="#5a4d99",
                                                             outlineWidth=2)]),
-        frame("skill_plus.png", (44, 44), [
-            shape("circle", radius=20, fill="#00000060", outline="#ffffffa0", outlineWidth=2),
-            shape("rect", at=[19, 9], size=[6, 26], radius=2, fill="#ffffff"),
-            shape("rect", at=[9, 19], size=[26, 6], radius=2, fill="#ffffff"),
+        frame("skill_plus.png", (72, 72), [
+            shape("circle", radius=33, fill="#00000060", outline="#ffffffa0", outlineWidth=3),
+            shape("rect", at=[31, 14], size=[10, 44], radius=3, fill="#ffffff"),
+            shape("rect", at=[14, 31], size=[44, 10], radius=3, fill="#ffffff"),
         ]),
         frame("skill_arrow.png", (26, 22), [shape("polygon", points=[[1, 1], [25, 1], [13, 21]],
                                                   gradient={"colors": ["#fff27a", "#e0a010"]},
@@ -407,16 +410,16 @@ def skill_layout():
     for t, (btn, level, icon, icon_frame) in enumerate(SKILL_WIDGETS):
         n = t + 1
         row, col = divmod(t, 6)
-        pos = (64 + col * 120, 314 - row * 108)
+        pos = (47 + col * 86, 290 - row * 100)
         children.append(button(btn, pos, "skill_slot.png", "skill_slot_down.png", children=[
-            image(icon, (bw / 2, 62), icon_frame, scale=0.72),
-            bmtext("Label%d" % n, (bw / 2, 13), "", 0.8),
+            image(icon, (bw / 2, 58), icon_frame, scale=0.62),
+            bmtext("Label%d" % n, (bw / 2, 12), "", 0.62),
             image("LevelView%d%d" % (n, n), (18, bh - 14), "skill_lv_small.png", visible=False),
             image(two_digit_level_view(n), (24, bh - 14), "skill_lv_large.png", visible=False),
-            atlas(level, (20, bh - 14), "0", LEVEL_DIGITS, (20, 20), -2, visible=False),
-            image("lock%d" % n, (bw / 2, 62), "tab_lock.png", visible=False),
-            image("select%d" % n, (bw - 16, 30), "tab_check.png", visible=False),
-            image("new_skill%d" % n, (bw - 26, bh - 12), "tab_new.png", visible=False),
+            atlas(level, (18, bh - 14), "0", SKILL_LEVEL_DIGITS, (14, 18), -2, visible=False),
+            image("lock%d" % n, (bw / 2, 58), "tab_lock.png", visible=False),
+            image("select%d" % n, (bw - 13, 48), "tab_check.png", visible=False),
+            image("new_skill%d" % n, (bw - 22, bh - 11), "tab_new.png", scale=0.8, visible=False),
         ]))
     pw, ph = SKILL_POPUP
     for g in range(1, 4):
@@ -430,10 +433,14 @@ def skill_layout():
             slots.append(button("Skill%d_%d" % (g, k), (sx, ph / 2), "skill_small_slot.png", visible=False,
                                 zOrder=2))
         slots.append(image("Skill%dArrow" % g, (pw / 2 - SKILL_SLOT_STEP, ph + 8), "skill_arrow.png", zOrder=3))
-        children.append(image("SkillGroup%d" % g, (x, 136), "skill_popup.png", visible=False, zOrder=5,
+        children.append(image("SkillGroup%d" % g, (SKILL_POPUP_X[g - 1], 104), "skill_popup.png", visible=False, zOrder=5,
                               children=slots))
-        children.append(button("skill%d" % g, (x, 43), "skill_group.png", "skill_group_down.png", children=[
-            image("skillplus%d" % g, (55, 43), "skill_plus.png"),
+        # The group button is drawn large and shown at SKILL_GROUP_SCALE, so that the skill picture
+        # the tab puts on it (the battle button's icon at 1.3) fits inside.
+        gw, gh = SKILL_GROUP_PICTURE
+        children.append(button("skill%d" % g, (x, 36), "skill_group.png", "skill_group_down.png",
+                               scale=SKILL_GROUP_SCALE, children=[
+            image("skillplus%d" % g, (gw / 2, gh / 2), "skill_plus.png"),
         ]))
     return layout("SkillTab", SKILL_ROOT, [CAPTIONS_SHEET, SKILL_SHEET, BUFF_ICONS_SHEET, SKILL_ICONS_SHEET],
                   children)
@@ -443,8 +450,8 @@ def skill_layout():
 # Jewel tab: six rows (types) of five grades, the selected jewel's panel on the right
 # --------------------------------------------------------------------------------------------
 
-JEWEL_ROOT = (800, 370)
-JEWEL_CELL = (64, 54)
+JEWEL_ROOT = (800, 340)
+JEWEL_CELL = (64, 50)
 JEWEL_TYPE_COLOURS = ["#ff5a5a", "#3fb6ff", "#ffd84a", "#ff9a2a", "#5aff7a", "#e0e0e0"]
 ROMAN = ["I", "II", "III", "IV", "V"]
 
@@ -459,7 +466,7 @@ def jewel_manifest():
             shape("circle", radius=16, fill="#00000080", outline="#6a7a8a", outlineWidth=2),
             shape("text", text="?", size=26, color="#a0b0c0", outline="#101820", outlineWidth=2)]),
         frame("jewel_info_bg.png", (48, 48), panel((48, 48), ["#182c44e0", "#0a1420e0"], PANEL_EDGE, 12, 2)),
-        frame("jewel_row_mark.png", (10, 40), [shape("rect", radius=4, fill="#ffffff")]),
+        frame("jewel_row_mark.png", (10, 36), [shape("rect", radius=4, fill="#ffffff")]),
         frame("jewel_confirm_bg.png", (64, 64), panel((64, 64), ["#22405ef8", "#0c1826f8"], "#7ee8ff", 16, 4)),
     ]
     frames += button_pair("jewel_btn", (112, 52), ["#3a8fd8", "#154c80"], "#0a2a44", ["#6ab8ff", "#2a6aa8"], 12)
@@ -476,17 +483,17 @@ def jewel_manifest():
 
 def jewel_cell_position(i):
     kind, grade = divmod(i, 5)
-    return (88 + grade * 70, 318 - kind * 58)
+    return (88 + grade * 70, 298 - kind * 54)
 
 
 def jewel_layout():
     cw, ch = JEWEL_CELL
     children = []
     for g in range(5):
-        children.append(text("JewelGradeHeader%d" % g, (88 + g * 70, 356), ROMAN[g], 16, color=(12, 198, 237),
+        children.append(text("JewelGradeHeader%d" % g, (88 + g * 70, 330), ROMAN[g], 16, color=(12, 198, 237),
                              anchor=(0.5, 0.5), font=LATIN_FONT))
     for kind in range(6):
-        children.append(image("JewelTypeMark%d" % kind, (40, 318 - kind * 58), "jewel_row_mark.png",
+        children.append(image("JewelTypeMark%d" % kind, (40, 298 - kind * 54), "jewel_row_mark.png",
                               color=list(int(JEWEL_TYPE_COLOURS[kind][k:k + 2], 16) for k in (1, 3, 5))))
     for i in range(30):
         x, y = jewel_cell_position(i)
@@ -496,27 +503,27 @@ def jewel_layout():
             button("JewelButton%d" % i, (x, y), "jewel_cell_select.png", visible=False),
             image("JewelImage%d" % i, (x, y + 2), "%s%d.png" % (
                 ["jewel_sm", "jewel_fl", "jewel_ll", "jewel_bj", "jewel_jt", "jewel_xx"][kind], grade + 1),
-                  scale=0.9),
+                  scale=0.85),
             image("JewelQuestion%d" % i, (x, y), "jewel_question.png", visible=False),
-            text("JewelNum%d" % i, (x + cw / 2 - 5, y - ch / 2 + 3), "0", 16, anchor=(1, 0), font=LATIN_FONT),
+            text("JewelNum%d" % i, (x + cw / 2 - 4, y + ch / 2 - 2), "0", 15, anchor=(1, 1), font=LATIN_FONT),
             image("JewelNew%d" % i, (x - cw / 2 + 14, y + ch / 2 - 6), "tab_new.png", scale=0.7, visible=False),
         ]
     px = 420
     children += [
-        nine("JewelInfoBack", (px + 185, 185), "jewel_info_bg.png", (370, 350), [14, 14, 20, 20]),
-        text("jewelNameLabel", (px + 16, 328), "", 20, textArea=[340, 52], vAlign="center"),
-        text("jewelGunNameLabel", (px + 16, 282), "", 17),
-        text("jewelDiscriptionLabel", (px + 16, 230), "", 16, textArea=[340, 52], vAlign="center"),
-        image("Jewel_CostIcon", (px + 150, 150), "tab_crystal.png"),
-        atlas("Jewel_Cost_Label", (px + 168, 150), "0", COST_DIGITS, (22, 28), -4, anchor=(0, 0.5)),
-        button("JewelBuyButton", (px + 64, 70), "jewel_btn.png", "jewel_btn_down.png", children=[
+        nine("JewelInfoBack", (px + 185, 172), "jewel_info_bg.png", (370, 330), [14, 14, 20, 20]),
+        text("jewelNameLabel", (px + 16, 300), "", 20, textArea=[340, 52], vAlign="center"),
+        text("jewelGunNameLabel", (px + 16, 258), "", 17),
+        text("jewelDiscriptionLabel", (px + 16, 210), "", 16, textArea=[340, 52], vAlign="center"),
+        image("Jewel_CostIcon", (px + 150, 138), "tab_crystal.png"),
+        atlas("Jewel_Cost_Label", (px + 168, 138), "0", COST_DIGITS, (22, 28), -4, anchor=(0, 0.5)),
+        button("JewelBuyButton", (px + 64, 62), "jewel_btn.png", "jewel_btn_down.png", children=[
             image("Jewel_BuyImage", (56, 26), "jewel_buy.png")]),
-        button("JewelEvolveButton", (px + 185, 70), "jewel_btn.png", "jewel_btn_down.png", children=[
+        button("JewelEvolveButton", (px + 185, 62), "jewel_btn.png", "jewel_btn_down.png", children=[
             image("Jewel_EvolveImage", (56, 26), "jewel_evolve.png")]),
-        button("JewelEncrustButton", (px + 306, 70), "jewel_btn.png", "jewel_btn_down.png", children=[
+        button("JewelEncrustButton", (px + 306, 62), "jewel_btn.png", "jewel_btn_down.png", children=[
             image("Jewel_InlayImage", (56, 26), "jewel_inlay.png")]),
     ]
-    return layout("JewelTab", JEWEL_ROOT, [CAPTIONS_SHEET, JEWEL_SHEET, JEWEL_STONES_SHEET], children)
+    return layout("JewelTab", JEWEL_ROOT, [MENU_SHEET, CAPTIONS_SHEET, JEWEL_SHEET, JEWEL_STONES_SHEET], children)
 
 
 def jewel_confirm_layout():
@@ -530,7 +537,7 @@ def jewel_confirm_layout():
         button("JewelConfirmCancelButton", (w - 140, 52), "jewel_btn.png", "jewel_btn_down.png", children=[
             image("JewelConfirmCancelImage", (56, 26), "cancel.png")]),
     ]
-    return layout("JewelEncrustConfirmLayer", (w, h), [CAPTIONS_SHEET, JEWEL_SHEET], children,
+    return layout("JewelEncrustConfirmLayer", (w, h), [MENU_SHEET, CAPTIONS_SHEET, JEWEL_SHEET], children,
                   backgroundImage={"frame": "jewel_confirm_bg.png"}, scale9=True, capInsets=[20, 20, 24, 24],
                   touchEnabled=True)
 

@@ -297,6 +297,13 @@ void GunLayer::onGunEquipped(Weapon* gun) {
     if (valid(index)) markEquipped(index);
 }
 
+void GunLayer::fillTexts() {
+    MainMenu* m = menu();
+    if (!m) return;
+    for (int i = 0; i < GUN_COUNT; ++i)
+        m->updateLevelNameLabel(m_names[i], KIND_KEY[i / GUNS_PER_KIND], i % GUNS_PER_KIND + 1);
+}
+
 void GunLayer::setTabButtonsTouchable(bool touchable) {
     for (engine::Button* button : m_buttons)
         if (button) button->setTouchEnabled(touchable);

@@ -44,6 +44,8 @@ public:
     Weapon* selectedGun() override;
     void onGunBought(Weapon* gun) override;
     void onGunEquipped(Weapon* gun) override;
+    // The thirty names with their roman levels.
+    void fillTexts() override;
 
     void selectGunCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
 

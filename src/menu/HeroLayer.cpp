@@ -27,6 +27,8 @@ constexpr float RIGHT_COLUMN_INSET = 20.f;
 constexpr float GRENADE_FROM_MANA = 120.f;
 constexpr float COST_SHIFT = 8.f;
 constexpr float UNLOCK_NUMBER_GAP = 4.f;
+// "Mana" is set a little smaller than the other three names.
+constexpr float MANA_NAME_FONT_SIZE = 18.f;
 constexpr float ENGLISH_UNLOCK_Y = 2.f;
 constexpr float ENGLISH_UNLOCK_SCALE = 0.9f;
 // The grid backdrop stands a little under the hero's picture when the tab is built.
@@ -317,6 +319,24 @@ void HeroLayer::setBuyOrDisable(BuyOrDisable state, const HeroProperty& property
         return;
     }
     showPrice(priceOf(property), paidInCrystals(property));
+}
+
+void HeroLayer::fillTexts() {
+    MainMenu* m = menu();
+    if (!m) return;
+    const std::pair<const char*, const char*> texts[] = {
+        {"Label_Life", "label_life"},          {"Label_Strength", "label_strength"},
+        {"Label_Intelligence", "label_mana"},  {"Label_Agility", "label_crit"},
+        {"Label_Intro", "label_life"},         {"Label_IntroDetail", "label_life_intro"},
+        {"Label_CurrentIntro", "label_current"}, {"Label_NextIntro", "label_next"},
+        {"HeroUnlockStage", "label_unlock"},   {"HeroNextLvLabel", "label_nextlv"},
+    };
+    for (const auto& [name, key] : texts)
+        if (auto* label = bind<engine::Text>(name)) m->updateText(label, key);
+    if (auto* mana = bind<engine::Text>("Label_Intelligence")) mana->setFontSize(MANA_NAME_FONT_SIZE);
+    if (m_ptrIntro) m_ptrIntro->setColor(GREEN);
+    if (m_ptrUnlockLabel && m_ptrUnlockStage)
+        m_ptrUnlockLabel->setPosition(m_ptrUnlockStage->getContentSize().width + UNLOCK_NUMBER_GAP, m_fUnlockLabelY);
 }
 
 // ---- selecting -----------------------------------------------------------------------------------

@@ -29,6 +29,8 @@ public:
     void enterHeroTab();
     void enterTab() override { enterHeroTab(); }
     void setTabButtonsTouchable(bool touchable) override;
+    // The names, captions and the life intro, once the menu has its text table.
+    void fillTexts() override;
 
     void refreshCurrentProperties();
     void refreshHeroPropertyUnlockLv(const HeroProperty& property);

@@ -217,8 +217,8 @@ void SkillLayer::createSkillSmallIconImageView(int group, int slot, const std::s
     engine::ImageView* icon = engine::ImageView::create(frame, engine::Widget::ImageSource::Frame);
     if (!icon) return;
     icon->setScale(SLOT_ICON_SCALE);
-    setSmallSkillIconPosition(slot, icon);
     m_groups[group].popup->addChild(icon, 1);
+    setSmallSkillIconPosition(slot, icon);
     m_groups[group].icons[slot] = icon;
 }
 
@@ -624,6 +624,11 @@ void SkillLayer::onOtherTabChosen() {
     closeAllSkillPanel();
     setAllSkillPanelPlus();
     disableAllSmallPanelButtons();
+}
+
+void SkillLayer::fillTexts() {
+    if (MainMenu* m = menu())
+        for (int t = 0; t < SKILL_COUNT; ++t) m->updateLevelNameLabel(m_grid[t].name, NAME_KEY[t], 0);
 }
 
 void SkillLayer::setTabButtonsTouchable(bool touchable) {

@@ -41,6 +41,10 @@ public:
     static constexpr int TUTORIAL_STAGE = 2;
     static constexpr int TUTORIAL_LAST_STEP = 19;
 
+    // The text-table keys of the skills' names, by type.
+    static constexpr const char* NAME_KEY[SKILL_COUNT] = {
+        "label_str_buff", "label_life_buff", "label_mana_buff", "label_gatling",  "label_ice",   "label_atom",
+        "label_flame",    "label_bbq",       "label_blackhole", "label_anti_tank", "label_lazer", "label_cannon"};
     // The small icon of each skill, by type.
     static const std::map<int, std::string> s_skillType2ImageMap;
 
@@ -55,6 +59,8 @@ public:
     Skill* selectedSkill() override;
     void onSkillUpgraded(Skill* skill) override;
     void onEquipmentChanged() override { setSkillLv(nullptr); }
+    // The twelve names under the grid's buttons.
+    void fillTexts() override;
 
     void selectSkillCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
     void skillPanelClickCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);

@@ -7,7 +7,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollPanel.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 #include "menu/GunLayer.h"
+#include "menu/ShopLayer.h"
 
 namespace gravok::test {
 namespace {
@@ -63,20 +65,19 @@ TEST_F(GunTabTest, ABuyableGunIsBoughtEquippedAndStillOwnedAfterARestart) {
 }
 
 TEST_F(GunTabTest, TooLittleCurrencyBuysNoGunAndOpensTheShopOnThePackOfThatCurrency) {
-    struct Case {
-        int index;
-        int pack;
-    };
-    for (const Case& c : {Case{HAND_GUN_2, 0}, Case{SHOT_GUN_1, 3}}) {
-        SCOPED_TRACE(c.index);
-        openMenuWith(STAGE, 0, 0);
+    for (int index : {HAND_GUN_2, SHOT_GUN_1}) {
+        SCOPED_TRACE(index);
+        openMenuWith(STAGE, 10, 10);
         openTab(MainMenu::TAB_GUN);
-        selectGun(c.index);
+        selectGun(index);
+        const WeaponCost cost = costOf(gun(index));
         pressPreviewButton();
-        EXPECT_FALSE(gun(c.index)->isUnlocked());
-        EXPECT_NE(equipped(), gun(c.index));
+        EXPECT_FALSE(gun(index)->isUnlocked());
+        EXPECT_NE(equipped(), gun(index));
+        EXPECT_EQ(held(cost.currency), 10);
         EXPECT_EQ(menu()->getCurrentTab(), MainMenu::TAB_SHOP);
-        EXPECT_TRUE(askedToPay(c.pack));
+        EXPECT_TRUE(askedToPay(ShopLayer::getPayIndex(cost.currency == Currency::Coin, cost.amount - 10)));
+        EXPECT_EQ(game->host().payments().size(), 1u);
     }
 }
 
@@ -154,14 +155,15 @@ TEST_F(GunTabTest, ThePreviewShowsNameLevelPowerOnlyTheBonusesAGunHasAndItsJewel
         const auto bonus = dynamic_cast<WeaponInterface*>(gun(c.index))->additionSkill();
         auto entry = bonus.begin();
         for (int line = 0; line < 3; ++line, ++entry) {
-            engine::Widget* label = widget("Label_GunPlus" + std::to_string(line + 1));
-            EXPECT_EQ(label->isVisible(), c.lines[line]) << line;
-            if (c.lines[line]) EXPECT_EQ(textOf("Label_GunPlus" + std::to_string(line + 1)).substr(
-                                             textOf("Label_GunPlus" + std::to_string(line + 1)).find('+')),
-                                         "+" + std::to_string(entry->second));
+            const std::string name = "Label_GunPlus" + std::to_string(line + 1);
+            EXPECT_EQ(widget(name)->isVisible(), c.lines[line]) << line;
+            if (!c.lines[line]) continue;
+            const std::string text = textOf(name);
+            EXPECT_EQ(text.substr(text.find('+')), "+" + std::to_string(entry->second)) << line;
         }
     }
-    selectGun(9);
+    // The tenth gun is off the panel's left part: the player would scroll to it first.
+    gunTab()->selectGunCallBack(gunTab()->getGunButton(9), engine::Widget::TOUCH_ENDED);
     EXPECT_EQ(textOf("Label_GunDescrip2"), MainMenu::getString("label_lastgun_intro"));
     EXPECT_EQ(widget("Label_GunDescrip2")->getColor(), TabLayer::YELLOW);
     EXPECT_EQ(widget("Label_GunDescrip1")->getColor(), TabLayer::ORANGE);

@@ -42,7 +42,7 @@ protected:
     void selectCell(int index) { tap(jewelTab()->getCellButton(index)); }
     int stock(int index) const { return jewel(index)->getJewelCount(); }
     Weapon* heroGun() const { return Player::getInstance()->m_ptrHero->m_ptrWeapon; }
-    engine::Widget* grayLayer() const { return dynamic_cast<engine::Widget*>(menu()->getChildByTag(MainMenu::GRAY_LAYER_TAG)); }
+    engine::Node* grayLayer() const { return menu()->getChildByTag(MainMenu::GRAY_LAYER_TAG); }
 };
 
 TEST_F(JewelTabTest, AJewelIsBoughtForCrystalsEvenWhenNeverOwnedAndIsKeptAfterARestart) {

@@ -8,6 +8,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 #include "menu/SkillLayer.h"
 
 namespace gravok::test {
@@ -16,7 +17,11 @@ namespace {
 class SkillTabTest : public TabsFixture {
 protected:
     engine::Widget* tabWidget(const std::string& name) const { return engine::findWidget(skillTab()->getTabRoot(), name); }
-    void selectSkill(int type) { tap(skillTab()->getSkillButton(type)); }
+    // The grid is wider than the panel: the player scrolls a skill into view, then touches it.
+    void selectSkill(int type) {
+        skillTab()->move2SkillPostionInSkillTab(type);
+        tap(skillTab()->getSkillButton(type));
+    }
     void openGroup(int group) { tap(skillTab()->getGroupButton(group)); }
     int slotOf(int group, int slot) const { return skillTab()->getClickedSkill(group, slot); }
     std::vector<int> groupOf(int group) const { return {slotOf(group, 0), slotOf(group, 1), slotOf(group, 2)}; }
