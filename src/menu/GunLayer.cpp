@@ -84,6 +84,7 @@ bool GunLayer::init(engine::Node* widgetLayer) {
         refreshGunJewelInfor(i);
     }
     Hero* hero = Player::getInstance()->m_ptrHero;
+    if (hero && valid(indexOf(hero->m_ptrWeapon))) s_nGunSelectIndex = indexOf(hero->m_ptrWeapon);
     if (engine::Text* damage = menu() ? previewText("Label_GunDamage") : nullptr)
         if (hero && hero->m_ptrWeapon)
             damage->setText(FIRST_DAMAGE_CAPTION + std::to_string(hero->m_ptrWeapon->getBaseAttackPower()));

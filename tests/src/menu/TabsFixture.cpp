@@ -16,7 +16,7 @@
 
 namespace gravok::test {
 
-void TabsFixture::openMenuWith(int stage, int coins, int crystals, const Plant& plant) {
+void TabsFixture::openMenuWith(int stage, int coins, int crystals, const Plant& plant, engine::StoreFiles* storeFiles) {
     // A test may open several profiles in turn: the last one goes first, as at the end of a test.
     if (game) {
         TearDown();
@@ -24,6 +24,7 @@ void TabsFixture::openMenuWith(int stage, int coins, int crystals, const Plant& 
     }
     GameHarnessOptions options;
     options.boot = false;
+    options.engine.storeFiles = storeFiles;
     game = std::make_unique<GameHarness>(options);
     store().setIntegerForKey(Player::STAGE, stage);
     store().setIntegerForKey(Player::COIN, coins);

@@ -17,6 +17,7 @@ class Weapon;
 class Jewel;
 
 namespace engine {
+class StoreFiles;
 class Button;
 class Text;
 class TextAtlas;
@@ -30,7 +31,8 @@ protected:
 
     // Boots over a store holding `stage`, `coins`, `crystals` and whatever `plant` writes, then
     // opens the menu.
-    void openMenuWith(int stage, int coins, int crystals, const Plant& plant = {});
+    void openMenuWith(int stage, int coins, int crystals, const Plant& plant = {},
+                      engine::StoreFiles* storeFiles = nullptr);
     // The process dies and starts again over the same folder; the menu opens again.
     void restartIntoMenu();
 
