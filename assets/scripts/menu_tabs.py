@@ -530,7 +530,7 @@ def jewel_confirm_layout():
     w, h = 507, 314
     children = [
         image("JewelConfirmTitle", (w / 2, h - 36), "jewel_inlay.png", scale=1.4),
-        text("Label_Confirm_Infor", (w / 2, 168), "", 32, anchor=(0.5, 0.5), textArea=[450, 140],
+        text("Label_Confirm_Infor", (w / 2, 168), "", 32, anchor=(0.5, 0.5), textArea=[482, 140],
              hAlign="center", vAlign="center"),
         button("JewelConfirmOKButton", (140, 52), "jewel_btn.png", "jewel_btn_down.png", children=[
             image("JewelConfirmOKImage", (56, 26), "ok.png")]),
