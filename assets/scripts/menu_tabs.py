@@ -193,7 +193,7 @@ def captions_manifest():
                     "color": "#ffe36a", "outline": "#5a3a00", "outlineWidth": 2},
                    {"path": SKILL_LEVEL_DIGITS, "cell": [14, 18], "chars": "0123456789", "fontSize": 16,
                     "color": "#ffffff", "outline": "#101010", "outlineWidth": 1.5}],
-        "bmfonts": [{"fnt": NAME_FONT, "texture": "MainMenu/tab_names.png", "font": "latin", "size": 22,
+        "bmfonts": [{"fnt": NAME_FONT, "texture": "MainMenu/tab_names.png", "font": "latin", "size": 18,
                      "color": "#ffffff", "outline": "#101820", "outlineWidth": 2}],
     }
 
@@ -348,7 +348,7 @@ def gun_layout():
 # Skill tab: two rows of six skills, the three skill groups below, as wide as the panel
 # --------------------------------------------------------------------------------------------
 
-SKILL_BUTTON = (82, 96)
+SKILL_BUTTON = (82, 92)
 SKILL_ROOT = (526, 340)
 SKILL_WIDGETS = [
     ("Button_SkillStrength", "Label_StrengthLev", "ImageLL", "ll.png"),
@@ -367,10 +367,10 @@ SKILL_WIDGETS = [
 SKILL_GROUP_X = (90, 263, 436)
 # The popups stay inside the root (the panel beside the preview is only as wide as the root).
 SKILL_POPUP_X = (140, 263, 386)
-SKILL_POPUP = (276, 84)
+SKILL_POPUP = (276, 96)
 SKILL_SLOT_STEP = 88
 SKILL_GROUP_PICTURE = (184, 120)
-SKILL_GROUP_SCALE = 0.6
+SKILL_GROUP_SCALE = 0.5
 
 
 def two_digit_level_view(n):
@@ -387,9 +387,9 @@ def skill_manifest():
         frame("skill_lv_large.png", (40, 24), [shape("rect", radius=7, fill="#000000c0", outline="#ffd84a",
                                                      outlineWidth=2)]),
         frame("skill_popup.png", SKILL_POPUP, panel(SKILL_POPUP, ["#2b2450f0", "#120e26f0"], "#a58cff", 14, 3)),
-        frame("skill_small_slot.png", (78, 78), [shape("rect", radius=12, fill="#ffffff18", outline="#ffe36a",
+        frame("skill_small_slot.png", (70, 70), [shape("rect", radius=12, fill="#ffffff18", outline="#ffe36a",
                                                        outlineWidth=4)]),
-        frame("skill_small_slot_back.png", (74, 74), [shape("rect", radius=12, fill="#00000070", outline="#5a4d99",
+        frame("skill_small_slot_back.png", (66, 66), [shape("rect", radius=12, fill="#00000070", outline="#5a4d99",
                                                             outlineWidth=2)]),
         frame("skill_plus.png", (72, 72), [
             shape("circle", radius=33, fill="#00000060", outline="#ffffffa0", outlineWidth=3),
@@ -410,16 +410,16 @@ def skill_layout():
     for t, (btn, level, icon, icon_frame) in enumerate(SKILL_WIDGETS):
         n = t + 1
         row, col = divmod(t, 6)
-        pos = (47 + col * 86, 290 - row * 100)
+        pos = (47 + col * 86, 294 - row * 94)
         children.append(button(btn, pos, "skill_slot.png", "skill_slot_down.png", children=[
-            image(icon, (bw / 2, 58), icon_frame, scale=0.62),
-            bmtext("Label%d" % n, (bw / 2, 12), "", 0.62),
-            image("LevelView%d%d" % (n, n), (18, bh - 14), "skill_lv_small.png", visible=False),
-            image(two_digit_level_view(n), (24, bh - 14), "skill_lv_large.png", visible=False),
-            atlas(level, (18, bh - 14), "0", SKILL_LEVEL_DIGITS, (14, 18), -2, visible=False),
-            image("lock%d" % n, (bw / 2, 58), "tab_lock.png", visible=False),
-            image("select%d" % n, (bw - 13, 48), "tab_check.png", visible=False),
-            image("new_skill%d" % n, (bw - 22, bh - 11), "tab_new.png", scale=0.8, visible=False),
+            image(icon, (bw / 2, 55), icon_frame, scale=0.62),
+            bmtext("Label%d" % n, (bw / 2, 11), "", 0.8),
+            image("LevelView%d%d" % (n, n), (18, bh - 13), "skill_lv_small.png", visible=False),
+            image(two_digit_level_view(n), (24, bh - 13), "skill_lv_large.png", visible=False),
+            atlas(level, (18, bh - 13), "0", SKILL_LEVEL_DIGITS, (14, 18), -2, visible=False),
+            image("lock%d" % n, (bw / 2, 55), "tab_lock.png", visible=False),
+            image("select%d" % n, (bw - 13, 44), "tab_check.png", visible=False),
+            image("new_skill%d" % n, (bw - 22, bh - 10), "tab_new.png", scale=0.8, visible=False),
         ]))
     pw, ph = SKILL_POPUP
     for g in range(1, 4):
@@ -432,13 +432,13 @@ def skill_layout():
             sx = pw / 2 + (k - 2) * SKILL_SLOT_STEP
             slots.append(button("Skill%d_%d" % (g, k), (sx, ph / 2), "skill_small_slot.png", visible=False,
                                 zOrder=2))
-        slots.append(image("Skill%dArrow" % g, (pw / 2 - SKILL_SLOT_STEP, ph + 8), "skill_arrow.png", zOrder=3))
+        slots.append(image("Skill%dArrow" % g, (pw / 2 - SKILL_SLOT_STEP, ph - 12), "skill_arrow.png", zOrder=3))
         children.append(image("SkillGroup%d" % g, (SKILL_POPUP_X[g - 1], 104), "skill_popup.png", visible=False, zOrder=5,
                               children=slots))
         # The group button is drawn large and shown at SKILL_GROUP_SCALE, so that the skill picture
         # the tab puts on it (the battle button's icon at 1.3) fits inside.
         gw, gh = SKILL_GROUP_PICTURE
-        children.append(button("skill%d" % g, (x, 36), "skill_group.png", "skill_group_down.png",
+        children.append(button("skill%d" % g, (x, 30), "skill_group.png", "skill_group_down.png",
                                scale=SKILL_GROUP_SCALE, children=[
             image("skillplus%d" % g, (gw / 2, gh / 2), "skill_plus.png"),
         ]))

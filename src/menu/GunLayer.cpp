@@ -32,6 +32,8 @@ constexpr const char* PLUS_LABELS[3] = {"Label_GunPlus1", "Label_GunPlus2", "Lab
 constexpr const char* FIRST_DAMAGE_CAPTION = "Damage: ";
 // In English the third bonus line moves for the long names.
 constexpr float BLACKHOLE_LINE_SHIFT = -28.f;
+// A name keeps this much of its button's width free.
+constexpr float NAME_MARGIN = 8.f;
 
 // Colours of the bonus lines by skill type.
 constexpr engine::Color3B BONUS_COLOR[12] = {
@@ -301,8 +303,10 @@ void GunLayer::onGunEquipped(Weapon* gun) {
 void GunLayer::fillTexts() {
     MainMenu* m = menu();
     if (!m) return;
-    for (int i = 0; i < GUN_COUNT; ++i)
+    for (int i = 0; i < GUN_COUNT; ++i) {
         m->updateLevelNameLabel(m_names[i], KIND_KEY[i / GUNS_PER_KIND], i % GUNS_PER_KIND + 1);
+        if (m_buttons[i]) fitNameLabel(m_names[i], m_buttons[i]->getContentSize().width - NAME_MARGIN);
+    }
 }
 
 void GunLayer::setTabButtonsTouchable(bool touchable) {

@@ -51,6 +51,8 @@ constexpr float WIDE_EFFECT_SHIFT = 8.f;
 // panel's end is used instead.
 constexpr float SCROLL_MARGIN = 29.f;
 constexpr int SCROLL_TO_END_FROM = 299;
+// A name keeps this much of its button's width free.
+constexpr float NAME_MARGIN = 10.f;
 
 std::string twoDigitBackName(int n) { return n == 11 ? "LevelView111" : "LevelView" + std::to_string(n); }
 
@@ -627,8 +629,12 @@ void SkillLayer::onOtherTabChosen() {
 }
 
 void SkillLayer::fillTexts() {
-    if (MainMenu* m = menu())
-        for (int t = 0; t < SKILL_COUNT; ++t) m->updateLevelNameLabel(m_grid[t].name, NAME_KEY[t], 0);
+    MainMenu* m = menu();
+    if (!m) return;
+    for (int t = 0; t < SKILL_COUNT; ++t) {
+        m->updateLevelNameLabel(m_grid[t].name, NAME_KEY[t], 0);
+        if (m_grid[t].button) fitNameLabel(m_grid[t].name, m_grid[t].button->getContentSize().width - NAME_MARGIN);
+    }
 }
 
 void SkillLayer::setTabButtonsTouchable(bool touchable) {

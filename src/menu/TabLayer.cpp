@@ -41,6 +41,18 @@ bool TabLayer::isPressLatched(engine::Button* button) {
 
 void TabLayer::playSound(const char* file) { Util::playSound(file, false); }
 
+void TabLayer::fitNameLabel(engine::Widget* label, float maxWidth) {
+    if (!label || !label->getParent()) return;
+    auto fit = [maxWidth](engine::Node* node, float baseScale) {
+        const float width = node->getContentSize().width * baseScale;
+        node->setScaleX(width > maxWidth && width > 0.f ? baseScale * maxWidth / width : baseScale);
+    };
+    // The layout's scale is the label's own; only its width gives way.
+    fit(label, label->getScaleY());
+    if (engine::Node* plain = label->getParent()->getChildByName(label->getName() + "_plain"))
+        fit(plain, plain->getScaleY());
+}
+
 void TabLayer::setShownAndTouchable(engine::Widget* widget, bool on) {
     if (!widget) return;
     widget->setVisible(on);

@@ -46,6 +46,9 @@ public:
     // True while the button shows its pressed picture without being held (the selected item).
     static bool isPressLatched(engine::Button* button);
     static void playSound(const char* file);
+    // A name label (and the plain label the menu lays beside it for Chinese) squeezed sideways
+    // when its text would run wider than `maxWidth` in its parent.
+    static void fitNameLabel(engine::Widget* label, float maxWidth);
     static void setShownAndTouchable(engine::Widget* widget, bool on);
 
 protected:

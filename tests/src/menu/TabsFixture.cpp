@@ -32,17 +32,6 @@ void TabsFixture::openMenuWith(int stage, int coins, int crystals, const Plant& 
     if (plant) plant(store());
     ASSERT_TRUE(game->boot());
     openMenu();
-    // TEMPORARY until the shell shows only the hero tab's button when built.
-    for (const char* name : {"SkillButton", "GunButton", "ShopButton"})
-        if (engine::Widget* button = widget(name)) button->setVisible(false);
-}
-
-void TabsFixture::restartIntoMenu() {
-    releaseHero();
-    game->restart();
-    openMenu();
-    for (const char* name : {"SkillButton", "GunButton", "ShopButton"})
-        if (engine::Widget* button = widget(name)) button->setVisible(false);
 }
 
 HeroLayer* TabsFixture::heroTab() const { return dynamic_cast<HeroLayer*>(menu()->getTab(MainMenu::TAB_HERO)); }

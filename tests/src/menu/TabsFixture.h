@@ -33,8 +33,6 @@ protected:
     // opens the menu.
     void openMenuWith(int stage, int coins, int crystals, const Plant& plant = {},
                       engine::StoreFiles* storeFiles = nullptr);
-    // The process dies and starts again over the same folder; the menu opens again.
-    void restartIntoMenu();
 
     HeroLayer* heroTab() const;
     GunLayer* gunTab() const;

@@ -69,9 +69,6 @@ public:
             [this](float) {
                 MainMenu* menu = MainMenu::s_ptrMainMenu;
                 if (!menu) return;
-                // TEMPORARY until the shell shows only the hero tab's button when built.
-                for (const char* name : {"SkillButton", "GunButton", "ShopButton"})
-                    if (engine::Widget* button = menu->widget(name)) button->setVisible(false);
                 switch (m_shot.tab) {
                 case MainMenu::TAB_SKILL: menu->skillTabCallBack(nullptr, engine::Widget::TOUCH_ENDED); break;
                 case MainMenu::TAB_GUN: menu->gunTabCallBack(nullptr, engine::Widget::TOUCH_ENDED); break;
