@@ -4,7 +4,6 @@
 #include "engine/base/Log.h"
 #include "engine/node/Sprite.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/LayoutReader.h"
 #include "engine/ui/ScrollPanel.h"
 #include "menu/MainMenu.h"
 
@@ -60,13 +59,10 @@ void TabLayer::setShownAndTouchable(engine::Widget* widget, bool on) {
 }
 
 bool TabLayer::loadRoot(const char* file, engine::Node* widgetLayer) {
-    engine::Widget* root = engine::LayoutReader::createFromFile(file);
-    if (!root) {
-        engine::logError(std::string("menu tab: cannot read ") + file + "; the tab stays empty");
-        return false;
-    }
+    engine::Widget* root = loadTabRoot(file, widgetLayer, "menu tab");
+    if (!root) return false;
     m_ptrRoot = root;
-    if (widgetLayer) widgetLayer->addChild(root);
+    root->release(); // loadTabRoot's reference; the tab's own is m_ptrRoot
     return true;
 }
 
