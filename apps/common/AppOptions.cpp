@@ -238,8 +238,13 @@ std::string AppOptionsParser::usage(Program program) {
 }
 
 std::string AppOptionsParser::findAssetDir(const std::string& explicitDir, const std::string& compiledDir) {
-    if (!explicitDir.empty()) return explicitDir;
     std::error_code ec;
+    if (!explicitDir.empty()) {
+        // A loaded sheet names its texture by the sheet's full path, and the engine searches its
+        // roots again for any path that is not absolute: a relative root would be joined twice.
+        const std::filesystem::path absolute = std::filesystem::absolute(explicitDir, ec);
+        return ec ? explicitDir : absolute.lexically_normal().string();
+    }
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         // <build>/apps/gravok/gravok or <build>/apps/gravok: at most three folders up.

@@ -79,13 +79,21 @@ TEST_F(GameProgramTest, AMissingOrEmptyPackOrAnUnmakeableWritableFolderIsOneLine
 }
 
 TEST_F(GameProgramTest, WithoutADisplayTheWholeGameIsPlayedHeadlessFromTheTitleAndBack) {
-    const ProgramRun run = gravok("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "--seed 4");
+    // The pack named relative to the working folder, as a user types it: a sheet's texture is
+    // found by the sheet's own path, which must not be joined to the root a second time.
+    const fs::path pack(GRAVOK_ASSET_DIR);
+    const ProgramRun run = gravok("cd '" + pack.parent_path().string() +
+                                      "' && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+                                  "--seed 4 --assets " + pack.filename().string());
     EXPECT_EQ(run.status, 0) << run.out;
     // The first line says why; the game's own log lines follow.
     ASSERT_FALSE(run.errorLines.empty());
     EXPECT_NE(run.errorLines[0].find("no display"), std::string::npos) << run.errorLines[0];
     EXPECT_NE(run.errorLines[0].find("headless whole game"), std::string::npos) << run.errorLines[0];
-    for (const std::string& line : run.errorLines) EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+    for (const std::string& line : run.errorLines) {
+        EXPECT_EQ(line.find("[error]"), std::string::npos) << line;
+        EXPECT_EQ(line.find("cannot be decoded"), std::string::npos) << line;
+    }
     for (const char* step : {"title", "tap ButtonPlay", "main menu + loading", "tap FightButton", "battle: stage 1",
                              "result: won", "main menu: stage 2", "tap BackButton"})
         EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
