@@ -122,7 +122,7 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                 return false;
             }
             out.screenshot = value;
-        } else if (!desktop && arg == "--battle-log") {
+        } else if (arg == "--battle-log") {
             if (!takeValue()) return false;
             if (value.empty()) {
                 error = "--battle-log needs a file name";
@@ -205,6 +205,7 @@ std::string AppOptionsParser::usage(Program program) {
         "  --battle            start with a battle at the profile's stage instead of the title\n"
         "  --autoplay[=SKILL]  that battle fought by the scripted player (skill 0 to 1, default 0.8)\n"
         "  --autoplay-revive   the scripted player pays for a revive when the hero dies\n"
+        "  --battle-log FILE   write the battle's event log to FILE\n"
         "  --help              this text\n"
         "Every option with a value takes it as --opt value or --opt=value. A bad option or value, a\n"
         "missing asset pack or a writable folder that cannot be made ends with status 2.\n";
@@ -216,7 +217,6 @@ std::string AppOptionsParser::usage(Program program) {
                "title, and prints each screen and tap with its frame.\n"
                "  --frames N          step N frames (default: until the whole game is done; 600 with --battle)\n"
                "  --replay FILE       play the input gravok --record wrote, with its seed (default frames: its last + 60)\n"
-               "  --battle-log FILE   write the battle's event log to FILE\n"
                "  --writable DIR      the folder of the store (default: a fresh temporary folder, removed at exit)\n" +
                common;
     return "usage: gravok [options]\n"
@@ -227,7 +227,8 @@ std::string AppOptionsParser::usage(Program program) {
            "  --screenshot FILE   write a PNG of the window after N frames (default 30) and exit; with\n"
            "                      --seed the same picture every run (one step a frame, loads in lockstep)\n"
            "  --timing            print the time from start to the first drawn frame\n"
-           "  --record FILE       write the run's input and seed to FILE at exit (gravok-sim --replay FILE)\n"
+           "  --record FILE       write the run's input and seed to FILE as it goes (gravok-sim --replay FILE);\n"
+           "                      the store then answers in frames, and a crash dump names FILE\n"
            "  --writable DIR      the folder of the store and crash dumps (default ~/.local/share/gravok)\n"
            "  --width W, --height H  the window's size (default 1136 x 640)\n"
            "  --menu[=TAB]        start in the main menu on TAB (hero, skill, gun, shop, jewel, achievement)\n" +

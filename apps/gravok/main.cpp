@@ -10,6 +10,7 @@
 #include "battle/BattleKeys.h"
 #include "battle/QuickBattle.h"
 #include "core/AppDelegate.h"
+#include "core/BattleLog.h"
 #include "core/Cover.h"
 #include "core/GameStartup.h"
 #include "core/Hooks.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,8 +98,28 @@ int main(int argc, char** argv) {
     // Native initialisation, before any engine exists, as on the phone: the host that stands in
     // for the Java side (store, analytics), crash capture into the writable folder, the language,
     // the first scene (the title, or a quick battle) and the application handler.
-    DesktopHostBridge::install(*SandboxStore::parseOption("--store=" + options.store));
+    // A recorded run is played again headless, where the store answers in frames: so it does
+    // here too, or a purchase would land on another frame in the replay.
+    DesktopHostBridge::install(*SandboxStore::parseOption("--store=" + options.store),
+                               options.recordInput.empty() ? DesktopHostBridge::StoreTiming::WallTime
+                                                           : DesktopHostBridge::StoreTiming::EngineFrames);
     Hooks::setCaptureLayer(&crash::CrashHandler::instance());
+    if (!options.recordInput.empty()) {
+        // A crash dump names the recording, so the crash can be played again.
+        std::error_code ec;
+        const std::filesystem::path recording = std::filesystem::absolute(options.recordInput, ec);
+        crash::CrashHandler::instance().setReplayFile(ec ? options.recordInput : recording.string());
+    }
+    std::unique_ptr<BattleLog::FileSink> battleLog;
+    if (!options.battleLog.empty()) {
+        battleLog = std::make_unique<BattleLog::FileSink>(options.battleLog);
+        if (!battleLog->ok()) {
+            std::fprintf(stderr, "gravok: cannot write the battle log %s\n", options.battleLog.c_str());
+            DesktopHostBridge::uninstall();
+            return 2;
+        }
+        BattleLog::setSink(battleLog.get());
+    }
     Cover::setStartLanguage(options.english ? Cover::LANGUAGE_ENGLISH : Cover::LANGUAGE_CHINESE);
     // A menu opened straight from the command line meets no title to store the language.
     Cover::s_currentLanguage = Cover::startLanguage();
@@ -123,6 +145,7 @@ int main(int argc, char** argv) {
         if (!platform.open(error)) {
             if (options.gallery || !options.screenshot.empty()) {
                 // What was asked for is a picture: without a window there is none to give.
+                BattleLog::setSink(nullptr);
                 DesktopHostBridge::uninstall();
                 std::fprintf(stderr, "gravok: %s\n", error.c_str());
                 return 1;
@@ -152,6 +175,7 @@ int main(int argc, char** argv) {
         }
     }
     if (status == -1) status = playHeadless(game, options, config.engine);
+    BattleLog::setSink(nullptr);
     DesktopHostBridge::uninstall();
     return status;
 }

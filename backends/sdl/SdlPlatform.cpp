@@ -43,6 +43,7 @@ SdlPlatform::SdlPlatform(SdlConfig config)
       m_tasks(ThreadTaskRunner::Options{m_config.workerThreads, false, m_config.onWorkerThreadStart}) {}
 
 SdlPlatform::~SdlPlatform() {
+    if (m_recordFile) std::fclose(m_recordFile);
     // The engine's textures and caches go while the GL context and the mixer still exist.
     m_director = nullptr;
     m_renderer.reset();
@@ -97,7 +98,13 @@ bool SdlPlatform::open(std::string& error) {
 }
 
 void SdlPlatform::record(InputEvent::Kind kind, int id, Vec2 point) {
-    if (m_config.recordInput) m_recording.events.push_back({m_director->getFrameCount(), kind, id, point});
+    if (!m_config.recordInput) return;
+    m_recording.events.push_back({m_director->getFrameCount(), kind, id, point});
+    if (m_recordFile) {
+        const std::string line = InputLog::eventLine(m_recording.events.back());
+        std::fwrite(line.data(), 1, line.size(), m_recordFile);
+        std::fflush(m_recordFile);
+    }
 }
 
 InputLog SdlPlatform::recording() const {
@@ -119,6 +126,20 @@ bool SdlPlatform::writeRecording() const {
 bool SdlPlatform::launch(AppDelegate& app) {
     if (!m_engine) return false;
     m_app = &app;
+    if (m_config.recordInput && !m_config.recordInputPath.empty() && !m_recordFile) {
+        // The seed is final now (a program may set its own after opening the window).
+        m_recordFile = std::fopen(m_config.recordInputPath.c_str(), "wb");
+        if (!m_recordFile) logWarning("could not write the input recording to " + m_config.recordInputPath);
+        else {
+            const std::string header = recording().headerText();
+            std::fwrite(header.data(), 1, header.size(), m_recordFile);
+            for (const InputEvent& event : m_recording.events) {
+                const std::string line = InputLog::eventLine(event);
+                std::fwrite(line.data(), 1, line.size(), m_recordFile);
+            }
+            std::fflush(m_recordFile);
+        }
+    }
     return app.applicationDidFinishLaunching();
 }
 
@@ -139,6 +160,10 @@ int SdlPlatform::run(AppDelegate& app) {
         // Vsync usually paces the loop; without it (Xvfb, some drivers) sleep out the interval.
         const double spent = m_realClock.now() - frameStart;
         if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+    }
+    if (m_recordFile) {
+        std::fclose(m_recordFile);
+        m_recordFile = nullptr;
     }
     if (m_config.recordInput && !m_config.recordInputPath.empty()) writeRecording();
     return m_screenshotFailed ? 1 : 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,7 +48,8 @@ struct SdlConfig {
     bool lockstepLoads = false;
     // Records the run's input (with the random seed and the frame size) so that a headless
     // engine can play it again frame for frame; background loads then run in lockstep. With a
-    // path, the log is written there when run() ends.
+    // path, the log is written there as the run goes (from launch on, each event as it comes,
+    // so a crash leaves the input up to it) and once more, whole, when run() ends.
     bool recordInput = false;
     std::string recordInputPath;
     // Background loads: how many worker threads, and what each runs first (crash capture's
@@ -129,6 +131,7 @@ private:
     std::function<void()> m_afterDraw;
     FixedStep m_stepper;
     InputLog m_recording;
+    std::FILE* m_recordFile = nullptr;  // the recording as it goes, from launch on
 
     bool m_quit = false;
     bool m_background = false;

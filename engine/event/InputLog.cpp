@@ -60,12 +60,20 @@ const char* InputLog::kindName(InputEvent::Kind kind) {
     return "?";
 }
 
-std::string InputLog::toText() const {
+std::string InputLog::headerText() const {
     std::string text(MAGIC);
-    text += "\nseed " + std::to_string(seed) + "\nframe-size " + number(frameSize.x) + " " + number(frameSize.y) + "\n";
-    for (const InputEvent& e : events)
-        text += std::to_string(e.frame) + " " + kindName(e.kind) + " " + std::to_string(e.id) + " " + number(e.point.x) +
-                " " + number(e.point.y) + "\n";
+    return text + "\nseed " + std::to_string(seed) + "\nframe-size " + number(frameSize.x) + " " + number(frameSize.y) +
+           "\n";
+}
+
+std::string InputLog::eventLine(const InputEvent& e) {
+    return std::to_string(e.frame) + " " + kindName(e.kind) + " " + std::to_string(e.id) + " " + number(e.point.x) +
+           " " + number(e.point.y) + "\n";
+}
+
+std::string InputLog::toText() const {
+    std::string text = headerText();
+    for (const InputEvent& e : events) text += eventLine(e);
     return text;
 }
 

@@ -45,6 +45,10 @@ struct InputLog {
     std::vector<InputEvent> events;
 
     std::string toText() const;
+    // The three lines before the events, and one event's line: a recorder that writes as it
+    // goes (so a crash leaves the input up to it) writes these, and toText() is the two joined.
+    std::string headerText() const;
+    static std::string eventLine(const InputEvent& event);
     // A log read from a file is outside input: anything malformed (an unknown kind, a frame
     // going backwards, a number that is not one, too many events) is refused with one line in
     // `error` and `out` left empty.

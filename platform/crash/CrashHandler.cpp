@@ -46,6 +46,10 @@ struct State {
     // it fills the other and then publishes its index (-1 = no folder yet: no dump).
     char directories[2][PATH_CAPACITY] = {};
     std::atomic<int> directorySlot{-1};
+    // The replay file of the run, when one is being recorded, published the same way.
+    char replayFiles[2][PATH_CAPACITY] = {};
+    std::atomic<int> replaySlot{-1};
+    char note[PATH_CAPACITY + 64] = {};
     char namePrefix[40] = {};
     char path[PATH_CAPACITY + 64] = {};
     unsigned dumpCounter = 0;
@@ -337,10 +341,15 @@ bool writeMinidump(int signal, const siginfo_t* info, const ucontext_t* uc) {
         stackSize = stackEnd - stackStart;
     }
 
-    // The note that lets the run be had again: the random seed, read lock-free at the crash.
-    char note[48] = {};
-    size_t noteLength = appendText(note, 0, sizeof(note), "random seed ");
-    noteLength = appendDecimal(note, noteLength, sizeof(note), engine::Engine::currentSeed());
+    // The note that lets the run be had again: the random seed, read lock-free at the crash,
+    // and the file its input is being recorded to.
+    char* note = g_state.note;
+    size_t noteLength = appendText(note, 0, sizeof(g_state.note), "random seed ");
+    noteLength = appendDecimal(note, noteLength, sizeof(g_state.note), engine::Engine::currentSeed());
+    if (const int replay = g_state.replaySlot.load(std::memory_order_acquire); replay >= 0) {
+        noteLength = appendText(note, noteLength, sizeof(g_state.note), ", replay ");
+        noteLength = appendText(note, noteLength, sizeof(g_state.note), g_state.replayFiles[replay]);
+    }
 
     constexpr uint32_t streamCount = 7;
     const uint32_t directoryRva = minidump::HEADER_SIZE;
@@ -539,6 +548,18 @@ bool CrashHandler::setDirectory(const std::string& directory) {
     std::memcpy(target, directory.c_str(), directory.size() + 1);
     if (target[directory.size() - 1] != '/') std::strcat(target, "/");
     g_state.directorySlot.store(slot, std::memory_order_release);
+    return true;
+}
+
+bool CrashHandler::setReplayFile(const std::string& path) {
+    if (path.empty()) {
+        g_state.replaySlot.store(-1, std::memory_order_release);
+        return true;
+    }
+    if (path.size() + 1 > PATH_CAPACITY) return false;
+    const int slot = g_state.replaySlot.load(std::memory_order_relaxed) == 0 ? 1 : 0;
+    std::memcpy(g_state.replayFiles[slot], path.c_str(), path.size() + 1);
+    g_state.replaySlot.store(slot, std::memory_order_release);
     return true;
 }
 

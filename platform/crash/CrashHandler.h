@@ -17,6 +17,10 @@ public:
     // A second install only changes the directory.
     bool install(const std::string& directory, DumpCallback callback, void* context) override;
     bool setDirectory(const std::string& directory) override;
+    // The file the run's input is being recorded to ("" = none): a dump's note names it after
+    // the seed ("random seed N, replay FILE"), so the crash can be played again. False when the
+    // path is too long to keep.
+    bool setReplayFile(const std::string& path);
     // Where dumps go now ("" = nowhere yet).
     std::string directory() const;
     // Restores the previous signal handlers (tests; the game never uninstalls).

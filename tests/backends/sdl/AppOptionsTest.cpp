@@ -161,7 +161,7 @@ TEST(AppOptions, TheHelpNamesEveryOptionAndTheKeys) {
     const std::string desktop = AppOptionsParser::usage(Program::Desktop);
     for (const char* option : {"--gallery", "--frames", "--screenshot", "--timing", "--record", "--writable", "--width",
                                "--height", "--seed", "--lang", "--store", "--assets", "--battle", "--autoplay",
-                               "--autoplay-revive", "--menu", "--help"})
+                               "--autoplay-revive", "--menu", "--battle-log", "--help"})
         EXPECT_NE(desktop.find(option), std::string::npos) << option;
     for (const char* key : {"Escape", "Backspace", "WASD", "Space", "1 2 3", "G "})
         EXPECT_NE(desktop.find(key), std::string::npos) << key;

@@ -14,6 +14,7 @@
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/sdl/SdlImageDecoder.h"
 #include "backends/sdl/SdlPlatform.h"
+#include "engine/app/AppDelegate.h"
 #include "engine/backend/Clock.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/director/Director.h"
@@ -207,4 +208,47 @@ TEST(Replay, ARecordedDesktopRunReplaysHeadlessFrameForFrame) {
         return std::any_of(desktopTrace.begin(), desktopTrace.end(), [&](const auto& l) { return l.find(part) != std::string::npos; });
     };
     for (const char* part : {"texture 24", "down 0", "down 1", "cancel 1", "app 0", "app 1", "back"}) EXPECT_TRUE(has(part)) << part;
+}
+
+TEST(Replay, TheRecordingIsOnDiskAsTheRunGoesSoACrashKeepsItsInput) {
+    struct Idle : AppDelegate {
+        bool applicationDidFinishLaunching() override { return true; }
+        void applicationDidEnterBackground() override {}
+        void applicationWillEnterForeground() override {}
+    } app;
+    Folder folder;
+    const std::string file = folder.path() + "/run.rec";
+    sdl::SdlConfig config;
+    config.engine.writableDir = folder.path() + "/";
+    config.window.width = 320;
+    config.window.height = 240;
+    config.window.hidden = true;
+    config.window.vsync = false;
+    config.recordInputPath = file;
+    sdl::SdlPlatform platform(config);
+    std::string error;
+    ASSERT_TRUE(platform.open(error)) << error;
+    SeededRandomSource seeded(4242);
+    platform.engine().setRandomSource(seeded);  // after opening, as gravok --seed does
+    ASSERT_TRUE(platform.launch(app));
+    platform.director().runWithScene(Scene::create());
+    platform.frame(1.f / 60.f);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&key);
+    platform.frame(1.f / 60.f);
+
+    // The run has not ended: what is on disk already reads as the input so far.
+    InputLog onDisk;
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    std::string text;
+    for (int c; (c = std::fgetc(in)) != EOF;) text.push_back(static_cast<char>(c));
+    std::fclose(in);
+    ASSERT_TRUE(InputLog::parse(text, onDisk, error)) << error << "\n" << text;
+    EXPECT_EQ(onDisk.seed, 4242u);
+    EXPECT_EQ(onDisk.events, platform.recording().events);
+    EXPECT_FALSE(onDisk.events.empty());
+    EXPECT_EQ(text, platform.recording().toText());
 }

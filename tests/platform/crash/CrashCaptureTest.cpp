@@ -164,4 +164,20 @@ TEST(CrashCaptureFolder, AFolderGivenAfterInstallGetsTheDumpAndWithoutOneTheProc
     }
 }
 
+TEST(CrashCaptureNote, ARunBeingRecordedNamesItsReplayFileAfterTheSeed) {
+    const auto dir = std::filesystem::temp_directory_path() / ("gravok-crash-" + std::to_string(::getpid()) + "-rec");
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string folder = dir.string() + "/";
+    EXPECT_TRUE(crashtest::runCrashingChild("segv-recording", folder).signalled);
+    const auto dumps = crashtest::filesWithSuffix(dir.string(), ".dmp");
+    ASSERT_EQ(dumps.size(), 1u);
+    Minidump dump{crashtest::readFile(dumps[0])};
+    const auto [noteRva, noteSize] = dump.stream(10);
+    ASSERT_GT(noteSize, 0u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dump.bytes.data() + noteRva)),
+              "random seed " + std::to_string(crashtest::CHILD_SEED) + ", replay " + folder + "run.rec");
+    std::filesystem::remove_all(dir);
+}
+
 } // namespace

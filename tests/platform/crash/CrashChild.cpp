@@ -65,6 +65,8 @@ int runChildIfAsked(int argc, char** argv) {
     } else {
         crash::CrashHandler::instance().install(directory, nullptr, nullptr);
     }
+    // A run whose input is being recorded: its dump names the recording.
+    if (kind == "segv-recording") crash::CrashHandler::instance().setReplayFile(directory + "run.rec");
     if (kind.rfind("segv", 0) == 0) {
         // Through a volatile address, so the optimiser can neither see nor drop the null-page write.
         volatile uintptr_t address = 16;

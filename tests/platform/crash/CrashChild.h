@@ -12,7 +12,8 @@ constexpr unsigned long long CHILD_SEED = 18446744073709551557ull;
 // Handled in main(): "--crash-child KIND DIR" installs capture into DIR and crashes by KIND
 // ("segv", "abort", "overflow"; "segv-folder-later" installs without a folder and gives DIR
 // afterwards, "segv-no-folder" never gives one, "segv-chained" installs a handler of its own
-// first, which leaves a marker file in DIR when it runs); never returns.
+// first, which leaves a marker file in DIR when it runs; "segv-recording" names DIR/run.rec as
+// the run's replay file); never returns.
 int runChildIfAsked(int argc, char** argv);
 
 struct ChildResult {
