@@ -41,6 +41,7 @@
 #include "menu/AchievementLayer.h"
 #include "menu/MenuTab.h"
 #include "menu/ShopLayer.h"
+#include "menu/SignInLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -348,7 +349,8 @@ MainMenu::~MainMenu() {
         player->m_ptrHero = nullptr;
         hero->release();
     }
-    for (engine::Node* kept : {m_ptrJewelConfirmLayer, m_ptrSignInLayer, m_ptrRecommendWeaponLayer})
+    for (engine::Node* kept : std::initializer_list<engine::Node*>{m_ptrJewelConfirmLayer, m_ptrSignInLayer,
+                                                                  m_ptrRecommendWeaponLayer})
         if (kept) kept->release();
 }
 
@@ -690,9 +692,12 @@ void MainMenu::initAchievementTab() {
     if (m_ptrAchievementLayer) addChild(m_ptrAchievementLayer);
 }
 
-// The daily sign-in and the weapon offer are built with their own dialogs; until then the menu
-// keeps no dialog for them and their showing does nothing.
-void MainMenu::initSignInLayer() {}
+void MainMenu::initSignInLayer() {
+    if (m_ptrSignInLayer) return;
+    m_ptrSignInLayer = SignInLayer::create();
+    if (m_ptrSignInLayer) m_ptrSignInLayer->retain();
+}
+
 void MainMenu::initRecommendWeaponLayer() {}
 
 void MainMenu::initTouchListener() {
@@ -830,7 +835,7 @@ void MainMenu::onExit() {
 
 void MainMenu::update(float) {
     applyStoreResult();
-    if (s_nLoginAward != -1 && m_bInteractive && !isDialogShown(m_ptrSignInLayer)) showSignInLayer();
+    showSignInLayer();
     if (s_bIsWeekend && !m_bWeekendTagShown) {
         showNewView(m_ptrShopDiscount, true);
         m_bWeekendTagShown = true;
@@ -1084,15 +1089,55 @@ bool MainMenu::handleAdditionalPay() {
     return success;
 }
 
+// ================================== daily sign-in ===================================
+
 void MainMenu::showSignInLayer() {
-    // Opens once the sign-in dialog exists; until then the award waits in s_nLoginAward.
+    // A day reported before the entry transition ends waits for it.
+    if (s_nLoginAward == -1 || !m_bInteractive) return;
+    const int day = s_nLoginAward;
+    s_nLoginAward = -1;
+    // Shown already: the claim pays the day on screen, a second report must not open it again.
+    if (isDialogShown(m_ptrSignInLayer)) {
+        engine::logInfo("MainMenu: login award for day " + std::to_string(day) + " while the sign-in is shown; ignored");
+        return;
+    }
+    if (!SignInLayer::isValidDay(day) || day == SignInLayer::s_nLastClaimedDay) {
+        engine::logInfo("MainMenu: login award for day " + std::to_string(day) + " already claimed or unknown; ignored");
+        return;
+    }
+    // The last claim let go of the dialog: every award gets a fresh one.
+    initSignInLayer();
     if (!m_ptrSignInLayer) return;
-    m_nLoginAwardDay = s_nLoginAward;
+    m_nLoginAwardDay = day;
+    m_ptrSignInLayer->updateLayer(day);
+    const engine::Size visible = director().getVisibleSize();
+    m_ptrSignInLayer->setPosition((visible.width - SignInLayer::WIDTH) * 0.5f,
+                                  (visible.height - SignInLayer::HEIGHT) * 0.5f - SignInLayer::BELOW_CENTRE);
     openDialog(m_ptrSignInLayer, DIALOG_Z);
+    playSound(SOUND_BUTTON);
 }
 
 void MainMenu::awardButtonClicked() {
-    // The sign-in dialog claims here; until it exists a pending award waits in s_nLoginAward.
+    SignInLayer* dialog = m_ptrSignInLayer;
+    // One payment per dialog: a second release on the claim finds the dialog gone.
+    if (!dialog || !isDialogShown(dialog)) return;
+    const int day = m_nLoginAwardDay;
+    const SignInLayer::Reward reward = SignInLayer::rewardOfDay(day);
+    JniUtil::awardClaimed();
+    Player* player = Player::getInstance();
+    if (reward.crystals)
+        player->upgradeCrystal(reward.amount, true);
+    else
+        player->upgradeCoin(reward.amount, true);
+    Achievement::CheckAchievement(reward.crystals ? Achievement::CrystalTotal : Achievement::MoneyTotal, reward.amount);
+    refreshCoinAndCrystalLabel();
+    Util::logLoginAward(day);
+    SignInLayer::s_nLastClaimedDay = day;
+    closeDialog(dialog);
+    playSound(SOUND_UPGRADE);
+    // The claim is the dialog's own button: it goes at the end of this frame, not under its feet.
+    m_ptrSignInLayer = nullptr;
+    dialog->autorelease();
 }
 
 // ================================== leaving and input =================================

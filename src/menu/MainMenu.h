@@ -14,6 +14,7 @@ class Hero;
 class MenuTab;
 class ShopLayer;
 class AchievementLayer;
+class SignInLayer;
 class Skill;
 class Weapon;
 class WeaponInterface;
@@ -218,9 +219,12 @@ public:
     // The offer was closed without buying: a later answer must not reopen or re-enable anything.
     void cancelOfferPurchase();
 
-    // Daily sign-in: the dialog over the menu for the pending award, and its claim.
+    // Daily sign-in: the dialog over the menu for the pending award (once the menu is
+    // interactive; every frame), and its claim.
     void showSignInLayer();
     void awardButtonClicked();
+    // The sign-in dialog the menu holds (null once claimed, until the next award is reported).
+    SignInLayer* getSignInLayer() const { return m_ptrSignInLayer; }
 
     // --- leaving and input ----------------------------------------------------------------------
     void fightButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
@@ -386,8 +390,8 @@ private:
     ShopLayer* m_ptrShopLayer = nullptr;
     AchievementLayer* m_ptrAchievementLayer = nullptr;
     engine::Node* m_ptrJewelConfirmLayer = nullptr;     // retained
-    engine::Node* m_ptrSignInLayer = nullptr;            // retained
-    engine::Node* m_ptrRecommendWeaponLayer = nullptr;   // retained
+    SignInLayer* m_ptrSignInLayer = nullptr;                   // retained
+    engine::Node* m_ptrRecommendWeaponLayer = nullptr;        // retained
     std::set<const engine::Node*> m_openDialogs;
 
     engine::TouchListener* m_ptrTouchListener = nullptr;
