@@ -41,6 +41,7 @@
 #include "menu/AchievementLayer.h"
 #include "menu/MenuTab.h"
 #include "menu/ShopLayer.h"
+#include "menu/RecommendWeaponLayer.h"
 #include "menu/SignInLayer.h"
 
 #include <algorithm>
@@ -146,6 +147,11 @@ constexpr int TUTORIAL_JEWEL_GIFT = 3;
 constexpr int OFFER_FIRST_PRODUCT = 12;
 constexpr int OFFER_GRENADE_PRODUCT = 15;
 constexpr int OFFER_GRENADES = 10;
+// The offer appears after battles of these stages, and for grenades at this many or fewer.
+constexpr int OFFER_FIRST_STAGE = 4;
+constexpr int OFFER_LAST_STAGE = 20;
+constexpr int OFFER_GRENADES_LOW = 5;
+constexpr float OFFER_BELOW_CENTRE = 20.f;
 struct OfferedGun {
     int product;
     int weaponIndex;
@@ -698,7 +704,11 @@ void MainMenu::initSignInLayer() {
     if (m_ptrSignInLayer) m_ptrSignInLayer->retain();
 }
 
-void MainMenu::initRecommendWeaponLayer() {}
+void MainMenu::initRecommendWeaponLayer() {
+    if (m_ptrRecommendWeaponLayer) return;
+    m_ptrRecommendWeaponLayer = RecommendWeaponLayer::create();
+    if (m_ptrRecommendWeaponLayer) m_ptrRecommendWeaponLayer->retain();
+}
 
 void MainMenu::initTouchListener() {
     engine::TouchListener* touches = engine::TouchListener::create();
@@ -1036,12 +1046,29 @@ int MainMenu::getRecommendGunIndexForTarn() const {
 }
 
 bool MainMenu::shouldShowRecommendWeaponLayer() const {
-    // Shown only once the offer's dialog exists.
-    return m_ptrRecommendWeaponLayer != nullptr;
+    if (!m_ptrRecommendWeaponLayer) return false;
+    const Player* player = Player::getInstance();
+    const int stage = player->Stage();
+    if (stage < OFFER_FIRST_STAGE || stage > OFFER_LAST_STAGE || !Loading::s_bIsBattleFieldToMainMenu) return false;
+    return getRecommendGunIndexForTarn() != -1 || player->Grenade() <= OFFER_GRENADES_LOW;
 }
 
 void MainMenu::showRecommendWeaponLayer() {
-    openDialog(m_ptrRecommendWeaponLayer, DIALOG_Z);
+    RecommendWeaponLayer* dialog = m_ptrRecommendWeaponLayer;
+    if (!dialog || isDialogShown(dialog)) return;
+    const int gun = getRecommendGunIndexForTarn();
+    const engine::Size visible = director().getVisibleSize();
+    const engine::Size size = dialog->getContentSize();
+    // The dialog's anchor is its centre (it pops in about it): place its corner.
+    dialog->setPosition((visible.width - size.width) * 0.5f + size.width * 0.5f,
+                        (visible.height - size.height) * 0.5f - OFFER_BELOW_CENTRE + size.height * 0.5f);
+    if (gun == -1)
+        dialog->showRecommendGrenade();
+    else
+        dialog->showRecommendGun(gun);
+    dialog->showActions();
+    openDialog(dialog, DIALOG_Z);
+    playSound(SOUND_BUTTON);
 }
 
 void MainMenu::hideRecommendWeaponLayer() {
@@ -1074,19 +1101,28 @@ bool MainMenu::handleAdditionalPay() {
         return false;
     }
     m_nPendingOfferProduct = -1;
-    if (success) {
-        playSound(SOUND_UPGRADE);
-        if (product == OFFER_GRENADE_PRODUCT) {
-            Player::getInstance()->updateGrenade(OFFER_GRENADES, true);
-        } else {
-            for (const OfferedGun& offer : OFFERED_GUNS)
-                if (offer.product == product) gunBought(offer.weaponIndex);
-        }
+    RecommendWeaponLayer* dialog = m_ptrRecommendWeaponLayer;
+    if (success && dialog && dialog->getOfferProduct() == product) {
+        dialog->processBuy();
+    } else if (success) {
+        deliverOffer(product);
+        hideRecommendWeaponLayer();
+    } else if (dialog) {
+        dialog->buttonCancelCallBack(nullptr, engine::Widget::TOUCH_ENDED);
     } else {
         playSound(SOUND_BUTTON);
     }
-    hideRecommendWeaponLayer();
     return success;
+}
+
+void MainMenu::deliverOffer(int product) {
+    playSound(SOUND_UPGRADE);
+    if (product == OFFER_GRENADE_PRODUCT) {
+        Player::getInstance()->updateGrenade(OFFER_GRENADES, true);
+        return;
+    }
+    for (const OfferedGun& offer : OFFERED_GUNS)
+        if (offer.product == product) gunBought(offer.weaponIndex);
 }
 
 // ================================== daily sign-in ===================================

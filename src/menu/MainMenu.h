@@ -15,6 +15,7 @@ class MenuTab;
 class ShopLayer;
 class AchievementLayer;
 class SignInLayer;
+class RecommendWeaponLayer;
 class Skill;
 class Weapon;
 class WeaponInterface;
@@ -204,7 +205,7 @@ public:
     void showJewelConfirmLayer();
     void hideJewelConfirmLayer();
 
-    // Weapon offer after a battle (the dialog is built later; these are the menu's side of it).
+    // Weapon offer after a battle: the menu's side of RecommendWeaponLayer.
     int getRecommendGunIndexForTarn() const;
     bool shouldShowRecommendWeaponLayer() const;
     void showRecommendWeaponLayer();
@@ -218,6 +219,9 @@ public:
     int getPendingOfferProduct() const { return m_nPendingOfferProduct; }
     // The offer was closed without buying: a later answer must not reopen or re-enable anything.
     void cancelOfferPurchase();
+    // Hands out what offer product 12 to 15 buys (the gun unlocked and equipped, or the grenades).
+    void deliverOffer(int product);
+    RecommendWeaponLayer* getRecommendWeaponLayer() const { return m_ptrRecommendWeaponLayer; }
 
     // Daily sign-in: the dialog over the menu for the pending award (once the menu is
     // interactive; every frame), and its claim.
@@ -391,7 +395,7 @@ private:
     AchievementLayer* m_ptrAchievementLayer = nullptr;
     engine::Node* m_ptrJewelConfirmLayer = nullptr;     // retained
     SignInLayer* m_ptrSignInLayer = nullptr;                   // retained
-    engine::Node* m_ptrRecommendWeaponLayer = nullptr;        // retained
+    RecommendWeaponLayer* m_ptrRecommendWeaponLayer = nullptr; // retained
     std::set<const engine::Node*> m_openDialogs;
 
     engine::TouchListener* m_ptrTouchListener = nullptr;
