@@ -14,6 +14,7 @@
 #include "engine/node/Scene.h"
 #include "engine/ui/Widget.h"
 #include "menu/MainMenu.h"
+#include "menu/Tutorial.h"
 
 #include <string_view>
 
@@ -68,6 +69,22 @@ bool WholeGameRun::tap(const char* name) {
     m_platform.touchDown(at, TAP_FINGER);
     m_platform.touchUp(at, TAP_FINGER);
     say(std::string("tap ") + name);
+    return true;
+}
+
+bool WholeGameRun::followTutorial() {
+    Tutorial* lesson = Tutorial::running();
+    if (!lesson || !lesson->isShown()) return false;
+    const Tutorial::Prompt prompt = lesson->getPrompt();
+    // A step that shows no veil moves on by itself.
+    if (!prompt.veil || m_frame - m_lastTutorialTap < LOOK_FRAMES) return true;
+    if (!prompt.veilTapMovesOn && prompt.hole.size.width <= 0.f) return true;
+    const engine::Vec2 at =
+        prompt.veilTapMovesOn ? prompt.veilPoint : engine::Vec2{prompt.hole.getMidX(), prompt.hole.getMidY()};
+    m_platform.touchDown(at, TAP_FINGER);
+    m_platform.touchUp(at, TAP_FINGER);
+    m_lastTutorialTap = m_frame;
+    say("tutorial step " + number(prompt.storedStep - 1) + ": tap " + (prompt.veilTapMovesOn ? "the veil" : "the hole"));
     return true;
 }
 
@@ -131,7 +148,21 @@ void WholeGameRun::frame() {
             m_step = Step::MenuAgain;
         break;
     case Step::MenuAgain:
-        if (settled("main menu") && tap("BackButton")) m_step = Step::TitleAgain;
+        // A lesson may end at Fight: another battle, and back here after it.
+        if (m_lastScreen == "battle") {
+            m_step = Step::Battle;
+            m_playerAttached = false;
+            break;
+        }
+        if (Tutorial::running()) {
+            // What the next battle is measured against, should the lesson lead into one.
+            const Player* profile = Player::getInstance();
+            m_stageBefore = profile->Stage();
+            m_coinsBefore = profile->Coin();
+            m_crystalsBefore = profile->Crystal();
+        }
+        if (!settled("main menu") || followTutorial()) break;
+        if (tap("BackButton")) m_step = Step::TitleAgain;
         break;
     case Step::TitleAgain:
         if (m_lastScreen == "title") m_step = Step::Done;

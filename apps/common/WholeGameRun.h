@@ -39,6 +39,10 @@ private:
     void frame();
     void say(const std::string& line);
     bool tap(const char* widget);
+    // While a lesson of the tutorial is on the menu: answers its prompt as a player does (a tap
+    // on the veil that moves it on, or on the control in the hole) and says so; false once no
+    // lesson is up.
+    bool followTutorial();
     bool settled(const char* name) const;
     std::string profileLine() const;
     std::string battleLine() const;
@@ -54,6 +58,7 @@ private:
     int m_coinsBefore = 0;
     int m_crystalsBefore = 0;
     bool m_playerAttached = false;
+    uint64_t m_lastTutorialTap = 0;
 };
 
 // How a program's game ends: the profile's one reference to the menu's hero goes (the menu made

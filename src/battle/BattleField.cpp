@@ -43,6 +43,7 @@
 #include "engine/ui/LoadingBar.h"
 #include "engine/ui/TextAtlas.h"
 #include "menu/MainMenu.h"
+#include "menu/Tutorial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -414,6 +415,11 @@ void BattleField::runStartSequence() {
     if (player->Stage() == 1) {
         // The first stage starts at once, controls in place, so the tutorial can teach them.
         player->updateTutorialStep(1);
+        if (engine::Node* overlay = s_tutorialFactory ? s_tutorialFactory() : nullptr) {
+            addChild(overlay, TUTORIAL_Z, TUTORIAL_TAG);
+            m_ptrTutorial = dynamic_cast<Tutorial*>(overlay);
+            if (m_ptrTutorial) m_ptrTutorial->nextStep(true);
+        }
         startBattleProcess();
         return;
     }
@@ -808,6 +814,8 @@ bool BattleField::onTouchBegan(const engine::Touch& touch) {
     if (!m_bBattleStarted || !m_ptrJoystick || !m_ptrJoystick->getJoystick()) return false;
     if (m_ptrPauseLayer && m_ptrPauseLayer->getParent()) return false;
     if (m_ptrBattleComplete && m_ptrBattleComplete->isVisible()) return false;
+    // The tutorial teaches the joystick where it stands before it may follow the thumb.
+    if (m_ptrTutorial && Player::getInstance()->Stage() == 1 && !Tutorial::s_bJoystickCanMoveByTouch) return false;
     const engine::Vec2 visible = visibleSize();
     const engine::Vec2 p = convertToNodeSpace(touch.getLocation());
     if (!(p.x < JOYSTICK_ZONE_WIDTH * visible.x && p.y < JOYSTICK_ZONE_TOP * DESIGN_RESOLUTION_HEIGHT))

@@ -143,6 +143,9 @@ public:
     using OverlayQuery = bool (*)();
     static inline LeaveHook s_leaveToMainMenu = nullptr;
     static inline OverlayQuery s_loadingOverlayQuery = nullptr;
+    // The tutorial's overlay for the first stage (installed at launch); none, no tutorial.
+    using TutorialFactory = engine::Node* (*)();
+    static inline TutorialFactory s_tutorialFactory = nullptr;
     // How many monster kinds the profile's stage brings (1 to 9), for the loading screen's
     // battle pass: BattleLayer::getMonsterChosen.
     static int getMonsterChosen();

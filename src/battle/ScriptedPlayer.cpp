@@ -13,6 +13,7 @@
 #include "battle/TouchableSprite.h"
 #include "core/Player.h"
 #include "core/Util.h"
+#include "menu/Tutorial.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/ui/Button.h"
@@ -33,6 +34,8 @@ constexpr float GRENADE_REACH = 260.f;
 constexpr float LOW_LIFE = 0.35f;
 constexpr float LOW_MANA = 0.15f;
 constexpr float STICK_PUSH = 0.9f;
+// Frames between two answers to the tutorial.
+constexpr uint64_t TUTORIAL_THINK_FRAMES = 20;
 // From these skills on it keeps its distance, throws grenades and buys refills.
 constexpr float DODGING_SKILL = 0.6f;
 constexpr float GRENADE_SKILL = 0.3f;
@@ -112,6 +115,7 @@ void ScriptedPlayer::tick(float) {
         holdShoot(false);
         return;
     }
+    if (followTutorial(field)) return;
     if (m_bShootDown) ++m_stats.framesShooting;
     const int think = static_cast<int>(
         std::lround(SLOW_THINK_FRAMES - (SLOW_THINK_FRAMES - FAST_THINK_FRAMES) * m_options.skill));
@@ -304,9 +308,46 @@ void ScriptedPlayer::holdShoot(bool hold) {
 }
 
 void ScriptedPlayer::tap(engine::Node* node) {
-    if (!node || m_bTapDown) return;
-    m_tapAt = worldCentre(node);
+    if (node) tapAt(worldCentre(node));
+}
+
+void ScriptedPlayer::tapAt(const engine::Vec2& point) {
+    if (m_bTapDown) return;
+    m_tapAt = point;
     m_bTapDown = engine::EventDispatcher::getInstance().dispatchTouchDown(TAP_FINGER, m_tapAt);
+}
+
+bool ScriptedPlayer::followTutorial(BattleField* field) {
+    auto* overlay = dynamic_cast<Tutorial*>(field->getChildByTag(BattleField::TUTORIAL_TAG));
+    if (!overlay) return false;
+    const Tutorial::Prompt prompt = overlay->getPrompt();
+    if (!prompt.veil) return false;
+    // A person reads the girl first: a moment before each answer.
+    if (m_nFrame % TUTORIAL_THINK_FRAMES != 0) return true;
+    if (prompt.veilTapMovesOn) {
+        releaseStick();
+        holdShoot(false);
+        tapAt(prompt.veilPoint);
+        ++m_stats.tutorialTaps;
+        return true;
+    }
+    if (prompt.hole.size.width <= 0.f) {
+        releaseAll();
+        return true;
+    }
+    SneakyJoystick* stick = field->m_ptrJoystick ? field->m_ptrJoystick->getJoystick() : nullptr;
+    TouchableSprite* shoot = field->m_ptrControlPanel ? field->m_ptrControlPanel->getShootButton() : nullptr;
+    if (stick && prompt.hole.containsPoint(stick->convertToWorldSpace(engine::Vec2{}))) {
+        pushStick({1.f, 0.f});
+    } else if (shoot && prompt.hole.containsPoint(worldCentre(shoot))) {
+        holdShoot(true);
+    } else {
+        releaseStick();
+        holdShoot(false);
+        tapAt({prompt.hole.getMidX(), prompt.hole.getMidY()});
+        ++m_stats.tutorialTaps;
+    }
+    return true;
 }
 
 void ScriptedPlayer::releaseAll() {

@@ -41,6 +41,7 @@ public:
         int refillTaps = 0;
         int reviveTaps = 0;
         int cancelTaps = 0;
+    int tutorialTaps = 0;
     };
 
     // Fingers of their own, out of the way of a test's or a person's.
@@ -70,6 +71,9 @@ private:
     // One frame of the player, also while the director is paused (the revive offer pauses it).
     void tick(float dt);
     void fight(BattleField* field, Hero* hero);
+    // While the tutorial's veil is up: what its prompt asks (a tap on the veil, the control in
+    // the hole) or nothing; false when no veil is up and the battle goes on as usual.
+    bool followTutorial(BattleField* field);
     void answerReviveOffer(BattleField* field);
     Monster* pickTarget(BattleField* field, const Hero* hero) const;
     void steer(const Hero* hero, const Monster* target);
@@ -83,6 +87,7 @@ private:
     void holdShoot(bool hold);
     // Down now, up on the next frame, at a node's centre.
     void tap(engine::Node* node);
+    void tapAt(const engine::Vec2& point);
     void releaseAll();
 
     Options m_options;

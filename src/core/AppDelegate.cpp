@@ -6,6 +6,7 @@
 #include "core/Hooks.h"
 #include "core/JniUtil.h"
 #include "core/Loading.h"
+#include "menu/MainMenu.h"
 #include "core/Player.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
@@ -46,6 +47,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         [](float) { JniUtil::applyPendingStoreResult(); }, false);
     // From here on the scenes lead into one another through the loading screen.
     Loading::installPasses();
+    MainMenu::installTutorial();
     director.runWithScene(Hooks::createFirstScene());
     return true;
 }

@@ -43,6 +43,7 @@
 #include "menu/ShopLayer.h"
 #include "menu/RecommendWeaponLayer.h"
 #include "menu/SignInLayer.h"
+#include "menu/Tutorial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -794,7 +795,7 @@ void MainMenu::startTutorialSegments() {
     if (m_nEntryStage == 1) {
         player->updateTutorialStep(-1);
         if (engine::Node* overlay = s_tutorialFactory(1)) addChild(overlay, TUTORIAL_Z, TUTORIAL_TAG);
-    } else if (m_nEntryStage == 2 && step <= TUTORIAL_STEP_BUY_SKILL) {
+    } else if (m_nEntryStage == 2 && step <= TUTORIAL_STEP_BUY_SKILL && Tutorial::canTeachMenuSegment(2)) {
         for (int tab = TAB_HERO; tab <= TAB_SHOP; ++tab) setTouchable(m_tabButtons[static_cast<size_t>(tab)], false);
         setTouchable(m_ptrFightButton, false);
         setTouchable(m_ptrBackButton, false);
@@ -802,7 +803,7 @@ void MainMenu::startTutorialSegments() {
             if (tab) tab->setTabButtonsTouchable(false);
         player->updateTutorialStep(TUTORIAL_STEP_BUY_SKILL);
         if (engine::Node* overlay = s_tutorialFactory(2)) addChild(overlay, TUTORIAL_Z, TUTORIAL_TAG);
-    } else if (m_nEntryStage > 2 && step <= TUTORIAL_STEP_JEWEL) {
+    } else if (m_nEntryStage > 2 && step <= TUTORIAL_STEP_JEWEL && Tutorial::canTeachMenuSegment(3)) {
         // The step is written before the gift, whose write flushes: a kill between them must not
         // hand the three jewels out again on the next start.
         player->updateTutorialStep(TUTORIAL_STEP_JEWEL);

@@ -280,6 +280,8 @@ public:
     // by the tutorial; while none is installed the menu starts no segment.
     using TutorialFactory = engine::Node* (*)(int segment);
     static TutorialFactory s_tutorialFactory;
+    // Installs the tutorial's overlays for the menu and the first battle (at launch).
+    static void installTutorial();
     // How Fight reaches the battle: the loading screen installs its pass here; without one the
     // battle scene replaces the menu at once.
     using LeaveHook = void (*)(engine::Layer* menu);

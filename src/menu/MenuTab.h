@@ -1,6 +1,8 @@
 // MenuTab: what the main menu asks of each of its six tabs, and the factories of the four tabs built beside the shell.
 #pragma once
 
+#include <string>
+
 class Skill;
 class Weapon;
 
@@ -53,6 +55,8 @@ public:
     virtual void onGunEquipped(Weapon*) {}
     // The equipped gun changed (its bonuses change the skills' effective levels).
     virtual void onEquipmentChanged() {}
+    // The tutorial presses one of the tab's buttons by name, as if released there.
+    virtual void pressButton(const std::string& /*name*/) {}
 };
 
 // The hero, skill, gun and jewel tabs are created through these (MenuTabFactories.cpp), each

@@ -66,6 +66,9 @@ TEST(SimRunTest, WithoutOptionsTheWholeGameGoesFromTheTitleThroughABattleAndBack
     for (const char* step : {"gravok-sim: the whole game, seed 5", "title", "tap ButtonPlay", "title + loading",
                              "main menu: stage 1", "tap FightButton", "main menu + loading", "battle: stage 1",
                              "result: won", "tap ButtonWinContinue", "battle + loading", "main menu: stage 2",
+                             // the menu lesson ends at Fight: stage 2, then the jewel lesson
+                             "tutorial step 20: tap the hole", "tutorial step 35: tap the hole", "battle: stage 2",
+                             "main menu: stage 3", "tutorial step 41: tap the hole", "tutorial step 44: tap the veil",
                              "tap BackButton", "title", "back at the title"}) {
         const size_t found = first.output.find(step, at);
         ASSERT_NE(found, std::string::npos) << "\"" << step << "\" after position " << at << " in\n" << first.output;

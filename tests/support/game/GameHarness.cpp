@@ -5,6 +5,8 @@
 #include "core/GameStatics.h"
 #include "core/Hooks.h"
 #include "core/Player.h"
+#include "battle/BattleField.h"
+#include "menu/MainMenu.h"
 #include "engine/base/Ref.h"
 #include "engine/director/Director.h"
 #include "engine/storage/KeyValueStore.h"
@@ -61,6 +63,10 @@ bool GameHarness::boot() {
     nativeInit();
     if (m_bBooted) return true;
     m_bBooted = m_harness->launch(*GameStartup::appDelegate());
+    if (!m_options.tutorial) {
+        MainMenu::s_tutorialFactory = nullptr;
+        BattleField::s_tutorialFactory = nullptr;
+    }
     return m_bBooted;
 }
 

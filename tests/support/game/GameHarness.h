@@ -23,6 +23,9 @@ struct GameHarnessOptions {
     bool boot = true;
     // Draw from scripted() instead of the seeded source from the start.
     bool scriptedRandom = false;
+    // Let the tutorial run over the first battle and the first menus. Off, the game starts no
+    // tutorial (its step is left alone), so a test of a stage-1 menu or battle sees only them.
+    bool tutorial = false;
 };
 
 // What a test gets:
