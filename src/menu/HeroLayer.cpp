@@ -341,6 +341,11 @@ void HeroLayer::fillTexts() {
 
 // ---- selecting -----------------------------------------------------------------------------------
 
+void HeroLayer::selectButtonByName(const std::string& name) {
+    for (Row& row : m_rows)
+        if (row.button && row.button->getName() == name) propertyButtonCallBack(row.button, engine::Widget::TOUCH_ENDED);
+}
+
 void HeroLayer::propertyButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event) {
     auto* button = dynamic_cast<engine::Button*>(sender);
     if (event == engine::Widget::TOUCH_CANCELLED && button == m_ptrPressedButton) pressButton(button);

@@ -29,6 +29,8 @@ public:
     void enterHeroTab();
     void enterTab() override { enterHeroTab(); }
     void setTabButtonsTouchable(bool touchable) override;
+    // The tutorial selects a property button by name, as if it was released.
+    void selectButtonByName(const std::string& name) override;
     // The names, captions and the life intro, once the menu has its text table.
     void fillTexts() override;
 

@@ -56,7 +56,7 @@ public:
     // The equipped gun changed (its bonuses change the skills' effective levels).
     virtual void onEquipmentChanged() {}
     // The tutorial presses one of the tab's buttons by name, as if released there.
-    virtual void pressButton(const std::string& /*name*/) {}
+    virtual void selectButtonByName(const std::string& /*name*/) {}
 };
 
 // The hero, skill, gun and jewel tabs are created through these (MenuTabFactories.cpp), each

@@ -632,7 +632,7 @@ void Tutorial::updateMenu(int step, float dt) {
     case 43:
         if (menu->m_bHeroTabTouched) {
             hideAll();
-            if (MenuTab* heroTab = menu->getTab(MainMenu::TAB_HERO)) heroTab->pressButton("Button_Intel");
+            if (MenuTab* heroTab = menu->getTab(MainMenu::TAB_HERO)) heroTab->selectButtonByName("Button_Intel");
             menu->setAllButtonEable(false);
             setTouchable("BuyButton", false);
             setTouchable("ImageBuyLarger", false);

@@ -3,6 +3,7 @@
 #include "battle/BattleComplete.h"
 #include "battle/BattleDashBoard.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "battle/BattleField.h"
 #include "battle/Hero.h"
 #include "catalogue/Jewel.h"
@@ -433,6 +434,9 @@ TEST_F(TutorialMenuLessonTest, AfterTheSecondBattleTheJewelLessonEvolvesAndInlay
     ASSERT_NE(Tutorial::running(), nullptr);
     ASSERT_TRUE(followUntil(46)) << "stored " << player().TutorialStep() << " shown " << testing::PrintToString(shown);
     EXPECT_EQ(shown, (std::vector<int>{36, 37, 38, 39, 40, 41, 42, 43, 44}));
+    auto* intro = dynamic_cast<engine::Text*>(menuWidget("Label_Intro"));
+    ASSERT_NE(intro, nullptr);
+    EXPECT_EQ(intro->getText(), MainMenu::getString("label_mana")) << "the lesson shows the mana the jewel raised";
     game->stepFrames(2);
     EXPECT_NE(player().m_ptrHero->m_ptrWeapon->getJewel(), nullptr) << "the evolved jewel is in the gun";
     EXPECT_TRUE(MainMenu::s_ptrMainMenu->areButtonsEnabled());

@@ -1,11 +1,9 @@
 // Draws every step of the tutorial that shows something on the desktop backend, over the first battle
 // and over the first menu, and checks that the veil darkens the screen but not the hole.
-#include "backends/sdl/SdlPlatform.h"
 #include "battle/BattleField.h"
 #include "battle/Hero.h"
 #include "battle/QuickBattle.h"
 #include "core/Cover.h"
-#include "core/GameStatics.h"
 #include "core/Player.h"
 #include "engine/app/AppDelegate.h"
 #include "engine/director/Director.h"
@@ -13,13 +11,10 @@
 #include "engine/storage/KeyValueStore.h"
 #include "menu/MainMenu.h"
 #include "menu/Tutorial.h"
+#include "GameScreenshot.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -64,15 +59,15 @@ private:
     bool m_bDone = false;
 };
 
-double brightness(SDL_Surface* s, const engine::Rect& designRect, float scale) {
+// Mean brightness (0..255) of a rectangle given in design units (y up).
+double brightness(const gravok::test::Screenshot& shot, const engine::Rect& designRect, float scale) {
     double sum = 0;
     int n = 0;
-    const int x0 = static_cast<int>(designRect.getMinX() * scale), x1 = static_cast<int>(designRect.getMaxX() * scale);
-    const int y0 = s->h - static_cast<int>(designRect.getMaxY() * scale), y1 = s->h - static_cast<int>(designRect.getMinY() * scale);
-    for (int y = std::max(0, y0); y < std::min(s->h, y1); ++y)
-        for (int x = std::max(0, x0); x < std::min(s->w, x1); ++x) {
-            const auto* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-            sum += (p[0] + p[1] + p[2]) / 3.0;
+    for (int y = static_cast<int>(designRect.getMinY() * scale); y < static_cast<int>(designRect.getMaxY() * scale); ++y)
+        for (int x = static_cast<int>(designRect.getMinX() * scale); x < static_cast<int>(designRect.getMaxX() * scale); ++x) {
+            int r = 0, g = 0, b = 0;
+            shot.rgb(x, y, r, g, b);
+            sum += (r + g + b) / 3.0;
             ++n;
         }
     return n ? sum / n : -1;
@@ -92,35 +87,10 @@ TEST_P(TutorialScreenshotTest, TheStepsOverlayIsDrawnWithItsHoleLeftBright) {
     const std::string file = std::string("tutorial_") + (c.battle ? "battle_" : "menu_") +
                              (c.step < 0 ? "m" + std::to_string(-c.step) : std::to_string(c.step)) +
                              (c.english ? "_en" : "_cn") + ".png";
-    const auto dir = std::filesystem::temp_directory_path() / ("gravok-tutorial-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
-    const std::string png = std::string(GRAVOK_SCREENSHOT_DIR) + "/" + file;
-    engine::sdl::SdlConfig config;
-    config.engine.assetRoots.push_back(GRAVOK_ASSET_DIR);
-    config.engine.writableDir = dir.string() + "/";
-    config.window.width = WIDTH;
-    config.window.height = HEIGHT;
-    config.maxFrames = 40;
-    config.screenshotPath = png;
-    GameStatics::resetAll();
-    int status = -1;
-    engine::Rect hole;
-    {
-        engine::sdl::SdlPlatform platform(config);
-        std::string error;
-        ASSERT_TRUE(platform.open(error)) << error;
-        TutorialShotApp app(c.step, c.battle, c.english);
-        status = platform.run(app);
-        hole = app.m_hole;
-        GameStatics::resetAll();
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(status, 0);
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    ASSERT_NE(loaded, nullptr) << png;
-    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
+    TutorialShotApp app(c.step, c.battle, c.english);
+    gravok::test::Screenshot shot = gravok::test::captureGame(app, WIDTH, HEIGHT, 40, file);
+    ASSERT_NE(shot.surface, nullptr) << shot.error << " status " << shot.status;
+    const engine::Rect hole = app.m_hole;
     // Window pixels per design unit: the battle keeps its height, the menu its width.
     const float scale = c.battle ? HEIGHT / 768.f : WIDTH / MainMenu::DESIGN_WIDTH;
     // The sky over the field (in the menu: the back button) lies under the veil of every step
@@ -136,7 +106,7 @@ TEST_P(TutorialScreenshotTest, TheStepsOverlayIsDrawnWithItsHoleLeftBright) {
         const engine::Rect inside{hole.getMidX() - 8.f, hole.getMidY() - 8.f, 16.f, 16.f};
         EXPECT_GT(brightness(shot, inside, scale), outside * 1.3) << file;
     }
-    SDL_FreeSurface(shot);
+    shot.release();
 }
 
 INSTANTIATE_TEST_SUITE_P(
