@@ -38,6 +38,8 @@ private:
 } // namespace
 
 void QuickBattle::loadResources() {
+    // The hero made below is dressed at once: the guns' pictures must be loaded before it is.
+    BattleField::loadMissingSheets();
     auto& files = engine::Files::getInstance();
     auto& armatures = engine::ArmatureCache::getInstance();
     for (const char* file : ARMATURES)

@@ -22,6 +22,6 @@ public:
     // The battle scene. With an `autoplaySkill` from 0 to 1 the scripted player fights it (paying
     // for a revive when `acceptRevive`); below 0 a person plays.
     static engine::Scene* createScene(float autoplaySkill, bool acceptRevive);
-    // Loads ARMATURES (each once); what the pack lacks is skipped.
+    // Loads the battle's missing sheets and ARMATURES (each once); what the pack lacks is skipped.
     static void loadResources();
 };

@@ -113,6 +113,8 @@ TEST_F(GameProgramTest, TheSameSeedDrawsTheSameScreenshotEveryRun) {
                                                                shot.string() + "' --writable '" +
                                                                (m_dir / ("home" + std::to_string(i))).string() + "'");
             ASSERT_EQ(run.status, 0) << c.arguments << "\n" << joined(run.errorLines);
+            // The quick battle dresses its hero with the guns' pictures already loaded.
+            for (const std::string& line : run.errorLines) EXPECT_EQ(line.find("has no display"), std::string::npos) << line;
             pictures[i] = read(shot);
         }
         EXPECT_FALSE(pictures[0].empty());
