@@ -107,36 +107,44 @@ def main_menu_layout():
     preview = []
     preview.append(img("ScanLine", (150, 325), "menu_scan_line.png", scale9=True, capInsets=[2, 1, 4, 4],
                        size=[272, 6], zOrder=3))
-    preview.append(text("Label_SkillDescrip1", (16, 310), "", 18, (12, 198, 237)))
-    preview.append(text("Label_SkillDescrip2", (16, 282), "", 15, textArea=[270, 44], anchor=(0, 1), hAlign="left"))
-    preview.append(text("Label_SkillDamage", (16, 222), "", 16, (255, 255, 0)))
-    preview.append(text("Label_SkillNextDamage", (16, 198), "", 16, (0, 255, 0)))
-    preview.append(text("Label_SkillManaCost", (16, 174), "", 16))
-    preview.append(text("Label_SkillCD", (16, 150), "", 16))
-    preview.append(text("Label_GunDescrip1", (16, 310), "", 18, (12, 198, 237)))
-    preview.append(text("Label_GunDescrip2", (16, 282), "", 15, textArea=[270, 44], anchor=(0, 1), hAlign="left"))
-    preview.append(text("Label_GunDamage", (16, 222), "", 16, (255, 255, 0)))
-    preview.append(text("Label_GunPlus1", (16, 198), "", 16, (0, 255, 0)))
-    preview.append(text("Label_GunPlus2", (16, 176), "", 16, (0, 255, 0)))
-    preview.append(text("Label_GunPlus3", (16, 154), "", 16, (0, 255, 0)))
-    preview.append(text("Label_Gun_InlayJewel", (16, 132), "", 16, (255, 0, 255)))
-    preview.append(img("ImagePreViewGold", (118, 100), "menu_price_coin.png"))
-    preview.append(img("ImagePreViewDiamond", (118, 100), "menu_price_crystal.png", visible=False))
-    preview.append(digits("Label_SkillCost", (136, 100), "0", "MainMenu/num_price.png", (18, 24)))
-    # The unlock hints take the button's place: the button is hidden whenever they show.
-    preview.append(text("Unlock0Label", (40, 56), "unlock", 17, (255, 0, 0), visible=False,
-                        children=[text("Unlock0NumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
-    preview.append(text("UnlockAheadLabel", (40, 30), "", 15, (255, 0, 0), visible=False))
-    preview.append(text("NeedUnlockNextLabel", (40, 56), "unlock", 17, (255, 0, 0), visible=False,
-                        children=[text("UnlockNextNumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
-    preview.append(text("NextLvLabel", (90, 30), "next", 15, (255, 0, 0), visible=False))
-    preview.append(img("ImageMaxLv", (150, 45), "max.png", visible=False))
-    preview.append(w("Widget", "View_PreViewBuyInvisible", (150, 45), size=[230, 80], zOrder=4))
-    preview.append(button("Button_BuyOrEquip", (150, 45), "menu_preview_button.png", pressed="menu_preview_button_down.png",
-                          zOrder=5))
+    # The preview hero stands on the name line (guns) or the description (skills), so the texts
+    # fill the lower half of the panel and the price and button sit beside the hero, top right.
+    preview.append(text("Label_SkillDescrip1", (16, 158), "", 18, (12, 198, 237), anchor=(0, 0)))
+    preview.append(text("Label_SkillDescrip2", (16, 112), "", 15, textArea=[270, 44], anchor=(0, 0), hAlign="left",
+                        vAlign="top"))
+    preview.append(text("Label_SkillDamage", (16, 100), "", 16, (255, 255, 0)))
+    preview.append(text("Label_SkillNextDamage", (16, 80), "", 16, (0, 255, 0)))
+    preview.append(text("Label_SkillManaCost", (16, 60), "", 16))
+    preview.append(text("Label_SkillCD", (16, 40), "", 16))
+    preview.append(text("Label_GunDescrip1", (16, 158), "", 18, (12, 198, 237), anchor=(0, 0)))
+    preview.append(text("Label_GunDescrip2", (16, 112), "", 15, textArea=[270, 44], anchor=(0, 0), hAlign="left",
+                        vAlign="top"))
+    preview.append(text("Label_GunDamage", (16, 100), "", 16, (255, 255, 0)))
+    preview.append(text("Label_GunPlus1", (16, 80), "", 16, (0, 255, 0)))
+    preview.append(text("Label_GunPlus2", (16, 60), "", 16, (0, 255, 0)))
+    preview.append(text("Label_GunPlus3", (16, 40), "", 16, (0, 255, 0)))
+    preview.append(text("Label_Gun_InlayJewel", (16, 20), "", 16, (255, 0, 255)))
+    # The buying corner, drawn at full size and shown at three quarters beside the hero. The
+    # unlock hints take the button's place: the button is hidden whenever they show.
+    corner = []
+    corner.append(img("ImagePreViewGold", (52, 100), "menu_price_coin.png"))
+    corner.append(img("ImagePreViewDiamond", (52, 100), "menu_price_crystal.png", visible=False))
+    corner.append(digits("Label_SkillCost", (70, 100), "0", "MainMenu/num_price.png", (18, 24)))
+    corner.append(text("Unlock0Label", (20, 56), "unlock", 17, (255, 0, 0), visible=False,
+                       children=[text("Unlock0NumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
+    corner.append(text("UnlockAheadLabel", (10, 28), "", 15, (255, 0, 0), visible=False))
+    corner.append(text("NeedUnlockNextLabel", (20, 56), "unlock", 17, (255, 0, 0), visible=False,
+                       children=[text("UnlockNextNumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
+    corner.append(text("NextLvLabel", (50, 28), "next", 15, (255, 0, 0), visible=False))
+    corner.append(img("ImageMaxLv", (90, 38), "max.png", visible=False))
+    corner.append(w("Widget", "View_PreViewBuyInvisible", (90, 38), size=[190, 70], zOrder=4))
+    corner.append(button("Button_BuyOrEquip", (90, 38), "menu_preview_button.png", pressed="menu_preview_button_down.png",
+                         zOrder=5))
     for i, (name, pic) in enumerate((("ImageBuy", "ui-2_BUY.png"), ("ImageUpGrade", "ui-2_14.png"),
                                      ("ImageEquip", "ui-2_EQUIP.png"), ("ImageEquiped", "jewel_inlay.png"))):
-        preview.append(img(name, (150, 46), pic, visible=(i == 0), zOrder=6))
+        corner.append(img(name, (90, 39), pic, visible=(i == 0), zOrder=6))
+    preview.append(w("Widget", "View_PreViewBuyCorner", (154, 206), size=[180, 120], anchor=[0, 0], scale=0.75, zOrder=4,
+                     children=corner))
     view_tab_children = [
         w("ScrollPanel", "DragPanel", (20, 15), size=[844, 346], innerSize=[844, 346], direction="horizontal",
           bounce=True, zOrder=0),

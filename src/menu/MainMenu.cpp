@@ -1354,9 +1354,17 @@ void MainMenu::hideAllUnlockViews() {
         setShown(widget(name), false);
 }
 
+float MainMenu::previewAreaWidth(const engine::Node* label) const {
+    // The hints lie in the panel's buying corner beside the hero; centred across the whole
+    // panel they would run into it.
+    if (label && label->getParent() && label->getParent() != m_ptrPreviewPanel)
+        return label->getParent()->getContentSize().width;
+    return m_ptrPreviewPanel ? m_ptrPreviewPanel->getContentSize().width : 0.f;
+}
+
 void MainMenu::set2UItoCenterOfPreView(engine::Widget* a, engine::Widget* b) {
     if (!a || !b || !m_ptrPreviewPanel) return;
-    const float width = m_ptrPreviewPanel->getContentSize().width;
+    const float width = previewAreaWidth(a);
     a->setPositionX((width - (a->getContentSize().width + b->getContentSize().width)) * 0.5f);
 }
 
@@ -1718,7 +1726,7 @@ void MainMenu::updateLabelInHeroSkillAndGun() {
     updateText(text("UnlockAheadLabel"), "label_aheadlv");
     updateText(text("NeedUnlockNextLabel"), "label_unlock");
     if (engine::Widget* next = widget("NextLvLabel"); next && m_ptrPreviewPanel)
-        next->setPositionX((m_ptrPreviewPanel->getContentSize().width - next->getContentSize().width) * 0.5f);
+        next->setPositionX((previewAreaWidth(next) - next->getContentSize().width) * 0.5f);
     // The hero, skill and gun tabs fill their own fixed texts when they are entered.
     for (MenuTab* tab : m_tabs)
         if (tab) tab->fillTexts();

@@ -314,6 +314,8 @@ protected:
     friend T* engine::createAutoreleased(Args&&... args);
 
 private:
+    // The width the unlock hints are centred in: the area of the preview panel that holds them.
+    float previewAreaWidth(const engine::Node* label) const;
     void initMainMenuBackGround();
     void initTabView();
     void initHeroTab();
