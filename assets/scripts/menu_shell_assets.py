@@ -110,12 +110,12 @@ def main_menu_layout():
     # The preview hero stands on the name line (guns) or the description (skills), so the texts
     # fill the lower half of the panel and the price and button sit beside the hero, top right.
     preview.append(text("Label_SkillDescrip1", (16, 158), "", 18, (12, 198, 237), anchor=(0, 0)))
-    preview.append(text("Label_SkillDescrip2", (16, 112), "", 15, textArea=[270, 44], anchor=(0, 0), hAlign="left",
+    preview.append(text("Label_SkillDescrip2", (16, 96), "", 15, textArea=[270, 60], anchor=(0, 0), hAlign="left",
                         vAlign="top"))
-    preview.append(text("Label_SkillDamage", (16, 100), "", 16, (255, 255, 0)))
-    preview.append(text("Label_SkillNextDamage", (16, 80), "", 16, (0, 255, 0)))
-    preview.append(text("Label_SkillManaCost", (16, 60), "", 16))
-    preview.append(text("Label_SkillCD", (16, 40), "", 16))
+    preview.append(text("Label_SkillDamage", (16, 84), "", 16, (255, 255, 0)))
+    preview.append(text("Label_SkillNextDamage", (16, 64), "", 16, (0, 255, 0)))
+    preview.append(text("Label_SkillManaCost", (16, 44), "", 16))
+    preview.append(text("Label_SkillCD", (16, 24), "", 16))
     preview.append(text("Label_GunDescrip1", (16, 158), "", 18, (12, 198, 237), anchor=(0, 0)))
     preview.append(text("Label_GunDescrip2", (16, 112), "", 15, textArea=[270, 44], anchor=(0, 0), hAlign="left",
                         vAlign="top"))
@@ -130,12 +130,12 @@ def main_menu_layout():
     corner.append(img("ImagePreViewGold", (52, 100), "menu_price_coin.png"))
     corner.append(img("ImagePreViewDiamond", (52, 100), "menu_price_crystal.png", visible=False))
     corner.append(digits("Label_SkillCost", (70, 100), "0", "MainMenu/num_price.png", (18, 24)))
-    corner.append(text("Unlock0Label", (20, 56), "unlock", 17, (255, 0, 0), visible=False,
-                       children=[text("Unlock0NumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
-    corner.append(text("UnlockAheadLabel", (10, 28), "", 15, (255, 0, 0), visible=False))
-    corner.append(text("NeedUnlockNextLabel", (20, 56), "unlock", 17, (255, 0, 0), visible=False,
-                       children=[text("UnlockNextNumLabel", (60, 0), "0", 17, (255, 0, 0), anchor=(0, 0))]))
-    corner.append(text("NextLvLabel", (50, 28), "next", 15, (255, 0, 0), visible=False))
+    corner.append(text("Unlock0Label", (20, 62), "unlock", 22, (255, 0, 0), visible=False,
+                       children=[text("Unlock0NumLabel", (60, 0), "0", 22, (255, 0, 0), anchor=(0, 0))]))
+    corner.append(text("UnlockAheadLabel", (0, 28), "", 17, (255, 0, 0), visible=False))
+    corner.append(text("NeedUnlockNextLabel", (20, 62), "unlock", 22, (255, 0, 0), visible=False,
+                       children=[text("UnlockNextNumLabel", (60, 0), "0", 22, (255, 0, 0), anchor=(0, 0))]))
+    corner.append(text("NextLvLabel", (50, 28), "next", 20, (255, 0, 0), visible=False))
     corner.append(img("ImageMaxLv", (90, 38), "max.png", visible=False))
     corner.append(w("Widget", "View_PreViewBuyInvisible", (90, 38), size=[190, 70], zOrder=4))
     corner.append(button("Button_BuyOrEquip", (90, 38), "menu_preview_button.png", pressed="menu_preview_button_down.png",
