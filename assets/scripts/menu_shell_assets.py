@@ -143,7 +143,7 @@ def main_menu_layout():
     for i, (name, pic) in enumerate((("ImageBuy", "ui-2_BUY.png"), ("ImageUpGrade", "ui-2_14.png"),
                                      ("ImageEquip", "ui-2_EQUIP.png"), ("ImageEquiped", "jewel_inlay.png"))):
         corner.append(img(name, (90, 39), pic, visible=(i == 0), zOrder=6))
-    preview.append(w("Widget", "View_PreViewBuyCorner", (154, 206), size=[180, 120], anchor=[0, 0], scale=0.75, zOrder=4,
+    preview.append(w("Widget", "View_PreViewBuyCorner", (160, 210), size=[180, 120], anchor=[0, 0], scale=0.75, zOrder=4,
                      children=corner))
     view_tab_children = [
         w("ScrollPanel", "DragPanel", (20, 15), size=[844, 346], innerSize=[844, 346], direction="horizontal",
