@@ -240,10 +240,13 @@ bool anyTabOf(std::initializer_list<int> tabs, int tab) {
 
 // ================================ statics and text =================================
 
-void MainMenu::setupFont4Strings(engine::Node* menuRoot) {
+void MainMenu::setupFont4Strings(engine::Node* menuRoot, std::span<engine::Node* const> tabRoots) {
     if (Cover::isChinese() || !menuRoot) return;
     for (const EnglishFontRule& rule : ENGLISH_FONT_RULES) {
         auto* text = engine::findWidgetAs<engine::Text>(menuRoot, rule.label);
+        // A tab that is not shown keeps its layout out of the menu's tree.
+        for (engine::Node* tabRoot : tabRoots)
+            if (!text && tabRoot) text = engine::findWidgetAs<engine::Text>(tabRoot, rule.label);
         if (!text) {
             engine::logWarning(std::string("MainMenu: the menu has no text label ") + rule.label +
                                "; its English font is not set");
@@ -750,7 +753,10 @@ void MainMenu::onEnter() {
     }
     setupLanguage4Strings();
     updateLabelInHeroSkillAndGun();
-    setupFont4Strings(m_ptrRoot);
+    std::array<engine::Node*, TAB_COUNT> tabRoots{};
+    for (size_t tab = 0; tab < m_tabs.size(); ++tab)
+        if (m_tabs[tab]) tabRoots[tab] = m_tabs[tab]->getTabRoot();
+    setupFont4Strings(m_ptrRoot, tabRoots);
     if (auto* coming = engine::findWidgetAs<engine::Text>(m_ptrRoot, "Coming_Label")) updateText(coming, "label_coming");
     if (Cover::isChinese()) applyChineseCaptions();
     startTutorialSegments();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <set>
 #include <string>
 
@@ -76,9 +77,10 @@ public:
     static void setupLanguage4Strings();
 
     // The English font rules for the menu's fixed labels, run once their texts are filled: under
-    // `menuRoot` the labels named in the rules get EN_FONT_NAME, some also size 17. Nothing
-    // happens in Chinese. A label the layouts lack is logged and skipped.
-    static void setupFont4Strings(engine::Node* menuRoot);
+    // `menuRoot` (or, for a tab not shown, under its root in `tabRoots`) the labels named in the
+    // rules get EN_FONT_NAME, some also size 17. Nothing happens in Chinese. A label the layouts
+    // lack is logged and skipped.
+    static void setupFont4Strings(engine::Node* menuRoot, std::span<engine::Node* const> tabRoots = {});
 
     // The text of `key` in the main table. A key the table lacks (or a missing table) shows the
     // key itself, so a gap in a text file is visible on screen but never a crash; each missing
