@@ -159,7 +159,8 @@ def captions_manifest():
     frames = []
     for stem, english, chinese in CAPTIONS:
         color = "#ffffff"
-        frames.append(caption_frame(stem + ".png", english, color=color, text_size=22))
+        # A long English word at the full size runs into the button's edges.
+        frames.append(caption_frame(stem + ".png", english, color=color, text_size=22 if len(english) <= 4 else 18))
         frames.append(caption_frame(stem + "_cn.png", chinese, color=color, text_size=24))
     frames += [
         frame("tab_lock.png", (28, 32), [
@@ -490,7 +491,8 @@ def jewel_layout():
     cw, ch = JEWEL_CELL
     children = []
     for g in range(5):
-        children.append(text("JewelGradeHeader%d" % g, (88 + g * 70, 330), ROMAN[g], 16, color=(12, 198, 237),
+        # Above the selection frame of the top row, which is taller than the cell.
+        children.append(text("JewelGradeHeader%d" % g, (88 + g * 70, 337), ROMAN[g], 14, color=(12, 198, 237),
                              anchor=(0.5, 0.5), font=LATIN_FONT))
     for kind in range(6):
         children.append(image("JewelTypeMark%d" % kind, (40, 298 - kind * 54), "jewel_row_mark.png",
@@ -526,6 +528,10 @@ def jewel_layout():
     return layout("JewelTab", JEWEL_ROOT, [MENU_SHEET, CAPTIONS_SHEET, JEWEL_SHEET, JEWEL_STONES_SHEET], children)
 
 
+# The menu's ok and cancel captions fill its own wider buttons; on the dialog's they are shown smaller.
+DIALOG_CAPTION_SCALE = 0.85
+
+
 def jewel_confirm_layout():
     w, h = 507, 314
     children = [
@@ -533,9 +539,9 @@ def jewel_confirm_layout():
         text("Label_Confirm_Infor", (w / 2, 168), "", 32, anchor=(0.5, 0.5), textArea=[482, 140],
              hAlign="center", vAlign="center"),
         button("JewelConfirmOKButton", (140, 52), "jewel_btn.png", "jewel_btn_down.png", children=[
-            image("JewelConfirmOKImage", (56, 26), "ok.png")]),
+            image("JewelConfirmOKImage", (56, 26), "ok.png", scale=DIALOG_CAPTION_SCALE)]),
         button("JewelConfirmCancelButton", (w - 140, 52), "jewel_btn.png", "jewel_btn_down.png", children=[
-            image("JewelConfirmCancelImage", (56, 26), "cancel.png")]),
+            image("JewelConfirmCancelImage", (56, 26), "cancel.png", scale=DIALOG_CAPTION_SCALE)]),
     ]
     return layout("JewelEncrustConfirmLayer", (w, h), [MENU_SHEET, CAPTIONS_SHEET, JEWEL_SHEET], children,
                   backgroundImage={"frame": "jewel_confirm_bg.png"}, scale9=True, capInsets=[20, 20, 24, 24],

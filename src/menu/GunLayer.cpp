@@ -188,7 +188,8 @@ void GunLayer::updateGunInfoTexts(int index) {
     }
     if (engine::Text* intro = previewText("Label_GunDescrip2")) {
         const bool last = isLastOfKind(index);
-        intro->setText(MainMenu::getString(last ? std::string(LAST_GUN_INTRO) : std::string(KIND_KEY[kind]) + "_intro"));
+        setTextInArea(intro, MainMenu::getString(last ? std::string(LAST_GUN_INTRO) : std::string(KIND_KEY[kind]) + "_intro"),
+                      m_introFit);
         intro->setColor(last ? YELLOW : WHITE);
     }
     if (engine::Text* damage = previewText("Label_GunDamage"))

@@ -91,4 +91,5 @@ private:
     std::array<engine::Widget*, GUN_COUNT> m_jewels{};
     // Set until the lock view has been redrawn for a player who has paid in the store.
     bool m_bLockRefreshPending = true;
+    FittedText m_introFit;
 };

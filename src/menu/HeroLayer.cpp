@@ -98,7 +98,7 @@ bool HeroLayer::init(engine::Node* widgetLayer) {
     layOut();
 
     const HeroProperty& life = propertyOf(LIFE);
-    if (m_ptrIntroDetail) m_ptrIntroDetail->setText(life.getDescription());
+    setTextInArea(m_ptrIntroDetail, life.getDescription(), m_introFit);
     setValueLabels(life);
     if (!Cover::isChinese()) {
         for (engine::Text* value : {m_ptrCurrent, m_ptrNext})
@@ -327,12 +327,13 @@ void HeroLayer::fillTexts() {
     const std::pair<const char*, const char*> texts[] = {
         {"Label_Life", "label_life"},          {"Label_Strength", "label_strength"},
         {"Label_Intelligence", "label_mana"},  {"Label_Agility", "label_crit"},
-        {"Label_Intro", "label_life"},         {"Label_IntroDetail", "label_life_intro"},
+        {"Label_Intro", "label_life"},
         {"Label_CurrentIntro", "label_current"}, {"Label_NextIntro", "label_next"},
         {"HeroUnlockStage", "label_unlock"},   {"HeroNextLvLabel", "label_nextlv"},
     };
     for (const auto& [name, key] : texts)
         if (auto* label = bind<engine::Text>(name)) m->updateText(label, key);
+    showIntroDetail("label_life_intro");
     if (auto* mana = bind<engine::Text>("Label_Intelligence")) mana->setFontSize(MANA_NAME_FONT_SIZE);
     if (m_ptrIntro) m_ptrIntro->setColor(GREEN);
     if (m_ptrUnlockLabel && m_ptrUnlockStage)
@@ -362,13 +363,18 @@ void HeroLayer::propertyButtonCallBack(engine::Ref* sender, engine::Widget::Touc
     Util::setPressButtonRender(m_ptrPressedButton, Util::RESET);
     pressButton(button);
     const RowTexts& texts = ROW_TEXTS[rowOfButton(button)];
-    if (MainMenu* m = menu()) {
-        if (m_ptrIntro) m->updateText(m_ptrIntro, texts.name);
-        if (m_ptrIntroDetail) m->updateText(m_ptrIntroDetail, texts.intro);
-    }
+    if (m_ptrIntro && menu()) menu()->updateText(m_ptrIntro, texts.name);
+    showIntroDetail(texts.intro);
     if (m_ptrIntro) m_ptrIntro->setColor(texts.color);
     refreshCurrentProperties();
     playSound(SOUND_SELECTED);
+}
+
+void HeroLayer::showIntroDetail(const std::string& key) {
+    MainMenu* m = menu();
+    if (!m_ptrIntroDetail || !m) return;
+    m->updateText(m_ptrIntroDetail, key);
+    setTextInArea(m_ptrIntroDetail, m_ptrIntroDetail->getText(), m_introFit);
 }
 
 void HeroLayer::grenadeButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event) {
@@ -389,10 +395,8 @@ void HeroLayer::grenadeButtonCallBack(engine::Ref* sender, engine::Widget::Touch
                                   static_cast<engine::Widget*>(m_ptrNext), static_cast<engine::Widget*>(m_ptrCurrent)})
         if (label) label->setVisible(false);
     if (m_ptrIntro) m_ptrIntro->setColor(GRENADE_COLOR);
-    if (MainMenu* m = menu()) {
-        if (m_ptrIntro) m->updateText(m_ptrIntro, "label_grenade");
-        if (m_ptrIntroDetail) m->updateText(m_ptrIntroDetail, "label_grenade_intro");
-    }
+    if (m_ptrIntro && menu()) menu()->updateText(m_ptrIntro, "label_grenade");
+    showIntroDetail("label_grenade_intro");
     if (m_ptrPressedButton != m_ptrGrenadeButton) Util::setPressButtonRender(m_ptrPressedButton, Util::RESET);
     pressButton(m_ptrGrenadeButton);
 }

@@ -78,6 +78,8 @@ private:
     void setValueLabels(const HeroProperty& property);
     void setNumberView(int value, engine::TextAtlas* label, engine::Widget* smallBack, engine::Widget* largeBack);
     void pressButton(engine::Button* button);
+    // The selected item's description, in the menu's font, made to fit its two lines.
+    void showIntroDetail(const std::string& key);
 
     Row m_rows[ROW_COUNT];
     engine::Button* m_ptrGrenadeButton = nullptr;
@@ -86,6 +88,7 @@ private:
     engine::Widget* m_ptrGrenadeLarge = nullptr;
     engine::Text* m_ptrIntro = nullptr;
     engine::Text* m_ptrIntroDetail = nullptr;
+    FittedText m_introFit;
     engine::Text* m_ptrCurrentIntro = nullptr;
     engine::Text* m_ptrNextIntro = nullptr;
     engine::Text* m_ptrCurrent = nullptr;

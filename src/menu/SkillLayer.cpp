@@ -409,7 +409,7 @@ void SkillLayer::updateSkillInfo(int type) {
     Skill* skill = skillAt(type);
     if (!skill || !menu()) return;
     if (engine::Text* intro = previewText("Label_SkillDescrip2"))
-        intro->setText(MainMenu::getString("label_skill_intro_" + std::to_string(type)));
+        setTextInArea(intro, MainMenu::getString("label_skill_intro_" + std::to_string(type)), m_introFit);
     if (engine::Text* damage = previewText("Label_SkillDamage"))
         damage->setText(MainMenu::getString("label_skill_current") + std::to_string(skill->getCurrentEffect()));
     if (engine::Text* next = previewText("Label_SkillNextDamage")) {

@@ -150,6 +150,7 @@ private:
     std::array<GridEntry, SKILL_COUNT> m_grid{};
     std::array<Group, GROUPS> m_groups{};
     int m_nSelectedSkill = 0;
+    FittedText m_introFit;
     int m_nHighlightGroup = -1;
     int m_nHighlightSlot = -1;
     int m_nRearrangeMask = 0;

@@ -2,9 +2,11 @@
 
 #include "core/Util.h"
 #include "engine/base/Log.h"
+#include "engine/node/Label.h"
 #include "engine/node/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollPanel.h"
+#include "engine/ui/Text.h"
 #include "menu/MainMenu.h"
 
 #include <cmath>
@@ -56,6 +58,22 @@ void TabLayer::setShownAndTouchable(engine::Widget* widget, bool on) {
     if (!widget) return;
     widget->setVisible(on);
     widget->setTouchEnabled(on);
+}
+
+void TabLayer::setTextInArea(engine::Text* text, const std::string& value, FittedText& fit) {
+    if (!text) return;
+    if (fit.base <= 0.f || text->getFontSize() != fit.applied) fit.base = text->getFontSize();
+    const engine::Size area = text->getTextAreaSize();
+    float size = fit.base;
+    // A label as wide as the area but free in height is as tall as the wrapped lines.
+    while (area.width > 0.f && area.height > 0.f && size > MIN_FITTED_FONT) {
+        engine::Label* probe = engine::Label::create(value, text->getFontName(), size, {area.width, 0.f});
+        if (!probe || probe->getContentSize().height <= area.height) break;
+        size -= 1.f;
+    }
+    text->setFontSize(size);
+    text->setText(value);
+    fit.applied = text->getFontSize();
 }
 
 bool TabLayer::loadRoot(const char* file, engine::Node* widgetLayer) {

@@ -14,6 +14,7 @@ class MainMenu;
 
 namespace engine {
 class Button;
+class Text;
 } // namespace engine
 
 // A tab is a plain node the menu keeps as its child; what the player sees is the root widget of
@@ -50,6 +51,17 @@ public:
     // when its text would run wider than `maxWidth` in its parent.
     static void fitNameLabel(engine::Widget* label, float maxWidth);
     static void setShownAndTouchable(engine::Widget* widget, bool on);
+
+    // A wrapped text whose lines would run past the bottom of its text area (a long English
+    // description) is drawn a point smaller at a time, down to MIN_FITTED_FONT, until they fit.
+    // `base` is the size the text has when nothing needs shrinking; a size set on the label by
+    // anyone else (the menu's English font) becomes the new base.
+    struct FittedText {
+        float base = 0.f;
+        float applied = 0.f;
+    };
+    static constexpr float MIN_FITTED_FONT = 10.f;
+    static void setTextInArea(engine::Text* text, const std::string& value, FittedText& fit);
 
 protected:
     // Loads the layout, keeps its root and hangs it on `widgetLayer` while the tab binds it.

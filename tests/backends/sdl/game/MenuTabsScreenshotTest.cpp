@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "backends/sdl/SdlPlatform.h"
 #include "battle/Hero.h"
@@ -16,10 +17,14 @@
 #include "core/Player.h"
 #include "engine/app/AppDelegate.h"
 #include "engine/director/Director.h"
+#include "engine/node/Label.h"
 #include "engine/node/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Widget.h"
+#include "menu/GunLayer.h"
+#include "menu/HeroLayer.h"
 #include "menu/JewelLayer.h"
 #include "menu/MainMenu.h"
 #include "menu/SkillLayer.h"
@@ -163,4 +168,55 @@ TEST(MenuTabsScreenshotTest, EveryTabDrawsInChineseAndInEnglish) {
         }
 }
 
+// Texts that ran past the bottom of their text area, as "what: text".
+std::vector<std::string> s_overflows;
+
+void checkFits(engine::Text* text, const std::string& what) {
+    if (!text) {
+        s_overflows.push_back(what + ": no label");
+        return;
+    }
+    // As wide as the area and free in height, a label is as tall as the wrapped lines.
+    const engine::Size area = text->getTextAreaSize();
+    engine::Label* lines = engine::Label::create(text->getText(), text->getFontName(), text->getFontSize(), {area.width, 0.f});
+    if (!lines || lines->getContentSize().height > area.height) s_overflows.push_back(what + ": " + text->getText());
+}
+
+// Shows every description the hero, skill and gun tabs have, one after the other.
+void showEveryDescription(MainMenu* menu) {
+    if (auto* skills = dynamic_cast<SkillLayer*>(menu->getTab(MainMenu::TAB_SKILL)))
+        for (int type = 0; type < SkillLayer::SKILL_COUNT; ++type) {
+            skills->updateClickedSkill(type, false);
+            checkFits(dynamic_cast<engine::Text*>(menu->widget("Label_SkillDescrip2")), "skill " + std::to_string(type));
+        }
+    if (auto* guns = dynamic_cast<GunLayer*>(menu->getTab(MainMenu::TAB_GUN)))
+        for (int index : {0, 9, 10, 19, 20, 29}) {
+            guns->updateGunInfoTexts(index);
+            checkFits(dynamic_cast<engine::Text*>(menu->widget("Label_GunDescrip2")), "gun " + std::to_string(index));
+        }
+    if (auto* hero = dynamic_cast<HeroLayer*>(menu->getTab(MainMenu::TAB_HERO))) {
+        engine::Widget* root = hero->getTabRoot();
+        auto* detail = engine::findWidgetAs<engine::Text>(root, "Label_IntroDetail");
+        for (const char* name : {"Button_Strength", "Button_Intel", "Button_Agility", "Button_Life"}) {
+            hero->propertyButtonCallBack(engine::findWidget(root, name), engine::Widget::TOUCH_ENDED);
+            checkFits(detail, name);
+        }
+        hero->grenadeButtonCallBack(engine::findWidget(root, "Button_Grenade"), engine::Widget::TOUCH_ENDED);
+        checkFits(detail, "Button_Grenade");
+    }
+}
+
 } // namespace
+
+TEST(MenuTabsScreenshotTest, EveryDescriptionStaysInsideItsArea) {
+    const Shot shot{"texts", MainMenu::TAB_SKILL, showEveryDescription};
+    std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
+    for (const auto& [language, suffix] : {std::pair{Cover::LANGUAGE_CHINESE, "cn"}, std::pair{2, "en"}}) {
+        s_overflows.clear();
+        const std::string png = std::string(GRAVOK_SCREENSHOT_DIR) + "/menu_texts_" + suffix + ".png";
+        ASSERT_EQ(runShot(shot, language, png), 0);
+        std::string overflows;
+        for (const std::string& line : s_overflows) overflows += "\n  " + line;
+        EXPECT_TRUE(s_overflows.empty()) << suffix << ":" << overflows;
+    }
+}
