@@ -49,11 +49,12 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
-// The smallest of 1, 2, 5 times a power of ten that is at least `value`.
+// The smallest round number (1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten) that
+// is at least `value`: the axis stays close to the data and its quarters stay readable.
 double niceCeiling(double value) {
     if (value <= 0) return 1;
     const double power = std::pow(10.0, std::floor(std::log10(value)));
-    for (double step : {1.0, 2.0, 5.0, 10.0})
+    for (double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
         if (step * power >= value) return step * power;
     return 10 * power;
 }
