@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
     config.stepPerFrame = !options.screenshot.empty();
     config.lockstepLoads = !options.screenshot.empty();
     if (std::filesystem::exists(assets + "/Fonts/wqy-microhei.ttc")) config.defaultFont = assets + "/Fonts/wqy-microhei.ttc";
+    // Loading threads can overflow their stacks and still be reported.
+    config.onWorkerThreadStart = [] { crash::CrashHandler::prepareThread(); };
 
     // Native initialisation, before any engine exists, as on the phone: the host that stands in
     // for the Java side (store, analytics), crash capture into the writable folder, the language,

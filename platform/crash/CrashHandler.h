@@ -1,9 +1,9 @@
 // In-process crash capture: signal handlers on an alternate stack that write a minidump.
 #pragma once
 
-#include <string>
-
 #include "core/CrashCapture.h"
+
+#include <string>
 
 namespace crash {
 
@@ -26,8 +26,18 @@ public:
     // Restores the previous signal handlers (tests; the game never uninstalls).
     void uninstall();
     bool isInstalled() const;
-    // Writes a dump of the calling thread without crashing; returns its path ("" on failure).
+    // Writes a dump of the whole process without crashing; returns its path ("" on failure,
+    // or while a crash is being written).
     std::string writeDumpNow();
+    // Off: dumps hold the crashing thread alone, written in-process, without the helper that
+    // stops the other threads (where ptrace is forbidden, or to compare). On by default.
+    void setDumpAllThreads(bool all);
+
+    // Gives the calling thread an alternate signal stack, so that it can overflow its stack and
+    // still be reported; keeps one it has already if it is big enough. Call first thing on every
+    // thread you start (the engine's workers do, through their start hook); programs that link
+    // crash_thread_hook get it on every thread without asking. Not async-signal-safe.
+    static bool prepareThread();
 
 private:
     CrashHandler() = default;

@@ -1,16 +1,16 @@
 // Start-up handling of earlier runs' dumps: find by suffix, compress, announce, keep on failure.
-#include <gtest/gtest.h>
-#include <zlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
+#include "core/CrashDump.h"
 
 #include "CrashChild.h"
-#include "core/CrashDump.h"
 #include "core/JniUtil.h"
 #include "engine/resource/Files.h"
 #include "tests/support/game/GameHarness.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <zlib.h>
 
 namespace {
 
@@ -22,7 +22,8 @@ std::vector<unsigned char> gunzip(const std::string& path) {
     if (!in) return out;
     unsigned char buffer[4096];
     int n;
-    while ((n = gzread(in, buffer, sizeof(buffer))) > 0) out.insert(out.end(), buffer, buffer + n);
+    while ((n = gzread(in, buffer, sizeof(buffer))) > 0)
+        out.insert(out.end(), buffer, buffer + n);
     gzclose(in);
     return out;
 }
@@ -66,7 +67,7 @@ TEST_F(CrashDumpStartup, EmptyFolderCompressesNothingAndStaysQuiet) {
 TEST_F(CrashDumpStartup, OldDumpBecomesAGzipOfTheSameBytesAndIsAnnouncedOnce) {
     const std::string bytes = std::string("MDMP") + std::string(5000, '\x7f') + "tail";
     writeFile(m_dir / "a1b2.dmp", bytes);
-    writeFile(m_dir / "notes.dmp.txt", "not a dump");  // only the suffix counts
+    writeFile(m_dir / "notes.dmp.txt", "not a dump"); // only the suffix counts
     startUp();
     EXPECT_FALSE(fs::exists(m_dir / "a1b2.dmp"));
     ASSERT_TRUE(fs::exists(m_dir / "a1b2.zip"));
@@ -88,7 +89,7 @@ TEST_F(CrashDumpStartup, OnlyOldArchivesAreAnnouncedWithoutCompressing) {
 
 TEST_F(CrashDumpStartup, DumpThatCannotBeCompressedStaysAndIsRetriedNextStart) {
     writeFile(m_dir / "stuck.dmp", "MDMP-bytes");
-    fs::create_directories(m_dir / "stuck.zip");  // the archive's path is taken by a folder
+    fs::create_directories(m_dir / "stuck.zip"); // the archive's path is taken by a folder
     startUp();
     EXPECT_TRUE(fs::exists(m_dir / "stuck.dmp"));
     EXPECT_TRUE(fs::is_directory(m_dir / "stuck.zip"));
