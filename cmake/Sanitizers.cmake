@@ -9,6 +9,7 @@ if(GRAVOK_TSAN)
 endif()
 # Fuzzing instruments every library for coverage; only the fuzz targets link the fuzzer's main.
 if(GRAVOK_FUZZ)
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Undefined behaviour is a finding like a crash: it stops the run instead of scrolling past.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()

@@ -6,7 +6,9 @@
 #include <cmath>
 
 #include "backends/sdl/QuietStderr.h"
+#include "engine/audio/SoundFile.h"
 #include "engine/base/Log.h"
+#include "engine/resource/Files.h"
 
 namespace engine::sdl {
 
@@ -58,9 +60,22 @@ void MixerAudioDevice::warnOnce(const std::string& path, const char* what) {
     logWarning(std::string(what) + " " + path + " could not be loaded: " + Mix_GetError());
 }
 
+// The mixer opens a damaged file and plays it as silence without a word: one line says so,
+// and the file is never handed to it. A file that cannot be read is left to the mixer's own
+// error.
+bool MixerAudioDevice::damaged(const std::string& path, const char* what) {
+    if (auto it = m_damaged.find(path); it != m_damaged.end()) return it->second;
+    const std::optional<std::vector<uint8_t>> bytes = Files::readFile(path);
+    const std::string problem = bytes ? SoundFile::problem(*bytes) : std::string();
+    if (!problem.empty()) logWarning(std::string(what) + " " + path + " is damaged and is not played: it " + problem);
+    m_damaged[path] = !problem.empty();
+    return !problem.empty();
+}
+
 Mix_Music* MixerAudioDevice::music(const std::string& path) {
     if (!m_open || path.empty()) return nullptr;
     if (auto it = m_music.find(path); it != m_music.end()) return it->second;
+    if (damaged(path, "music")) return nullptr;
     Mix_Music* loaded = Mix_LoadMUS(path.c_str());
     if (!loaded) {
         warnOnce(path, "music");
@@ -73,6 +88,7 @@ Mix_Music* MixerAudioDevice::music(const std::string& path) {
 Mix_Chunk* MixerAudioDevice::chunk(const std::string& path) {
     if (!m_open || path.empty()) return nullptr;
     if (auto it = m_chunks.find(path); it != m_chunks.end()) return it->second;
+    if (damaged(path, "sound effect")) return nullptr;
     Mix_Chunk* loaded = Mix_LoadWAV(path.c_str());
     if (!loaded) {
         warnOnce(path, "sound effect");

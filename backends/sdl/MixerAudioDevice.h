@@ -49,11 +49,13 @@ private:
     Mix_Music* music(const std::string& path);
     Mix_Chunk* chunk(const std::string& path);
     void warnOnce(const std::string& path, const char* what);
+    bool damaged(const std::string& path, const char* what);
 
     bool m_open = false;
     std::map<std::string, Mix_Music*> m_music;
     std::map<std::string, Mix_Chunk*> m_chunks;
     std::map<std::string, bool> m_warned;
+    std::map<std::string, bool> m_damaged;  // checked files: true when damaged
     // The effect id each channel was last started with; an id is valid while its channel plays it.
     std::vector<unsigned> m_channelIds;
     unsigned m_nextId = 1;

@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "engine/base/Log.h"
+#include "engine/resource/FontFile.h"
+#include "engine/resource/Files.h"
 
 namespace engine::sdl {
 
@@ -94,10 +96,27 @@ int TtfFontRasterizer::faceIndexFor(const std::string& path) {
     return 0;
 }
 
+// SDL_ttf opens a damaged font and draws nothing with it, without a word: one line says so and
+// the default font stands in. A damaged default is still tried, there being nothing else.
+bool TtfFontRasterizer::damaged(const std::string& path) {
+    if (auto it = m_damagedPaths.find(path); it != m_damagedPaths.end()) return it->second;
+    const std::optional<std::vector<uint8_t>> bytes = Files::readFile(path);
+    const std::string problem = bytes ? FontFile::problem(*bytes) : std::string();
+    if (!problem.empty())
+        logWarning("font " + path + " is damaged: it " + problem +
+                   (path == m_defaultFontPath ? "" : "; using " + m_defaultFontPath));
+    m_damagedPaths[path] = !problem.empty();
+    return !problem.empty();
+}
+
 TTF_Font* TtfFontRasterizer::font(const std::string& requested, int pixelSize) {
     const std::string& path = requested.empty() || m_failedPaths.count(requested) ? m_defaultFontPath : requested;
     if (path.empty()) return nullptr;
     if (auto it = m_fonts.find({path, pixelSize}); it != m_fonts.end()) return it->second;
+    if (damaged(path) && path != m_defaultFontPath) {
+        m_failedPaths[path] = true;
+        return font(std::string(), pixelSize);
+    }
     TTF_Font* opened = TTF_OpenFontIndex(path.c_str(), pixelSize, faceIndexFor(path));
     if (!opened) {
         if (path == m_defaultFontPath) return nullptr;

@@ -39,6 +39,7 @@ public:
 
 private:
     TTF_Font* font(const std::string& path, int pixelSize);
+    bool damaged(const std::string& path);
     // Whether `face` has a glyph for every printable character of `text`.
     static bool covers(TTF_Font* face, const std::string& text);
 
@@ -46,6 +47,7 @@ private:
     std::string m_defaultFontPath;
     std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
     std::map<std::string, bool> m_failedPaths;
+    std::map<std::string, bool> m_damagedPaths;  // checked files: true when damaged
 };
 
 } // namespace engine::sdl

@@ -135,6 +135,10 @@ std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view
     auto font = std::make_shared<Font>();
     bool haveCommon = false;
     size_t badLines = 0;
+    // What the "chars" and "kernings" lines announce against what follows: a file cut at a line
+    // break parses cleanly and would otherwise lose its last glyphs without a word.
+    int announcedChars = -1, announcedKernings = -1;
+    size_t charLines = 0, kerningLines = 0;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -156,7 +160,12 @@ std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view
             }
             if (font->pages.size() <= static_cast<size_t>(id)) font->pages.resize(static_cast<size_t>(id) + 1);
             font->pages[static_cast<size_t>(id)] = page;
+        } else if (line.tag == "chars") {
+            line.integer("count", announcedChars);
+        } else if (line.tag == "kernings") {
+            line.integer("count", announcedKernings);
         } else if (line.tag == "char") {
+            ++charLines;
             int id = 0;
             Glyph g;
             if (!line.integer("id", id) || id < 0 || !line.integer("x", g.x) || !line.integer("y", g.y) ||
@@ -170,6 +179,7 @@ std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view
             if (!line.integer("page", g.page)) g.page = 0;
             font->glyphs[static_cast<uint32_t>(id)] = g;
         } else if (line.tag == "kerning") {
+            ++kerningLines;
             int first = 0, second = 0, amount = 0;
             if (!line.integer("first", first) || !line.integer("second", second) || !line.integer("amount", amount) ||
                 first < 0 || second < 0) {
@@ -178,7 +188,7 @@ std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view
             }
             font->kerning[(uint64_t{static_cast<uint32_t>(first)} << 32) | static_cast<uint32_t>(second)] = amount;
         }
-        // info, chars, kernings and unknown tags carry nothing we draw with.
+        // info and unknown tags carry nothing we draw with.
     }
     // Glyphs pointing at a page the file never named cannot be drawn.
     for (auto it = font->glyphs.begin(); it != font->glyphs.end();) {
@@ -195,8 +205,16 @@ std::shared_ptr<const BitmapLabel::Font> BitmapLabel::parseFont(std::string_view
         logWarning("bitmap font " + std::string(nameForLog) + ": no usable common or page line");
         return nullptr;
     }
-    if (badLines > 0)
-        logWarning("bitmap font " + std::string(nameForLog) + ": skipped " + std::to_string(badLines) + " bad line(s)");
+    std::string problems;
+    if (badLines > 0) problems = "skipped " + std::to_string(badLines) + " bad line(s)";
+    const auto shortOf = [&problems](int announced, size_t found, const char* what) {
+        if (announced < 0 || found >= static_cast<size_t>(announced)) return;
+        problems += (problems.empty() ? "" : "; ") + std::string("holds ") + std::to_string(found) + " of the " +
+                    std::to_string(announced) + " " + what + " it announces (cut short?)";
+    };
+    shortOf(announcedChars, charLines, "characters");
+    shortOf(announcedKernings, kerningLines, "kerning pairs");
+    if (!problems.empty()) logWarning("bitmap font " + std::string(nameForLog) + ": " + problems);
     return font;
 }
 

@@ -52,6 +52,10 @@ Files::Files(Engine& engine) {
 
 Files& Files::getInstance() { return Engine::get().service<Files>(); }
 
+std::optional<std::vector<uint8_t>> Files::readFile(const std::string& path) {
+    return readWhole<std::vector<uint8_t>>(path);
+}
+
 std::string Files::withSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
     return path;

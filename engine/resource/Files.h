@@ -41,6 +41,10 @@ public:
     void addSearchPath(const std::string& path, bool front = false);
     std::vector<std::string> getSearchPaths() const;
 
+    // The whole file at a full path, without the service (backends checking a file before a
+    // library opens it); nothing when it cannot be read.
+    static std::optional<std::vector<uint8_t>> readFile(const std::string& path);
+
 private:
     static std::string withSlash(std::string path);
 

@@ -128,6 +128,23 @@ TEST_F(MixerAudioDeviceTest, MissingFilesAreANoOpWithOneLogLine) {
     EXPECT_EQ(log.count("missing.ogg"), 2u);  // once as an effect, once as music
 }
 
+TEST_F(MixerAudioDeviceTest, ADamagedFileIsNotPlayedAndSaysSoOnce) {
+    // The mixer would open the cut file and play silence where its end should be.
+    const std::string cut = (m_dir / "cut.wav").string();
+    std::filesystem::copy_file(m_tone, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(cut) / 2);
+    LogLines log;
+    EXPECT_EQ(m_audio.playEffect(cut, false), 0u);
+    EXPECT_EQ(m_audio.playEffect(cut, false), 0u);
+    m_audio.playMusic(cut, true);
+    EXPECT_FALSE(m_audio.isMusicPlaying());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("cut.wav is damaged and is not played: it is shorter than its header says"),
+              std::string::npos)
+        << log.lines()[0];
+    EXPECT_NE(m_audio.playEffect(m_tone, false), 0u) << "a whole file still plays";
+}
+
 TEST(MixerAudioDeviceOpen, NoSoundDeviceIsReported) {
     const char* previous = std::getenv("SDL_AUDIODRIVER");
     const std::string saved = previous ? previous : "";

@@ -1,8 +1,12 @@
 // Line breaking with a fake measure, and real rendering with the system's CJK font.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "LogLines.h"
 #include "backends/sdl/TtfFontRasterizer.h"
@@ -172,6 +176,31 @@ TEST_F(TtfRenderTest, MissingFontFallsBackWithOneLogLine) {
     EXPECT_TRUE(m_fonts.render(request, image));
     EXPECT_TRUE(m_fonts.render(request, image));
     EXPECT_EQ(log.count("/nonexistent/font.ttf"), 1u);
+}
+
+TEST_F(TtfRenderTest, ADamagedFontFallsBackWithOneLogLine) {
+    const std::filesystem::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(source)) GTEST_SKIP() << "no DejaVu Sans to damage";
+    const std::filesystem::path damaged =
+        std::filesystem::temp_directory_path() / ("gravok-damaged-" + std::to_string(::getpid()) + ".ttf");
+    std::filesystem::copy_file(source, damaged, std::filesystem::copy_options::overwrite_existing);
+    // A run of zeros in the middle, where a copy broken off or a bad sector leaves one.
+    {
+        std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(damaged) / 2));
+        const std::string zeros(512, '\0');
+        file.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    LogLines log;
+    TextRequest request;
+    request.text = "abc";
+    request.fontPath = damaged.string();
+    Image image;
+    EXPECT_TRUE(m_fonts.render(request, image));
+    EXPECT_TRUE(m_fonts.render(request, image));
+    EXPECT_TRUE(inkOf(image).any()) << "drawn with the default font";
+    ASSERT_EQ(log.count("is damaged: it has a "), 1u) << (log.lines().empty() ? "" : log.lines()[0]);
+    std::filesystem::remove(damaged);
 }
 
 TEST_F(TtfRenderTest, OversizedBoxIsClampedAndEmptyTextDrawsNothing) {

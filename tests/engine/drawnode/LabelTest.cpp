@@ -106,6 +106,31 @@ TEST_F(LabelTest, BrokenBitmapFontsAreRefusedWithOneLogLine) {
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(warnings.size(), 1u);
     EXPECT_EQ(BitmapLabel::create("A", "fonts/missing.fnt"), nullptr);
+
+    // A file cut at a line break: every line that is there parses, and still it says so once.
+    const std::string head = "common lineHeight=10\npage id=0 file=\"a.png\"\nchars count=3\n";
+    const std::string glyphs = "char id=65 x=0 y=0 width=2 height=2 xadvance=3\nchar id=66 x=2 y=0 width=2 height=2 xadvance=3\n";
+    struct Cut {
+        std::string text;
+        const char* warning;  // "" for none
+    };
+    const Cut cuts[] = {
+        {head + glyphs + "char id=67 x=4 y=0 width=2 height=2 xadvance=3\n", ""},
+        {head + glyphs, "holds 2 of the 3 characters it announces (cut short?)"},
+        {head + glyphs + "kernings count=2\nkerning first=65 second=66 amount=-1\n",
+         "holds 2 of the 3 characters it announces (cut short?); holds 1 of the 2 kerning pairs it announces"},
+        {head + glyphs + "char id=67 x=4 y=0 wid", "skipped 1 bad line(s)"},
+    };
+    for (const Cut& cut : cuts) {
+        warnings.clear();
+        EXPECT_NE(BitmapLabel::parseFont(cut.text, "", "cut.fnt"), nullptr) << cut.text;
+        if (*cut.warning == '\0') {
+            EXPECT_TRUE(warnings.empty()) << cut.text;
+        } else {
+            ASSERT_EQ(warnings.size(), 1u) << cut.text;
+            EXPECT_NE(warnings[0].find(cut.warning), std::string::npos) << warnings[0];
+        }
+    }
 }
 
 TEST_F(LabelTest, TrueTypeLabelRendersAgainOnlyWhenSomethingChanges) {
