@@ -237,7 +237,7 @@ void Loading::createTip(const std::string& text) {
     const bool chinese = Cover::isChinese();
     engine::Text* label = engine::Text::create(text, chinese ? "" : TIP_FONT_EN, chinese ? 30.f : 28.f);
     if (!layer || !label) return;
-    label->setColor(engine::Color3B(51, 255, 255));
+    label->setColor(engine::Color3B{51, 255, 255});
     label->setTextHorizontalAlignment(engine::TextHAlignment::Center);
     label->setTextAreaSize(label->getContentSize());
     label->setPosition({visible.width / 2.f, 45.f});
