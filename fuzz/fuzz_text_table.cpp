@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!engine::PropertyList::tryParse(xml, root, error)) return 0;
     engine::Dictionary* table = engine::Dictionary::createWithPlist(root);
     if (!table) return 0;
-    table->retain();
     size_t seen = 0;
     for (const std::string& key : table->keys()) {
         const std::string* text = table->objectForKey(key);
@@ -29,6 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ++seen;
     }
     if (seen != table->count()) __builtin_trap();
-    table->release();
+    // The table is autoreleased: left in the pool, every run would look like a leak to the fuzzer.
+    engine::AutoreleasePool::current().clear();
     return 0;
 }
