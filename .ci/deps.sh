@@ -6,7 +6,7 @@ PKGS=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbench
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libgl-dev
       libpugixml-dev nlohmann-json3-dev zlib1g-dev libpng-dev libvorbis-dev libfreetype-dev libjpeg-dev
       xvfb xauth imagemagick xdotool fonts-wqy-microhei fonts-dejavu-core
-      default-jdk-headless llvm-14)
+      default-jdk-headless llvm-14 lldb-14)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
