@@ -3,22 +3,19 @@
 #include "engine/audio/SoundFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/resource/Files.h"
 
 namespace engine {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes readAll(const std::filesystem::path& path) {
-    Bytes bytes(std::filesystem::file_size(path));
-    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
+Bytes readAll(const std::filesystem::path& path) { return Files::readFile(path.string()).value_or(Bytes()); }
 
 // Where each Ogg page starts.
 std::vector<size_t> pageStarts(const Bytes& b) {

@@ -3,22 +3,19 @@
 #include "engine/resource/FontFile.h"
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/resource/Files.h"
 
 namespace engine {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes readAll(const std::filesystem::path& path) {
-    Bytes bytes(std::filesystem::file_size(path));
-    std::ifstream(path, std::ios::binary).read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
+Bytes readAll(const std::filesystem::path& path) { return Files::readFile(path.string()).value_or(Bytes()); }
 
 Bytes big32(uint32_t v) {
     return {static_cast<uint8_t>(v >> 24), static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8),
