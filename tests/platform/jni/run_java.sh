@@ -24,10 +24,12 @@ case "$sanitizer" in
     export ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=0:use_sigaltstack=0
     ;;
   tsan)
-    runtime=$(${CXX:-g++} -print-file-name=libtsan.so)
-    export LD_PRELOAD=$runtime:$jsig
-    here=$(cd "$(dirname "$0")" && pwd)
-    export TSAN_OPTIONS="handle_segv=0:report_signal_unsafe=0:halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tsan-jvm.supp"
+    # The TSan runtime has to come first, so its sigaction is the one the VM and the game reach
+    # and the signal-chaining library never sees the game's handler go in: crash capture would
+    # then stand in front of the VM and take its own faults (null checks, safepoint polls), and
+    # the VM hangs (a dump of a null check is left behind). No preload order gives both.
+    echo "SKIPPED: under ThreadSanitizer the VM cannot keep its signals in front of crash capture"
+    exit 77
     ;;
 esac
 
