@@ -68,7 +68,7 @@ bool SdlWindow::open(const WindowOptions& options, std::string& error) {
     }
     SDL_GL_MakeCurrent(m_window, m_context);
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-    if (!m_device.init(error)) {
+    if (!m_device.init(&SDL_GL_GetProcAddress, error)) {
         close();
         return false;
     }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "backends/sdl/GlRenderDevice.h"
+#include "backends/gl/GlRenderDevice.h"
 #include "engine/math/Size.h"
 
 struct SDL_Window;
@@ -41,14 +41,14 @@ public:
     // Renders nothing: reads what the last frame drew, before the swap.
     bool screenshot(const std::string& pngPath);
 
-    GlRenderDevice& device() { return m_device; }
+    gl::GlRenderDevice& device() { return m_device; }
     SDL_Window* handle() const { return m_window; }
 
 private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_videoStarted = false;
-    GlRenderDevice m_device;
+    gl::GlRenderDevice m_device;
 };
 
 } // namespace engine::sdl

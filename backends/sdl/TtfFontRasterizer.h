@@ -28,9 +28,8 @@ public:
     // The face of a collection that holds Simplified Chinese: Noto CJK collections order their
     // faces Japanese, Korean, Simplified, Traditional; every other file uses its first face.
     static int faceIndexFor(const std::string& path);
-    // Splits `text` into the lines it is drawn as: '\n' always breaks; with a width > 0, lines
-    // also break at spaces and beside CJK characters to fit, and a word wider than the box breaks
-    // between characters. `measure` returns a string's width in pixels.
+    // Splits `text` into the lines it is drawn as (TextLines::layout, shared with the other
+    // rasterisers). `measure` returns a string's width in pixels.
     using Measure = std::function<float(const std::string&)>;
     static std::vector<std::string> layoutLines(const std::string& text, float width, const Measure& measure);
 

@@ -1,9 +1,25 @@
-// The OpenGL entry points the renderer uses, fetched from the current context through SDL.
+// The OpenGL entry points the renderer uses, fetched from the current context by the window's loader.
 #pragma once
 
-#include <SDL_opengl.h>
+#if defined(__EMSCRIPTEN__)
+#include <GLES2/gl2.h>
+#ifndef APIENTRY
+#define APIENTRY GL_APIENTRY
+#endif
+// Only desktop GL takes BGRA uploads; the name must exist for the code that never picks it there.
+#ifndef GL_BGRA
+#define GL_BGRA 0x80E1
+#endif
+#else
+#include <GL/gl.h>
+#include <GL/glext.h>
+#endif
 
-namespace engine::sdl {
+namespace engine::gl {
+
+// Looks an entry point up by its "gl..." name in the current context (SDL_GL_GetProcAddress on
+// the desktop, the WebGL context's table in the browser); null when it is missing.
+using ProcLoader = void* (*)(const char* name);
 
 // Only the subset that also exists in OpenGL ES 2, so the renderer can move to GLES unchanged.
 #define GRAVOK_GL_FUNCTIONS(X)                                                         \
@@ -62,7 +78,7 @@ struct GlFunctions {
 #undef GRAVOK_GL_MEMBER
 
     // Needs a current context. Returns false and names the first missing entry point in `missing`.
-    bool load(const char** missing);
+    bool load(ProcLoader loader, const char** missing);
 };
 
-} // namespace engine::sdl
+} // namespace engine::gl

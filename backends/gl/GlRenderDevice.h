@@ -7,10 +7,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backends/sdl/GlFunctions.h"
+#include "backends/gl/GlFunctions.h"
 #include "engine/backend/RenderDevice.h"
 
-namespace engine::sdl {
+namespace engine::gl {
 
 class GlRenderDevice final : public RenderDevice {
 public:
@@ -19,8 +19,9 @@ public:
     GlRenderDevice(const GlRenderDevice&) = delete;
     GlRenderDevice& operator=(const GlRenderDevice&) = delete;
 
-    // Needs the GL context current; on failure `error` says why in one line.
-    bool init(std::string& error);
+    // Needs the GL context current; `loader` finds its entry points. On failure `error` says
+    // why in one line.
+    bool init(ProcLoader loader, std::string& error);
     // Releases the GL objects while the context is still current.
     void shutdown();
 
@@ -89,4 +90,4 @@ private:
     uint32_t m_drawCalls = 0;
 };
 
-} // namespace engine::sdl
+} // namespace engine::gl

@@ -1,4 +1,4 @@
-#include "backends/sdl/GlRenderDevice.h"
+#include "backends/gl/GlRenderDevice.h"
 
 #include <cmath>
 #include <cstddef>
@@ -7,7 +7,7 @@
 
 #include "engine/base/Log.h"
 
-namespace engine::sdl {
+namespace engine::gl {
 
 namespace {
 
@@ -94,9 +94,9 @@ bool isWhole(float value) { return std::fabs(value - std::nearbyint(value)) <= T
 
 GlRenderDevice::~GlRenderDevice() { shutdown(); }
 
-bool GlRenderDevice::init(std::string& error) {
+bool GlRenderDevice::init(ProcLoader loader, std::string& error) {
     const char* missing = nullptr;
-    if (!m_gl.load(&missing)) {
+    if (!m_gl.load(loader, &missing)) {
         error = std::string("OpenGL entry point missing: ") + (missing ? missing : "?");
         return false;
     }
@@ -453,4 +453,4 @@ bool GlRenderDevice::readPixels(Image& out) {
     return true;
 }
 
-} // namespace engine::sdl
+} // namespace engine::gl
