@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <type_traits>
+
+#include "engine/base/NumberText.h"
 
 namespace engine {
 namespace {
@@ -25,7 +28,7 @@ constexpr struct {
 std::string number(float value) {
     // The shortest text that reads back as the same float, whatever the locale.
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
+    const auto result = NumberText::write(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
 
@@ -44,8 +47,12 @@ std::vector<std::string_view> words(std::string_view line) {
 
 template <class T>
 bool readNumber(std::string_view text, T& out) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return error == std::errc() && end == text.data() + text.size();
+    std::from_chars_result result;
+    if constexpr (std::is_floating_point_v<T>)
+        result = NumberText::read(text.data(), text.data() + text.size(), out);
+    else
+        result = std::from_chars(text.data(), text.data() + text.size(), out);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 bool readFloat(std::string_view text, float& out) {

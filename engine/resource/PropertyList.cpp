@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "engine/base/Log.h"
+#include "engine/base/NumberText.h"
 #include "engine/resource/Files.h"
 
 namespace engine {
@@ -40,7 +41,7 @@ bool parseInteger(std::string_view text, int64_t& out) {
 bool parseReal(std::string_view text, double& out) {
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty()) return false;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto result = NumberText::read(text.data(), text.data() + text.size(), out);
     return result.ec == std::errc() && result.ptr == text.data() + text.size() && std::isfinite(out);
 }
 

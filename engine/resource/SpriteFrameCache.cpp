@@ -5,6 +5,7 @@
 
 #include "engine/app/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/base/NumberText.h"
 #include "engine/resource/Files.h"
 #include "engine/resource/PropertyList.h"
 #include "engine/resource/TextureCache.h"
@@ -29,7 +30,7 @@ public:
             rest.remove_prefix(1);
             ++m_pos;
         }
-        const auto result = std::from_chars(rest.data(), rest.data() + rest.size(), out);
+        const auto result = NumberText::read(rest.data(), rest.data() + rest.size(), out);
         if (result.ec != std::errc() || !std::isfinite(out)) return false;
         m_pos += static_cast<size_t>(result.ptr - rest.data());
         return true;

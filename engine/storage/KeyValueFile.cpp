@@ -6,6 +6,8 @@
 
 #include <zlib.h>
 
+#include "engine/base/BitCast.h"
+
 namespace engine {
 namespace {
 
@@ -99,7 +101,7 @@ std::vector<uint8_t> KeyValueFile::encode(const KeyValueEntries& entries) {
                 using T = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<T, int32_t>) w.u32(static_cast<uint32_t>(v));
                 else if constexpr (std::is_same_v<T, bool>) w.u8(v ? 1 : 0);
-                else if constexpr (std::is_same_v<T, float>) w.u32(std::bit_cast<uint32_t>(v));
+                else if constexpr (std::is_same_v<T, float>) w.u32(bitCast<uint32_t>(v));
                 else {
                     w.u32(static_cast<uint32_t>(v.size()));
                     w.bytes(v);
@@ -178,7 +180,7 @@ bool KeyValueFile::decode(std::span<const uint8_t> bytes, KeyValueEntries& out, 
         case TAG_FLOAT: {
             uint32_t v = 0;
             if (!body.u32(v)) return fail(error, "float cut short");
-            value = std::bit_cast<float>(v);
+            value = bitCast<float>(v);
             break;
         }
         case TAG_STRING: {

@@ -2,6 +2,7 @@
 
 #include "core/GameStatics.h"
 #include "engine/app/Engine.h"
+#include "engine/base/NumberText.h"
 #include "engine/director/Director.h"
 
 #include <charconv>
@@ -84,7 +85,7 @@ std::string BattleLog::formatFloat(float value) {
     // Three decimals are finer than anything the battle shows (positions, seconds, factors) and
     // to_chars rounds them exactly, without the locale printf would consult.
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    auto [end, error] = engine::NumberText::writeFixed(buffer, buffer + sizeof buffer, value, 3);
     if (error != std::errc()) return "nan";
     std::string text(buffer, end);
     while (text.back() == '0')
