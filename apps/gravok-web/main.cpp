@@ -1,0 +1,158 @@
+// gravok-web: the game in a web page. Reads its options from the page's address, runs the engine
+// on the browser backend and gives the page's own tests a few read-only questions to ask.
+#include "AppOptions.h"
+#include "DesktopHostBridge.h"
+#include "GalleryApp.h"
+#include "backends/web/WebPlatform.h"
+#include "battle/BattleField.h"
+#include "battle/BattleKeys.h"
+#include "battle/QuickBattle.h"
+#include "core/AppDelegate.h"
+#include "core/Cover.h"
+#include "core/GameStartup.h"
+#include "core/Hooks.h"
+#include "core/Loading.h"
+#include "core/Player.h"
+#include "engine/backend/RandomSource.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/node/Scene.h"
+#include "engine/ui/Widget.h"
+#include "menu/MainMenu.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using gravok::app::AppOptions;
+using gravok::app::AppOptionsParser;
+
+namespace {
+
+// The pack is packed into the page at this folder; the writable folder is the one the page
+// reads from the browser's storage before main runs (WebShell.js).
+constexpr const char* ASSET_ROOT = "/assets";
+constexpr const char* WRITABLE_DIR = "/save";
+constexpr const char* DEFAULT_FONT = "/assets/Fonts/wqy-microhei.ttc";
+
+std::unique_ptr<engine::web::WebPlatform> s_platform;
+std::unique_ptr<gravok::gallery::GalleryApp> s_gallery;
+std::string s_answer;
+
+void fail(const std::string& message) {
+    engine::logError(message);
+    EM_ASM({ if (Module['gravokPageFailed']) Module['gravokPageFailed'](UTF8ToString($0)); }, message.c_str());
+}
+
+} // namespace
+
+extern "C" {
+
+// {"frames":N,"scene":"title|loading|menu|battle|other","coin":N,"crystal":N,"stage":N}: where the
+// game is, for the page test. Reads only.
+EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
+    std::string scene = "other";
+    if (Loading::s_ptrLoading)
+        scene = "loading";
+    else if (BattleField::s_ptrBattleField)
+        scene = "battle";
+    else if (MainMenu::s_ptrMainMenu)
+        scene = "menu";
+    else if (s_platform && s_platform->director().getRunningScene() &&
+             engine::findWidget(s_platform->director().getRunningScene(), "ButtonPlay"))
+        scene = "title";
+    const Player* player = Player::getInstance();
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, R"({"frames":%llu,"scene":"%s","coin":%d,"crystal":%d,"stage":%d})",
+                  static_cast<unsigned long long>(s_platform ? s_platform->framesDrawn() : 0), scene.c_str(),
+                  player ? player->Coin() : 0, player ? player->Crystal() : 0, player ? player->Stage() : 0);
+    s_answer = buffer;
+    return s_answer.c_str();
+}
+
+// "x,y": the page position (CSS pixels) of the centre of the visible widget called `name` in the
+// running scene, or "" when there is none. Reads only.
+EMSCRIPTEN_KEEPALIVE const char* gravok_test_locate(const char* name) {
+    s_answer.clear();
+    if (!s_platform || !name) return s_answer.c_str();
+    engine::Scene* scene = s_platform->director().getRunningScene();
+    engine::Widget* widget = scene ? engine::findWidget(scene, name) : nullptr;
+    for (engine::Node* n = widget; n; n = n->getParent())
+        if (!n->isVisible()) return s_answer.c_str();
+    if (!widget) return s_answer.c_str();
+    const engine::Size size = widget->getContentSize();
+    const engine::Vec2 centre = widget->convertToWorldSpace({size.width / 2.f, size.height / 2.f});
+    const engine::Vec2 page = s_platform->designToPage(centre);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f,%.1f", page.x, page.y);
+    s_answer = buffer;
+    return s_answer.c_str();
+}
+
+} // extern "C"
+
+int main(int argc, char** argv) {
+    engine::web::WebPlatform::logToConsole();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    AppOptions options;
+    std::string error;
+    // The options come from the page's address: one that cannot be read is named in the console
+    // and the page plays with the defaults rather than not at all.
+    if (!AppOptionsParser::parse(AppOptionsParser::Program::Desktop, arguments, options, error)) {
+        engine::logWarning("gravok: " + error + "; playing with the default options");
+        options = AppOptions{};
+    }
+
+    engine::web::WebConfig config;
+    config.engine.assetRoots.push_back(ASSET_ROOT);
+    config.engine.writableDir = WRITABLE_DIR;
+    config.defaultFont = DEFAULT_FONT;
+
+    // Native initialisation before the engine, as on the phone: the stand-in host (analytics to
+    // the console, the sandbox store answering 36 frames after a payment, on the page's one
+    // thread) and the first scene. No crash capture: a page has no signals to catch.
+    const auto store = SandboxStore::parseOption("--store=" + options.store);
+    DesktopHostBridge::install(store ? *store : SandboxStore::Answer::Success,
+                               DesktopHostBridge::StoreTiming::EngineFrames);
+    if (options.menuTab >= 0) {
+        Hooks::setFirstScene([tab = options.menuTab, english = options.english] {
+            Cover::s_currentLanguage = english ? 0 : Cover::LANGUAGE_CHINESE;
+            engine::Scene* scene = MainMenu::createScene();
+            if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(static_cast<MainMenu::Tab>(tab));
+            return scene;
+        });
+    } else if (options.battle) {
+        Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
+            return QuickBattle::createScene(static_cast<float>(skill), revive);
+        });
+    }
+    AppDelegate& game = GameStartup::nativeInit(config.engine.writableDir);
+
+    s_platform = std::make_unique<engine::web::WebPlatform>(config);
+    if (!s_platform->open(error)) {
+        fail(error);
+        DesktopHostBridge::uninstall();
+        s_platform.reset();
+        return 1;
+    }
+    // A page on a computer has a keyboard: the battle lists its keys there, not on a phone.
+    BattleKeys::setShowKeyHint(EM_ASM_INT({ return window.matchMedia('(pointer: fine)').matches ? 1 : 0; }) != 0);
+    static engine::SeededRandomSource seeded(options.seed);
+    if (options.seedGiven) s_platform->engine().setRandomSource(seeded);
+
+    bool launched = false;
+    if (options.gallery) {
+        const auto page = options.galleryPage == "widgets" ? gravok::gallery::GalleryApp::Page::Widgets
+                                                           : gravok::gallery::GalleryApp::Page::Nodes;
+        s_gallery = std::make_unique<gravok::gallery::GalleryApp>(page);
+        launched = s_platform->run(*s_gallery);
+    } else {
+        launched = s_platform->run(game);
+    }
+    if (!launched) fail("the game could not start");
+    // The page keeps running the frames; the engine and the game live on after main returns.
+    return 0;
+}

@@ -1,0 +1,145 @@
+#include "backends/web/WebAudioDevice.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+extern "C" {
+int gravok_audio_load(unsigned sound, const char* path, const unsigned char* data, size_t length);
+int gravok_audio_start(unsigned voice, unsigned sound, int loop, int bus);
+void gravok_audio_stop(unsigned voice);
+void gravok_audio_pause(unsigned voice);
+void gravok_audio_resume(unsigned voice);
+int gravok_audio_active(unsigned voice);
+void gravok_audio_volume(int bus, float volume);
+void gravok_audio_unload(unsigned sound);
+}
+
+namespace engine::web {
+
+namespace {
+constexpr int EFFECTS_BUS = 0;
+constexpr int MUSIC_BUS = 1;
+}
+
+WebAudioDevice::~WebAudioDevice() {
+    stopMusic();
+    stopAllEffects();
+}
+
+unsigned WebAudioDevice::sound(const std::string& path) {
+    if (auto it = m_sounds.find(path); it != m_sounds.end()) return it->second;
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> bytes;
+    if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    unsigned id = 0;
+    if (bytes.empty()) {
+        logWarning("sound " + path + " could not be read; it stays silent");
+    } else if (gravok_audio_load(m_nextSound, path.c_str(), bytes.data(), bytes.size())) {
+        id = m_nextSound++;
+    } else {
+        logWarning("this browser has no Web Audio: the game plays silently");
+    }
+    m_sounds[path] = id;
+    return id;
+}
+
+void WebAudioDevice::preloadMusic(const std::string& path) { sound(path); }
+
+void WebAudioDevice::playMusic(const std::string& path, bool loop) {
+    stopMusic();
+    const unsigned id = sound(path);
+    if (!id) return;
+    const unsigned voice = m_nextVoice++;
+    if (gravok_audio_start(voice, id, loop ? 1 : 0, MUSIC_BUS)) m_musicVoice = voice;
+}
+
+void WebAudioDevice::stopMusic() {
+    if (m_musicVoice) gravok_audio_stop(m_musicVoice);
+    m_musicVoice = 0;
+    m_musicPaused = false;
+}
+
+void WebAudioDevice::pauseMusic() {
+    if (!m_musicVoice || m_musicPaused) return;
+    gravok_audio_pause(m_musicVoice);
+    m_musicPaused = true;
+}
+
+void WebAudioDevice::resumeMusic() {
+    if (!m_musicVoice || !m_musicPaused) return;
+    gravok_audio_resume(m_musicVoice);
+    m_musicPaused = false;
+}
+
+bool WebAudioDevice::isMusicPlaying() const {
+    return m_musicVoice && !m_musicPaused && gravok_audio_active(m_musicVoice);
+}
+
+void WebAudioDevice::setMusicVolume(float volume) { gravok_audio_volume(MUSIC_BUS, std::clamp(volume, 0.f, 1.f)); }
+
+void WebAudioDevice::preloadEffect(const std::string& path) { sound(path); }
+
+void WebAudioDevice::forgetEndedEffects() {
+    std::erase_if(m_effects, [this](const auto& entry) {
+        const bool ended = !m_pausedEffects.count(entry.first) && !gravok_audio_active(entry.first);
+        return ended;
+    });
+}
+
+unsigned WebAudioDevice::playEffect(const std::string& path, bool loop) {
+    const unsigned id = sound(path);
+    if (!id) return 0;
+    forgetEndedEffects();
+    const unsigned voice = m_nextVoice++;
+    if (!gravok_audio_start(voice, id, loop ? 1 : 0, EFFECTS_BUS)) return 0;
+    m_effects[voice] = id;
+    return voice;
+}
+
+void WebAudioDevice::stopEffect(unsigned id) {
+    if (!m_effects.erase(id)) return;
+    m_pausedEffects.erase(id);
+    gravok_audio_stop(id);
+}
+
+void WebAudioDevice::pauseAllEffects() {
+    forgetEndedEffects();
+    for (const auto& [voice, soundId] : m_effects)
+        if (m_pausedEffects.insert(voice).second) gravok_audio_pause(voice);
+}
+
+void WebAudioDevice::resumeAllEffects() {
+    for (unsigned voice : m_pausedEffects) gravok_audio_resume(voice);
+    m_pausedEffects.clear();
+}
+
+void WebAudioDevice::stopAllEffects() {
+    for (const auto& [voice, soundId] : m_effects) gravok_audio_stop(voice);
+    m_effects.clear();
+    m_pausedEffects.clear();
+}
+
+void WebAudioDevice::unloadEffect(const std::string& path) {
+    const auto it = m_sounds.find(path);
+    if (it == m_sounds.end()) return;
+    if (it->second) {
+        // The page stops what still plays it; the ids here go with it.
+        std::erase_if(m_effects, [&](const auto& entry) {
+            if (entry.second != it->second) return false;
+            m_pausedEffects.erase(entry.first);
+            return true;
+        });
+        gravok_audio_unload(it->second);
+    }
+    m_sounds.erase(it);
+}
+
+void WebAudioDevice::setEffectsVolume(float volume) {
+    gravok_audio_volume(EFFECTS_BUS, std::clamp(volume, 0.f, 1.f));
+}
+
+} // namespace engine::web

@@ -1,0 +1,157 @@
+// What the browser build calls in the page: Web Audio, the console, saving the writable folder
+// to the browser's storage and the page's loading overlay. Linked with --js-library.
+mergeInto(LibraryManager.library, {
+  $GravokAudio: {
+    context: null,
+    buses: null,    // [effects gain, music gain]
+    buffers: {},    // sound id -> AudioBuffer, or a list of starts waiting for the decode
+    voices: {},     // voice id -> {sound, loop, bus, source, startedAt, offset, paused, ended}
+    get: function () {
+      if (GravokAudio.context) return GravokAudio.context;
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return null;
+      var ctx = new Context();
+      GravokAudio.context = ctx;
+      GravokAudio.buses = [ctx.createGain(), ctx.createGain()];
+      GravokAudio.buses.forEach(function (g) { g.connect(ctx.destination); });
+      // Browsers start sound only after the player touches the page.
+      var wake = function () { if (ctx.state === 'suspended') ctx.resume(); };
+      ['pointerdown', 'touchstart', 'keydown'].forEach(function (name) {
+        document.addEventListener(name, wake, { capture: true, passive: true });
+      });
+      return ctx;
+    },
+    begin: function (id) {
+      var v = GravokAudio.voices[id];
+      var buffer = v && GravokAudio.buffers[v.sound];
+      if (!v || v.paused || v.source || !(buffer instanceof AudioBuffer)) return;
+      var ctx = GravokAudio.context;
+      var source = ctx.createBufferSource();
+      source.buffer = buffer;
+      source.loop = v.loop;
+      source.connect(GravokAudio.buses[v.bus]);
+      source.onended = function () {
+        if (v.source !== source) return;
+        v.source = null;
+        if (!v.paused) { v.ended = true; delete GravokAudio.voices[id]; }
+      };
+      var offset = v.loop ? v.offset % buffer.duration : Math.min(v.offset, buffer.duration);
+      source.start(0, offset);
+      v.source = source;
+      v.startedAt = ctx.currentTime - offset;
+    },
+    halt: function (v) {
+      if (!v.source) return;
+      var s = v.source;
+      v.source = null;
+      try { s.stop(); } catch (e) { /* never started */ }
+      s.disconnect();
+    }
+  },
+
+  gravok_audio_load__deps: ['$GravokAudio'],
+  gravok_audio_load: function (sound, pathPtr, dataPtr, length) {
+    var ctx = GravokAudio.get();
+    if (!ctx) return 0;
+    var name = UTF8ToString(pathPtr);
+    var bytes = HEAPU8.slice(dataPtr, dataPtr + length);
+    GravokAudio.buffers[sound] = [];
+    ctx.decodeAudioData(bytes.buffer, function (buffer) {
+      var waiting = GravokAudio.buffers[sound];
+      if (!Array.isArray(waiting)) return;  // unloaded meanwhile
+      GravokAudio.buffers[sound] = buffer;
+      waiting.forEach(GravokAudio.begin);
+    }, function () {
+      console.warn('[warning] sound ' + name + ' could not be decoded; it stays silent');
+      delete GravokAudio.buffers[sound];
+    });
+    return 1;
+  },
+
+  gravok_audio_start__deps: ['$GravokAudio'],
+  gravok_audio_start: function (voice, sound, loop, bus) {
+    if (!GravokAudio.get() || !(sound in GravokAudio.buffers)) return 0;
+    GravokAudio.voices[voice] = { sound: sound, loop: !!loop, bus: bus, source: null, startedAt: 0, offset: 0,
+                                  paused: false, ended: false };
+    var buffer = GravokAudio.buffers[sound];
+    if (Array.isArray(buffer)) buffer.push(voice); else GravokAudio.begin(voice);
+    return 1;
+  },
+
+  gravok_audio_stop__deps: ['$GravokAudio'],
+  gravok_audio_stop: function (voice) {
+    var v = GravokAudio.voices[voice];
+    if (!v) return;
+    v.paused = true;  // the source's end event must not count as a natural end
+    GravokAudio.halt(v);
+    delete GravokAudio.voices[voice];
+  },
+
+  gravok_audio_pause__deps: ['$GravokAudio'],
+  gravok_audio_pause: function (voice) {
+    var v = GravokAudio.voices[voice];
+    if (!v || v.paused) return;
+    if (v.source) v.offset = GravokAudio.context.currentTime - v.startedAt;
+    v.paused = true;
+    GravokAudio.halt(v);
+  },
+
+  gravok_audio_resume__deps: ['$GravokAudio'],
+  gravok_audio_resume: function (voice) {
+    var v = GravokAudio.voices[voice];
+    if (!v || !v.paused) return;
+    v.paused = false;
+    GravokAudio.begin(voice);
+  },
+
+  gravok_audio_active__deps: ['$GravokAudio'],
+  gravok_audio_active: function (voice) {
+    var v = GravokAudio.voices[voice];
+    return v && !v.ended ? 1 : 0;
+  },
+
+  gravok_audio_volume__deps: ['$GravokAudio'],
+  gravok_audio_volume: function (bus, volume) {
+    if (GravokAudio.get()) GravokAudio.buses[bus].gain.value = volume;
+  },
+
+  gravok_audio_unload__deps: ['$GravokAudio', 'gravok_audio_stop'],
+  gravok_audio_unload: function (sound) {
+    for (var id in GravokAudio.voices)
+      if (GravokAudio.voices[id].sound === sound) _gravok_audio_stop(+id);
+    delete GravokAudio.buffers[sound];
+  },
+
+  gravok_console: function (level, linePtr) {
+    var line = UTF8ToString(linePtr);
+    var tags = ['debug', 'info', 'warning', 'error'];
+    var text = '[' + tags[level] + '] ' + line;
+    if (level >= 3) console.error(text);
+    else if (level === 2) console.warn(text);
+    else if (level === 1) console.info(text);
+    else console.debug(text);
+  },
+
+  // The writable folder is a folder of the browser's storage (IndexedDB), read in before the
+  // game starts (WebShell.js); every commit of the store is written back, one sync at a time.
+  $GravokSave: { busy: false, again: false, count: 0 },
+  gravok_storage_sync__deps: ['$GravokSave', '$FS'],
+  gravok_storage_sync: function () {
+    if (GravokSave.busy) { GravokSave.again = true; return; }
+    GravokSave.busy = true;
+    FS.syncfs(false, function (err) {
+      GravokSave.busy = false;
+      if (err) console.warn('[warning] progress could not be written to the browser\'s storage: ' + err);
+      else Module['gravokSaves'] = ++GravokSave.count;
+      if (GravokSave.again) { GravokSave.again = false; _gravok_storage_sync(); }
+    });
+  },
+
+  gravok_page_ready: function () {
+    if (Module['gravokPageReady']) Module['gravokPageReady']();
+  },
+
+  gravok_page_failed: function (messagePtr) {
+    if (Module['gravokPageFailed']) Module['gravokPageFailed'](UTF8ToString(messagePtr));
+  }
+});
