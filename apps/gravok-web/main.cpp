@@ -73,16 +73,18 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
     return s_answer.c_str();
 }
 
-// "x,y": the page position (CSS pixels) of the centre of the visible widget called `name` in the
-// running scene, or "" when there is none. Reads only.
+// "x,y": the page position (CSS pixels) of the centre of the widget called `name` in the running
+// scene, or "" when there is none or a tap would not reach it: it or a parent is hidden (a
+// hidden widget that takes touches, like the menu's tab buttons over their strip, still counts).
+// Reads only.
 EMSCRIPTEN_KEEPALIVE const char* gravok_test_locate(const char* name) {
     s_answer.clear();
     if (!s_platform || !name) return s_answer.c_str();
     engine::Scene* scene = s_platform->director().getRunningScene();
     engine::Widget* widget = scene ? engine::findWidget(scene, name) : nullptr;
-    for (engine::Node* n = widget; n; n = n->getParent())
+    if (!widget || (!widget->isVisible() && !widget->isTouchEnabled())) return s_answer.c_str();
+    for (engine::Node* n = widget->getParent(); n; n = n->getParent())
         if (!n->isVisible()) return s_answer.c_str();
-    if (!widget) return s_answer.c_str();
     const engine::Size size = widget->getContentSize();
     const engine::Vec2 centre = widget->convertToWorldSpace({size.width / 2.f, size.height / 2.f});
     const engine::Vec2 page = s_platform->designToPage(centre);

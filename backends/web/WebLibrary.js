@@ -137,10 +137,12 @@ mergeInto(LibraryManager.library, {
   $GravokSave: { busy: false, again: false, count: 0 },
   gravok_storage_sync__deps: ['$GravokSave', '$FS'],
   gravok_storage_sync: function () {
+    Module['gravokSaving'] = true;
     if (GravokSave.busy) { GravokSave.again = true; return; }
     GravokSave.busy = true;
     FS.syncfs(false, function (err) {
       GravokSave.busy = false;
+      Module['gravokSaving'] = GravokSave.again;
       if (err) console.warn('[warning] progress could not be written to the browser\'s storage: ' + err);
       else Module['gravokSaves'] = ++GravokSave.count;
       if (GravokSave.again) { GravokSave.again = false; _gravok_storage_sync(); }

@@ -71,11 +71,13 @@ export class Browser {
     });
   }
 
-  async newPage() {
+  // A page of exactly width x height CSS pixels (the window's own frame would take some).
+  async newPage({ width = 1136, height = 640 } = {}) {
     const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
     const { sessionId } = await this.send('Target.attachToTarget', { targetId, flatten: true });
     const page = new Page(this, sessionId, targetId);
     await page.start();
+    await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
     return page;
   }
 

@@ -18,6 +18,8 @@ export function servePage(root, port = 0) {
   const server = createServer(async (request, response) => {
     try {
       const url = new URL(request.url, 'http://localhost');
+      // The page has no icon; browsers ask for one all the same.
+      if (url.pathname === '/favicon.ico') { response.writeHead(204); response.end(); return; }
       const wanted = decodeURIComponent(url.pathname === '/' ? '/index.html' : url.pathname);
       // Only files inside the page's folder, whatever the address says.
       const path = normalize(join(base, wanted));
