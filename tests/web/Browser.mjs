@@ -85,7 +85,13 @@ export class Browser {
     try { await Promise.race([this.send('Browser.close'), new Promise((r) => setTimeout(r, 3000))]); } catch { /* gone */ }
     if (this.child.exitCode === null) this.child.kill('SIGKILL');
     await this.exited;
-    rmSync(this.profile, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+    // Chromium's helper processes may still be writing into the profile for a moment.
+    for (let attempt = 0; ; ++attempt) {
+      try { rmSync(this.profile, { recursive: true, force: true }); return; } catch (e) {
+        if (attempt >= 20) { console.warn(`could not remove ${this.profile}: ${e.message}`); return; }
+        await new Promise((r) => setTimeout(r, 250));
+      }
+    }
   }
 }
 
