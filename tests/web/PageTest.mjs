@@ -1,0 +1,134 @@
+// The built page in a headless Chromium, as a player meets it: the title appears, a tap starts
+// the game, the menu is reached, a coin pack bought in the shop is kept, a battle starts, and
+// after a reload the coins bought are still there. No error may reach the console on the way.
+// Writes a screenshot of every step and the page's size and cold start into OUT.
+//   node tests/web/PageTest.mjs [--page build/web] [--out build/web-test]
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { gzipSync } from 'node:zlib';
+import { Browser } from './Browser.mjs';
+import { servePage } from './serve.mjs';
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 && process.argv[at + 1] ? process.argv[at + 1] : fallback;
+}
+
+const PAGE_DIR = option('--page', 'build/web');
+const OUT = option('--out', 'build/web-test');
+// Software WebGL is slow: the pack's first load and a loading screen take seconds, not frames.
+const STEP_SECONDS = Number(option('--step-seconds', '90'));
+
+const state = (page) => page.evaluate(`JSON.parse(Module.ccall('gravok_test_state', 'string', [], []))`);
+const locate = (page, name) => page.evaluate(`Module.ccall('gravok_test_locate', 'string', ['string'], [${JSON.stringify(name)}])`);
+
+// Waits until the running scene is `scene` and `frames` more frames have been drawn in it, so a
+// screenshot shows it settled rather than its first frame.
+async function reachScene(page, scene, frames = 30) {
+  await page.waitFor(`typeof Module !== 'undefined' && Module.gravokReadyAt !== undefined`, STEP_SECONDS, 'the first frame');
+  const first = await page.waitFor(
+    `(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], [])); return s.scene === '${scene}' && s; })()`,
+    STEP_SECONDS, `the ${scene}`);
+  await page.waitFor(
+    `JSON.parse(Module.ccall('gravok_test_state', 'string', [], [])).frames >= ${first.frames + frames}`,
+    STEP_SECONDS, `${frames} frames of the ${scene}`);
+  return state(page);
+}
+
+// Taps the centre of the visible widget `name` with a finger; fails when it is not there.
+async function tapWidget(page, name) {
+  const at = await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], [${JSON.stringify(name)}])`,
+                                STEP_SECONDS, `the widget ${name}`);
+  const [x, y] = at.split(',').map(Number);
+  await page.tap(x, y);
+  return { x, y };
+}
+
+function sizes() {
+  const files = ['gravok.wasm', 'gravok.data', 'gravok.js', 'index.html'];
+  const out = {};
+  for (const file of files) {
+    const bytes = readFileSync(join(PAGE_DIR, file));
+    out[file] = { bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
+  }
+  return out;
+}
+
+async function main() {
+  mkdirSync(OUT, { recursive: true });
+  const report = { sizes: sizes(), steps: [] };
+  const { server, url } = await servePage(PAGE_DIR);
+  const browser = await Browser.launch();
+  const step = (what, extra = {}) => {
+    report.steps.push({ what, ...extra });
+    console.log(`ok: ${what}${Object.keys(extra).length ? ' ' + JSON.stringify(extra) : ''}`);
+  };
+  let page;
+  try {
+    page = await browser.newPage();
+    await page.goto(url);
+
+    // The title: cold start is the page's own clock from the navigation to the title's first frame.
+    const title = await reachScene(page, 'title');
+    const coldStartMs = Math.round(await page.evaluate('Module.gravokReadyAt'));
+    report.coldStartMs = coldStartMs;
+    await page.screenshot(join(OUT, 'title.png'));
+    step('the title appears', { coldStartMs, coin: title.coin });
+
+    await tapWidget(page, 'ButtonPlay');
+    const menu = await reachScene(page, 'menu');
+    await page.screenshot(join(OUT, 'menu.png'));
+    step('a tap on the title reaches the menu', { coin: menu.coin });
+
+    // A coin pack from the sandbox store, which answers a payment a moment later.
+    await tapWidget(page, 'ShopButton');
+    await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], ['Button1'])`, STEP_SECONDS, 'the shop');
+    const savesBefore = await page.evaluate('Module.gravokSaves || 0');
+    await tapWidget(page, 'Button1');
+    const bought = await page.waitFor(
+      `(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], [])); return s.coin > ${menu.coin} && s; })()`,
+      STEP_SECONDS, 'the coins of the pack');
+    // The purchase's commit is written back to the browser's storage by itself, soon after.
+    await page.waitFor(`!Module.gravokSaving && (Module.gravokSaves || 0) > ${savesBefore}`, STEP_SECONDS,
+                       'the profile written to the browser storage');
+    await page.screenshot(join(OUT, 'shop.png'));
+    step('a coin pack bought in the shop', { before: menu.coin, after: bought.coin });
+
+    await tapWidget(page, 'FightButton');
+    const battle = await reachScene(page, 'battle', 120);
+    await page.screenshot(join(OUT, 'battle.png'));
+    step('the fight button starts a battle', { stage: battle.stage });
+
+    await page.reload();
+    const again = await reachScene(page, 'title');
+    await page.screenshot(join(OUT, 'title-after-reload.png'));
+    if (again.coin !== bought.coin)
+      throw new Error(`after the reload the profile has ${again.coin} coins, not the ${bought.coin} bought`);
+    step('the coins bought are still there after a reload', { coin: again.coin });
+
+    if (page.errors.length) throw new Error(`the console showed errors:\n  ${page.errors.join('\n  ')}`);
+    step('no error in the console');
+    report.passed = true;
+  } catch (e) {
+    report.passed = false;
+    report.failure = String(e && e.message || e);
+    if (page) {
+      try { await page.screenshot(join(OUT, 'failure.png')); } catch { /* page gone */ }
+      report.console = page.console.slice(-40);
+      report.errors = page.errors;
+    }
+    console.error(`FAILED: ${report.failure}`);
+    if (page) for (const line of page.console.slice(-20)) console.error(`  console ${line.level}: ${line.text}`);
+  } finally {
+    await browser.close();
+    server.close();
+    writeFileSync(join(OUT, 'report.json'), JSON.stringify(report, null, 2) + '\n');
+  }
+  const total = (k) => Object.values(report.sizes).reduce((sum, s) => sum + s[k], 0);
+  console.log(`page: ${(total('bytes') / 1048576).toFixed(2)} MB, ${(total('gzip') / 1048576).toFixed(2)} MB gzip` +
+              (report.coldStartMs !== undefined ? `; cold start to the title ${report.coldStartMs} ms` : '') +
+              `; screenshots and report.json in ${OUT}`);
+  process.exit(report.passed ? 0 : 1);
+}
+
+main();
