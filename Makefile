@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 export JAVA_HOME ?= $(firstword $(wildcard /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/default-java))
 
-.PHONY: deps configure build test bench fuzz programs play sim gallery release headless clean
+.PHONY: deps configure build test bench fuzz programs play sim gallery release headless clean web-deps web serve-web test-web
 
 deps:
 	bash .ci/deps.sh
@@ -44,6 +44,25 @@ sim: programs
 
 gallery: programs
 	build/release/apps/gravok --gallery $(ARGS)
+
+# The page: the game built with emscripten into build/web, carrying the pack that the native
+# assetgen builds. Its own packages and sources come from .ci/deps-web.sh; CI builds no page.
+web-deps:
+	bash .ci/deps-web.sh
+
+web: deps web-deps
+	cmake --preset release && cmake --build --preset release -j $(JOBS) --target asset_pack
+	cmake --preset web && cmake --build --preset web -j $(JOBS)
+
+# Serves the page on the loopback only: http://127.0.0.1:$(PORT)/ (add ?lang=en, ?menu=shop, ?battle, ?gallery).
+PORT ?= 8080
+serve-web: web
+	node tests/web/serve.mjs build/web --port $(PORT)
+
+# The page in a headless Chromium: title, menu, a purchase, a battle, a reload; screenshots, the
+# page's size and its cold start in build/web-test.
+test-web: web
+	node tests/web/PageTest.mjs --page build/web --out build/web-test
 
 clean:
 	rm -rf build
