@@ -80,6 +80,18 @@ async function main() {
     await page.screenshot(join(OUT, 'menu.png'));
     step('a tap on the title reaches the menu', { coin: menu.coin });
 
+    // A 4:3 window: the canvas follows it and the menu keeps its proportions.
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 960, height: 720, deviceScaleFactor: 1, mobile: false });
+    const canvas = await page.waitFor(
+      `(() => { const c = document.getElementById('canvas'); return c.width === 960 && c.height === 720 && [c.width, c.height]; })()`,
+      STEP_SECONDS, 'the canvas to follow the window');
+    await reachScene(page, 'menu', 10);
+    await page.screenshot(join(OUT, 'menu-4x3.png'));
+    await page.send('Emulation.setDeviceMetricsOverride', { width: 1136, height: 640, deviceScaleFactor: 1, mobile: false });
+    await page.waitFor(`document.getElementById('canvas').width === 1136`, STEP_SECONDS, 'the canvas back at 1136');
+    await reachScene(page, 'menu', 10);
+    step('the canvas follows the window', { canvas });
+
     // A coin pack from the sandbox store, which answers a payment a moment later.
     await tapWidget(page, 'ShopButton');
     await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], ['Button1'])`, STEP_SECONDS, 'the shop');
@@ -108,6 +120,20 @@ async function main() {
 
     if (page.errors.length) throw new Error(`the console showed errors:\n  ${page.errors.join('\n  ')}`);
     step('no error in the console');
+
+    // Without WebGL the page says so instead of a black canvas, and fetches no game.
+    const bare = await Browser.launch({ extraArgs: ['--disable-webgl', '--disable-3d-apis'] });
+    try {
+      const noGl = await bare.newPage();
+      await noGl.goto(url);
+      const said = await noGl.waitFor(`!document.getElementById('problem').hidden && document.getElementById('problem-title').textContent`,
+                                      STEP_SECONDS, 'the notice that WebGL is missing');
+      if (!/WebGL/.test(said)) throw new Error(`without WebGL the page says "${said}"`);
+      await noGl.screenshot(join(OUT, 'no-webgl.png'));
+      step('without WebGL the page says so', { said });
+    } finally {
+      await bare.close();
+    }
     report.passed = true;
   } catch (e) {
     report.passed = false;
