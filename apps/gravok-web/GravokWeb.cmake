@@ -9,7 +9,7 @@ endif()
 
 add_executable(gravok-web ${CMAKE_CURRENT_SOURCE_DIR}/gravok-web/main.cpp)
 set_target_properties(gravok-web PROPERTIES OUTPUT_NAME gravok SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${GRAVOK_WEB_OUT})
-target_link_libraries(gravok-web PRIVATE engine_web platform_desktop game engine gravok_gallery gravok_app_common
+target_link_libraries(gravok-web PRIVATE gravok_app_game engine_web platform_desktop game engine gravok_gallery gravok_app_common
                       gravok_warnings)
 set(_web_pre_js ${PROJECT_SOURCE_DIR}/backends/web/WebStorage.pre.js)
 target_link_options(gravok-web PRIVATE

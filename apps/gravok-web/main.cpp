@@ -2,13 +2,13 @@
 // on the browser backend and gives the page's own tests a few read-only questions to ask.
 #include "AppOptions.h"
 #include "DesktopHostBridge.h"
+#include "FirstScene.h"
 #include "GalleryApp.h"
+#include "WindowFocus.h"
 #include "backends/web/WebPlatform.h"
 #include "battle/BattleField.h"
 #include "battle/BattleKeys.h"
-#include "battle/QuickBattle.h"
 #include "core/AppDelegate.h"
-#include "core/Cover.h"
 #include "core/GameStartup.h"
 #include "core/Hooks.h"
 #include "core/Loading.h"
@@ -40,6 +40,7 @@ constexpr const char* DEFAULT_FONT = "/assets/Fonts/wqy-microhei.ttc";
 
 std::unique_ptr<engine::web::WebPlatform> s_platform;
 std::unique_ptr<gravok::gallery::GalleryApp> s_gallery;
+std::unique_ptr<gravok::app::WindowFocus> s_focus;
 std::string s_answer;
 
 void fail(const std::string& message) {
@@ -119,18 +120,7 @@ int main(int argc, char** argv) {
     const auto store = SandboxStore::parseOption("--store=" + options.store);
     DesktopHostBridge::install(store ? *store : SandboxStore::Answer::Success,
                                DesktopHostBridge::StoreTiming::EngineFrames);
-    if (options.menuTab >= 0) {
-        Hooks::setFirstScene([tab = options.menuTab, english = options.english] {
-            Cover::s_currentLanguage = english ? 0 : Cover::LANGUAGE_CHINESE;
-            engine::Scene* scene = MainMenu::createScene();
-            if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(static_cast<MainMenu::Tab>(tab));
-            return scene;
-        });
-    } else if (options.battle) {
-        Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
-            return QuickBattle::createScene(static_cast<float>(skill), revive);
-        });
-    }
+    gravok::app::chooseFirstScene(options);
     AppDelegate& game = GameStartup::nativeInit(config.engine.writableDir);
 
     s_platform = std::make_unique<engine::web::WebPlatform>(config);
@@ -145,6 +135,8 @@ int main(int argc, char** argv) {
     static engine::SeededRandomSource seeded(options.seed);
     if (options.seedGiven) s_platform->engine().setRandomSource(seeded);
 
+    // The page's focus reaches the game the way the phone's Java side reports the window's.
+    s_focus = std::make_unique<gravok::app::WindowFocus>();
     bool launched = false;
     if (options.gallery) {
         const auto page = options.galleryPage == "widgets" ? gravok::gallery::GalleryApp::Page::Widgets

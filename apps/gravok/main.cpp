@@ -2,22 +2,20 @@
 #include "AppOptions.h"
 #include "CrashHandler.h"
 #include "DesktopHostBridge.h"
+#include "FirstScene.h"
 #include "GalleryApp.h"
 #include "WholeGameRun.h"
 #include "WindowFocus.h"
 #include "backends/headless/HeadlessPlatform.h"
 #include "backends/sdl/SdlPlatform.h"
 #include "battle/BattleKeys.h"
-#include "battle/QuickBattle.h"
 #include "core/AppDelegate.h"
 #include "core/BattleLog.h"
-#include "core/Cover.h"
 #include "core/GameStartup.h"
 #include "core/Hooks.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
-#include "menu/MainMenu.h"
 
 #include <chrono>
 #include <cstdio>
@@ -122,23 +120,10 @@ int main(int argc, char** argv) {
         }
         BattleLog::setSink(battleLog.get());
     }
-    Cover::setStartLanguage(options.english ? Cover::LANGUAGE_ENGLISH : Cover::LANGUAGE_CHINESE);
-    // A menu opened straight from the command line meets no title to store the language.
-    Cover::s_currentLanguage = Cover::startLanguage();
+    gravok::app::chooseFirstScene(options);
     const gravok::gallery::GalleryApp::Page page = options.galleryPage == "widgets"
                                                        ? gravok::gallery::GalleryApp::Page::Widgets
                                                        : gravok::gallery::GalleryApp::Page::Nodes;
-    if (options.menuTab >= 0) {
-        Hooks::setFirstScene([tab = options.menuTab] {
-            engine::Scene* scene = MainMenu::createScene();
-            if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(static_cast<MainMenu::Tab>(tab));
-            return scene;
-        });
-    } else if (options.battle) {
-        Hooks::setFirstScene([skill = options.autoplay, revive = options.autoplayRevive] {
-            return QuickBattle::createScene(static_cast<float>(skill), revive);
-        });
-    }
     AppDelegate& game = GameStartup::nativeInit(config.engine.writableDir);
 
     int status = 0;
