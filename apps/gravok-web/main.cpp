@@ -95,6 +95,14 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_test_locate(const char* name) {
     return s_answer.c_str();
 }
 
+// "1,2": the engine's ids of the touches down now, "" for none. Reads only.
+EMSCRIPTEN_KEEPALIVE const char* gravok_test_touches() {
+    s_answer.clear();
+    if (!s_platform) return s_answer.c_str();
+    for (int id : s_platform->touchIds()) s_answer += (s_answer.empty() ? "" : ",") + std::to_string(id);
+    return s_answer.c_str();
+}
+
 } // extern "C"
 
 int main(int argc, char** argv) {

@@ -228,6 +228,13 @@ Vec2 WebPlatform::designToPage(Vec2 design) const {
     return {frame.x * sx, frame.y * sy};
 }
 
+std::vector<int> WebPlatform::touchIds() const {
+    std::vector<int> ids;
+    if (m_mouseDown) ids.push_back(MOUSE_TOUCH_ID);
+    for (const Finger& f : m_fingers) ids.push_back(f.touchId);
+    return ids;
+}
+
 void WebPlatform::touchDown(int id, Vec2 page) {
     EventDispatcher::getInstance().dispatchTouchDown(id, m_director->convertFrameToDesign(pageToFrame(page)));
 }
@@ -315,10 +322,8 @@ bool WebPlatform::onKey(bool down, bool repeat, const char* code) {
 }
 
 void WebPlatform::cancelTouches() {
-    std::vector<int> ids;
-    if (m_mouseDown) ids.push_back(MOUSE_TOUCH_ID);
+    const std::vector<int> ids = touchIds();
     m_mouseDown = false;
-    for (const Finger& f : m_fingers) ids.push_back(f.touchId);
     m_fingers.clear();
     for (int id : ids) EventDispatcher::getInstance().dispatchTouchCancel(id);
 }

@@ -63,6 +63,9 @@ public:
 
     // Design units (y up) to CSS pixels of the page (y down): where a test taps.
     Vec2 designToPage(Vec2 design) const;
+    // The engine's ids of the touches down now (the mouse first, then the fingers in the order
+    // they came down): what a test checks the page's fingers against.
+    std::vector<int> touchIds() const;
 
     // Event handlers, public for the page's C callbacks only.
     bool frame(double timeMs);
