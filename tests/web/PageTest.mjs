@@ -75,6 +75,27 @@ async function main() {
     await page.screenshot(join(OUT, 'title.png'));
     step('the title appears', { coldStartMs, coin: title.coin });
 
+    // Fingers on the title's sky, away from its buttons: each finger is its own touch, the lowest
+    // free id while it is down, and lets go alone.
+    const A = { x: 60, y: 60, id: 11 }, B = { x: 160, y: 80, id: 22 }, C = { x: 260, y: 70, id: 33 };
+    const fingers = [
+      ['touchStart', [A], '1'],
+      ['touchStart', [A, B], '1,2'],
+      ['touchEnd', [A], '2'],            // the first finger up, the second still down
+      ['touchStart', [B, C], '2,1'],     // a new finger takes the free id 1
+      ['touchEnd', [], ''],
+    ];
+    for (const [type, touchPoints, expected] of fingers) {
+      const before = (await state(page)).frames;
+      await page.send('Input.dispatchTouchEvent', { type, touchPoints });
+      await page.waitFor(`JSON.parse(Module.ccall('gravok_test_state', 'string', [], [])).frames > ${before + 1}`, STEP_SECONDS, 'a frame');
+      const ids = await page.evaluate(`Module.ccall('gravok_test_touches', 'string', [], [])`);
+      if (ids !== expected)
+        throw new Error(`${type} ${touchPoints.map((p) => p.id).join(',')}: the engine has touches "${ids}", not "${expected}"`);
+    }
+    if ((await state(page)).scene !== 'title') throw new Error('fingers on the sky left the title');
+    step('fingers are touches of their own');
+
     await tapWidget(page, 'ButtonPlay');
     const menu = await reachScene(page, 'menu');
     await page.screenshot(join(OUT, 'menu.png'));
