@@ -60,9 +60,11 @@ mergeInto(LibraryManager.library, {
       var waiting = GravokAudio.buffers[sound];
       if (!Array.isArray(waiting)) return;  // unloaded meanwhile
       GravokAudio.buffers[sound] = buffer;
+      Module['gravokSoundsDecoded'] = (Module['gravokSoundsDecoded'] || 0) + 1;
       waiting.forEach(GravokAudio.begin);
     }, function () {
       console.warn('[warning] sound ' + name + ' could not be decoded; it stays silent');
+      Module['gravokSoundsFailed'] = (Module['gravokSoundsFailed'] || 0) + 1;
       delete GravokAudio.buffers[sound];
     });
     return 1;

@@ -132,6 +132,11 @@ async function main() {
     await page.screenshot(join(OUT, 'battle.png'));
     step('the fight button starts a battle', { stage: battle.stage });
 
+    // The title's music and the menu's and battle's sounds went through the browser's decoder.
+    const sounds = await page.evaluate(`({ decoded: Module.gravokSoundsDecoded || 0, failed: Module.gravokSoundsFailed || 0 })`);
+    if (!sounds.decoded || sounds.failed) throw new Error(`sounds decoded ${sounds.decoded}, failed ${sounds.failed}`);
+    step('the sounds decode', sounds);
+
     await page.reload();
     const again = await reachScene(page, 'title');
     await page.screenshot(join(OUT, 'title-after-reload.png'));
