@@ -30,10 +30,12 @@
 using gravok::app::AppOptions;
 using gravok::app::AppOptionsParser;
 
+extern "C" void gravok_page_failed(const char* message); // WebLibrary.js: the page shows it
+
 namespace {
 
 // The pack is packed into the page at this folder; the writable folder is the one the page
-// reads from the browser's storage before main runs (WebShell.js).
+// reads from the browser's storage before main runs (backends/web/WebStorage.pre.js).
 constexpr const char* ASSET_ROOT = "/assets";
 constexpr const char* WRITABLE_DIR = "/save";
 constexpr const char* DEFAULT_FONT = "/assets/Fonts/wqy-microhei.ttc";
@@ -45,7 +47,7 @@ std::string s_answer;
 
 void fail(const std::string& message) {
     engine::logError(message);
-    EM_ASM({ if (Module['gravokPageFailed']) Module['gravokPageFailed'](UTF8ToString($0)); }, message.c_str());
+    gravok_page_failed(message.c_str());
 }
 
 } // namespace

@@ -135,7 +135,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // The writable folder is a folder of the browser's storage (IndexedDB), read in before the
-  // game starts (WebShell.js); every commit of the store is written back, one sync at a time.
+  // game starts (WebStorage.pre.js); every commit of the store is written back, one sync at a time.
   $GravokSave: { busy: false, again: false, count: 0 },
   gravok_storage_sync__deps: ['$GravokSave', '$FS'],
   gravok_storage_sync: function () {
