@@ -25,6 +25,9 @@ target_link_options(gravok-web PRIVATE
 # The pack's files change without any source of the page changing: relink when it was rebuilt.
 file(GLOB _asset_stamp ${GRAVOK_WEB_ASSETS}/../assetgen/asset_pack.stamp)
 set_property(TARGET gravok-web APPEND PROPERTY LINK_DEPENDS ${_web_pre_js} ${_asset_stamp})
-add_custom_command(TARGET gravok-web POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/gravok-web/index.html ${GRAVOK_WEB_OUT}/index.html
+# The page itself changes without the program changing: its own rule, so an edit reaches build/web.
+add_custom_command(OUTPUT ${GRAVOK_WEB_OUT}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/gravok-web/index.html ${GRAVOK_WEB_OUT}/index.html
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gravok-web/index.html
   VERBATIM)
+add_custom_target(gravok-web-page ALL DEPENDS ${GRAVOK_WEB_OUT}/index.html)
