@@ -147,6 +147,28 @@ async function main() {
     if (page.errors.length) throw new Error(`the console showed errors:\n  ${page.errors.join('\n  ')}`);
     step('no error in the console');
 
+    // On a slow line the bar fills while the pack arrives, never going back, then gives way.
+    const slow = await browser.newPage();
+    await slow.send('Network.enable');
+    await slow.send('Network.emulateNetworkConditions',
+                    { offline: false, latency: 20, downloadThroughput: 4 * 1048576, uploadThroughput: 1048576 });
+    await slow.goto(url);
+    const filled = [];
+    for (const until = Date.now() + STEP_SECONDS * 1000; Date.now() < until;) {
+      const bar = await slow.evaluate(`(() => { const l = document.getElementById('loading');
+        return l ? { hidden: l.hidden, value: Number(document.getElementById('bar').getAttribute('aria-valuenow')) } : null; })()`);
+      if (bar && bar.hidden) break;
+      if (bar && filled[filled.length - 1] !== bar.value) filled.push(bar.value);
+      if (filled.length === 4) await slow.screenshot(join(OUT, 'loading.png'));
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const between = filled.filter((v) => v > 0 && v < 100);
+    if (between.length < 3 || filled.some((v, i) => i > 0 && v < filled[i - 1]))
+      throw new Error(`the loading bar went ${filled.join(' ')}`);
+    await reachScene(slow, 'title', 5);
+    if (slow.errors.length) throw new Error(`the console showed errors:\n  ${slow.errors.join('\n  ')}`);
+    step('the loading bar fills while the pack arrives', { steps: filled.length });
+
     // Without WebGL the page says so instead of a black canvas, and fetches no game.
     const bare = await Browser.launch({ extraArgs: ['--disable-webgl', '--disable-3d-apis'] });
     try {
