@@ -132,6 +132,13 @@ async function main() {
     await page.screenshot(join(OUT, 'battle.png'));
     step('the fight button starts a battle', { stage: battle.stage });
 
+    // The page losing the focus pauses the battle, as a phone's window does.
+    await page.evaluate(`window.dispatchEvent(new FocusEvent('blur'))`);
+    await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], ['ButtonResume'])`, STEP_SECONDS,
+                       'the pause dialog after the focus went');
+    await page.screenshot(join(OUT, 'battle-paused.png'));
+    step('a lost focus pauses the battle');
+
     // The title's music and the menu's and battle's sounds went through the browser's decoder.
     const sounds = await page.evaluate(`({ decoded: Module.gravokSoundsDecoded || 0, failed: Module.gravokSoundsFailed || 0 })`);
     if (!sounds.decoded || sounds.failed) throw new Error(`sounds decoded ${sounds.decoded}, failed ${sounds.failed}`);
