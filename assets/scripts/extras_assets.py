@@ -230,6 +230,11 @@ def manifest():
             {"plist": "MainMenu/RecommendWeaponLayer/RecommendWeaponLayer0.plist", "frames": offer_frames()},
             {"plist": "Tutorial/tutorail.plist", "frames": tutorial_frames()},
         ],
+        # The loading screen brings the sign-in's light with its sheet: a glow for today's card.
+        "pictures": [
+            {"path": "MainMenu/SignInLayer/signin.png", "size": [256, 256],
+             "draw": [{"shape": "ellipse", "fill": "#fff3a060", "outline": "#ffe06090", "outlineWidth": 6}]},
+        ],
         "digits": [
             {"path": "MainMenu/SignInLayer/num_reward.png", "cell": [22, 30], "fontSize": 26, "color": "#ffee58",
              "outline": "#3a2a00", "outlineWidth": 2},
