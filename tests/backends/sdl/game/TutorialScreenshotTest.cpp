@@ -7,6 +7,7 @@
 #include "core/Player.h"
 #include "engine/app/AppDelegate.h"
 #include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/node/Scene.h"
 #include "engine/storage/KeyValueStore.h"
 #include "menu/MainMenu.h"
@@ -20,12 +21,19 @@ namespace {
 
 constexpr int WIDTH = 1136, HEIGHT = 640;
 
-// Runs the first battle (or the first menu) with the tutorial on and, once it runs, shows `step`.
+// Runs the first battle, or the menu at the stage of the lesson the step belongs to, with the
+// tutorial on. The battle's step is shown at once; a menu lesson is played by its prompts (a tap
+// on the veil or in the hole, as a player does) until the step is on screen.
 class TutorialShotApp final : public engine::AppDelegate {
 public:
     TutorialShotApp(int step, bool battle, bool english) : m_nStep(step), m_bBattle(battle), m_bEnglish(english) {}
     bool applicationDidFinishLaunching() override {
-        engine::KeyValueStore::getInstance().setIntegerForKey(Player::STAGE, 1);
+        auto& store = engine::KeyValueStore::getInstance();
+        const int stage = m_bBattle || m_nStep < 19 ? 1 : m_nStep < 36 ? 2 : 3;
+        store.setIntegerForKey(Player::STAGE, stage);
+        store.setIntegerForKey(Player::TUTORIAL_STEP, stage == 2 ? 19 : stage == 3 ? 36 : 1);
+        // What the first battle pays: enough for the life level and the flame gun.
+        store.setIntegerForKey(Player::COIN, 4000);
         Player::getInstance()->Deserialize();
         Cover::s_currentLanguage = m_bEnglish ? 0 : Cover::LANGUAGE_CHINESE;
         MainMenu::installTutorial();
@@ -44,7 +52,11 @@ private:
     void watch() {
         Tutorial* overlay = Tutorial::running();
         if (!overlay || m_bDone) return;
-        if (m_bBattle && !(BattleField::s_ptrBattleField && BattleField::s_ptrBattleField->m_bBattleStarted)) return;
+        if (!m_bBattle) {
+            followLesson(overlay);
+            return;
+        }
+        if (!(BattleField::s_ptrBattleField && BattleField::s_ptrBattleField->m_bBattleStarted)) return;
         m_bDone = true;
         overlay->hideAll();
         // The mana lesson waits for a bottle that is not full.
@@ -53,10 +65,25 @@ private:
         overlay->nextStep(true);
         m_hole = overlay->getPrompt().hole;
     }
+    void followLesson(Tutorial* overlay) {
+        const Tutorial::Prompt prompt = overlay->getPrompt();
+        if (overlay->isShown() && prompt.storedStep == m_nStep + 1) {
+            m_bDone = true;
+            m_hole = prompt.hole;
+            return;
+        }
+        if (++m_nFrames % 20 != 0 || !prompt.veil) return;
+        const engine::Vec2 at = prompt.veilTapMovesOn ? prompt.veilPoint : engine::Vec2{prompt.hole.getMidX(), prompt.hole.getMidY()};
+        auto& events = engine::EventDispatcher::getInstance();
+        events.dispatchTouchDown(TAP_FINGER, at);
+        events.dispatchTouchUp(TAP_FINGER, at);
+    }
+    static constexpr int TAP_FINGER = 9;
     int m_nStep;
     bool m_bBattle;
     bool m_bEnglish;
     bool m_bDone = false;
+    int m_nFrames = 0;
 };
 
 // Mean brightness (0..255) of a rectangle given in design units (y up).
@@ -88,7 +115,7 @@ TEST_P(TutorialScreenshotTest, TheStepsOverlayIsDrawnWithItsHoleLeftBright) {
                              (c.step < 0 ? "m" + std::to_string(-c.step) : std::to_string(c.step)) +
                              (c.english ? "_en" : "_cn") + ".png";
     TutorialShotApp app(c.step, c.battle, c.english);
-    gravok::test::Screenshot shot = gravok::test::captureGame(app, WIDTH, HEIGHT, 40, file);
+    gravok::test::Screenshot shot = gravok::test::captureGame(app, WIDTH, HEIGHT, c.battle || c.step < 0 ? 40 : 420, file);
     ASSERT_NE(shot.surface, nullptr) << shot.error << " status " << shot.status;
     const engine::Rect hole = app.m_hole;
     // Window pixels per design unit: the battle keeps its height, the menu its width.
@@ -101,8 +128,11 @@ TEST_P(TutorialScreenshotTest, TheStepsOverlayIsDrawnWithItsHoleLeftBright) {
     if (c.battle) {
         EXPECT_EQ(outside < 110.0, c.darkVeil) << file << ": " << outside;
     }
-    if (c.darkVeil && !c.battle) {
-        ASSERT_GT(hole.size.width, 0.f);
+    if (c.darkVeil) {
+        EXPECT_GT(hole.size.width, 0.f) << file;
+    }
+    if (c.darkVeil && !c.battle && c.step < 0) {
+        // The fight button in the hole against the back button under the veil.
         const engine::Rect inside{hole.getMidX() - 8.f, hole.getMidY() - 8.f, 16.f, 16.f};
         EXPECT_GT(brightness(shot, inside, scale), outside * 1.3) << file;
     }
@@ -111,12 +141,15 @@ TEST_P(TutorialScreenshotTest, TheStepsOverlayIsDrawnWithItsHoleLeftBright) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, TutorialScreenshotTest,
-    ::testing::Values(ShotCase{1, true, false, false}, ShotCase{2, true, false, false}, ShotCase{3, true, true, false},
-                      ShotCase{5, true, false, true}, ShotCase{5, true, true, true}, ShotCase{7, true, false, true},
-                      ShotCase{9, true, true, false}, ShotCase{10, true, false, false}, ShotCase{11, true, true, false},
-                      ShotCase{12, true, false, true}, ShotCase{14, true, true, false}, ShotCase{15, true, false, true},
-                      ShotCase{17, true, true, false}, ShotCase{18, true, false, false}, ShotCase{-1, false, false, true},
-                      ShotCase{-1, false, true, true}),
+    // The battle steps with a veil, and the girl alone on either side (the steps between show the
+    // same pieces with other words).
+    ::testing::Values(ShotCase{1, true, false, false}, ShotCase{2, true, false, false}, ShotCase{5, true, false, true},
+                      ShotCase{5, true, true, true}, ShotCase{7, true, false, true}, ShotCase{9, true, true, false},
+                      ShotCase{12, true, false, true}, ShotCase{15, true, true, true}, ShotCase{-1, false, false, true},
+                      ShotCase{-1, false, true, true},
+                      // Two of the menu lessons' steps, each reached through the lesson's prompts;
+                      // any other step can be drawn the same way.
+                      ShotCase{26, false, true, true}, ShotCase{41, false, false, true}),
     [](const ::testing::TestParamInfo<ShotCase>& p) {
         return std::string(p.param.battle ? "Battle" : "Menu") + (p.param.step < 0 ? "Before" : std::to_string(p.param.step)) +
                (p.param.english ? "En" : "Cn");
