@@ -69,6 +69,9 @@ bool tallScreen() {
 
 void Tutorial::resetStatics() {
     s_bJoystickCanMoveByTouch = false;
+    // The launch installs the overlays again; a run that did not launch the game gets none.
+    MainMenu::s_tutorialFactory = nullptr;
+    BattleField::s_tutorialFactory = nullptr;
 }
 
 void MainMenu::installTutorial() {
