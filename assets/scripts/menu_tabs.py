@@ -10,7 +10,7 @@ It rewrites
   assets/files/MainMenu/GunTab/GunTab_1.ExportJson
   assets/files/MainMenu/SkillTab/SkillTab_1.ExportJson
   assets/files/MainMenu/JewelTab/JewelTab_1.ExportJson
-  assets/files/MainMenu/JewelTab/JewelEvolveAnimation.ExportJson
+  assets/files/MainMenu/JewelTab/JewelEvolveAnimation/JewelEvolveAnimation.ExportJson
   assets/files/MainMenu/JewelConfirmLayer/JewelEncrustConfirmLayer_1.ExportJson
   assets/sheets/menutabs/*.json
 All of them are committed, so the build never needs Python.
@@ -479,7 +479,7 @@ def jewel_manifest():
     ]
     return {"comment": "The jewel tab's and the inlay dialog's pictures (the jewels are on JewelTab0.plist), and the evolve effect.",
             "sheets": [{"plist": JEWEL_SHEET, "frames": frames},
-                       {"plist": "MainMenu/JewelTab/JewelEvolveAnimation0.plist", "frames": effects}]}
+                       {"plist": "MainMenu/JewelTab/JewelEvolveAnimation/JewelEvolveAnimation0.plist", "frames": effects}]}
 
 
 def jewel_cell_position(i):
@@ -586,7 +586,7 @@ def main():
     write_json(os.path.join(FILES, "MainMenu", "GunTab", "GunTab_1.ExportJson"), gun_layout())
     write_json(os.path.join(FILES, "MainMenu", "SkillTab", "SkillTab_1.ExportJson"), skill_layout())
     write_json(os.path.join(FILES, "MainMenu", "JewelTab", "JewelTab_1.ExportJson"), jewel_layout())
-    write_json(os.path.join(FILES, "MainMenu", "JewelTab", "JewelEvolveAnimation.ExportJson"),
+    write_json(os.path.join(FILES, "MainMenu", "JewelTab", "JewelEvolveAnimation", "JewelEvolveAnimation.ExportJson"),
                jewel_evolve_armature())
     write_json(os.path.join(FILES, "MainMenu", "JewelConfirmLayer", "JewelEncrustConfirmLayer_1.ExportJson"),
                jewel_confirm_layout())

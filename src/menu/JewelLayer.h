@@ -20,7 +20,7 @@ class TextAtlas;
 class JewelLayer : public TabLayer {
 public:
     static constexpr const char* LAYOUT_FILE = "MainMenu/JewelTab/JewelTab_1.ExportJson";
-    static constexpr const char* EVOLVE_ANIMATION_FILE = "MainMenu/JewelTab/JewelEvolveAnimation.ExportJson";
+    static constexpr const char* EVOLVE_ANIMATION_FILE = "MainMenu/JewelTab/JewelEvolveAnimation/JewelEvolveAnimation.ExportJson";
     static constexpr const char* EVOLVE_ANIMATION = "JewelEvolveAnimation";
     static constexpr int JEWEL_COUNT = 30;
     static constexpr int GRADES = 5;
