@@ -89,6 +89,7 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
                 return false;
             }
             out.skill = static_cast<float>(skill);
+            out.skillGiven = true;
         } else if (arg == "--report") {
             out.report = true;
         } else if (arg == "--csv") {
@@ -110,7 +111,8 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
             mine = false;
             rest.push_back(arguments[i]);
         }
-        if (mine && arg != "--progress" && arg != "--no-progress") out.active = true;
+        // The skill and the bar alone make no sweep: the skill then goes to the whole game.
+        if (mine && arg != "--progress" && arg != "--no-progress" && arg != "--skill") out.active = true;
     }
     arguments = std::move(rest);
     return true;
@@ -121,7 +123,7 @@ std::string SweepOptions::usage() {
            "  --stage S|A-B      the stage, or every stage from A to B (default 1)\n"
            "  --battles N        battles per stage (default 1); the k-th battle of the run has seed --seed + "
            "k\n"
-           "  --skill X          the scripted player's skill, 0 to 1 (default 0.8)\n"
+           "  --skill X          the scripted player's skill, 0 to 1 (default 0.8; alone: the whole game's player)\n"
            "  --kit new|stage    the hero's equipment: a new player's, or everything the stage lets him buy "
            "(default)\n"
            "  --jobs N           battles played at once; the results are those of a serial run\n"

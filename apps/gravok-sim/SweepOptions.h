@@ -20,6 +20,7 @@ struct SweepOptions {
     int lastStage = 1;
     int battles = 1;                    // per stage
     float skill = 0.8f;                 // the scripted player's skill, 0 to 1
+    bool skillGiven = false;            // --skill alone sets the whole game's player: no sweep
     int jobs = 1;                       // battles played at the same time
     bool report = false;                // the table per stage instead of a line per battle
     std::string csv;                    // the per-stage figures as CSV

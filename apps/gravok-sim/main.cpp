@@ -142,6 +142,7 @@ int main(int argc, char** argv) {
             gravok::app::WindowFocus focus;
             gravok::app::WholeGameOptions run;
             if (options.framesGiven) run.maxFrames = options.frames;
+            if (sweep.skillGiven) run.skill = sweep.skill;
             std::printf("gravok-sim: the whole game, seed %llu\n", static_cast<unsigned long long>(options.seed));
             status = gravok::app::WholeGameRun(platform, run, stdout).run();
             std::printf("gravok-sim: %s after %llu frames (%.2f s simulated), %zu sounds asked for\n",

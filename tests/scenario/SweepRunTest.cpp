@@ -99,6 +99,14 @@ TEST_F(SweepRunTest, TheReportIsATableACsvAndAChart) {
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\xe8\0\0\x02\x58", 8));
 }
 
+TEST_F(SweepRunTest, TheSkillAloneIsTheWholeGamesPlayer) {
+    const SweepRun run = runSim("--skill 0.3 --seed 3");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("gravok-sim: the whole game, seed 3"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("the scripted player takes the controls (skill 0.30)"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("battle 1/1"), std::string::npos) << run.output;
+}
+
 TEST_F(SweepRunTest, BadSweepOptionsAreOneLineAndExitCodeTwo) {
     for (const char* arguments : {"--stage 0", "--stage 9-3", "--stage x", "--battles 0", "--jobs 999",
                                   "--skill 1.5", "--kit rich", "--csv", "--stage 2 --replay some.rec"}) {
