@@ -19,6 +19,7 @@
 #include "engine/node/Scene.h"
 #include "engine/ui/Widget.h"
 #include "menu/MainMenu.h"
+#include "menu/Tutorial.h"
 
 #include <emscripten/emscripten.h>
 
@@ -54,8 +55,9 @@ void fail(const std::string& message) {
 
 extern "C" {
 
-// {"frames":N,"scene":"title|loading|menu|battle|other","coin":N,"crystal":N,"stage":N}: where the
-// game is, for the page test. Reads only.
+// {"frames":N,"scene":"title|loading|menu|battle|other","coin":N,"crystal":N,"stage":N,
+// "lesson":N,"music":0|1}: where the game is and what the profile holds (lesson: the tutorial's
+// stored step), for the page test. Reads only.
 EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
     std::string scene = "other";
     if (Loading::s_ptrLoading)
@@ -69,9 +71,11 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
         scene = "title";
     const Player* player = Player::getInstance();
     char buffer[256];
-    std::snprintf(buffer, sizeof buffer, R"({"frames":%llu,"scene":"%s","coin":%d,"crystal":%d,"stage":%d})",
+    std::snprintf(buffer, sizeof buffer,
+                  R"({"frames":%llu,"scene":"%s","coin":%d,"crystal":%d,"stage":%d,"lesson":%d,"music":%d})",
                   static_cast<unsigned long long>(s_platform ? s_platform->framesDrawn() : 0), scene.c_str(),
-                  player ? player->Coin() : 0, player ? player->Crystal() : 0, player ? player->Stage() : 0);
+                  player ? player->Coin() : 0, player ? player->Crystal() : 0, player ? player->Stage() : 0,
+                  player ? player->TutorialStep() : 0, player && player->MusicEffect() ? 1 : 0);
     s_answer = buffer;
     return s_answer.c_str();
 }
@@ -91,6 +95,27 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_test_locate(const char* name) {
     const engine::Size size = widget->getContentSize();
     const engine::Vec2 centre = widget->convertToWorldSpace({size.width / 2.f, size.height / 2.f});
     const engine::Vec2 page = s_platform->designToPage(centre);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f,%.1f", page.x, page.y);
+    s_answer = buffer;
+    return s_answer.c_str();
+}
+
+// Where the tutorial's prompt wants the next tap: "x,y" in page pixels (its hole's centre, or a
+// point of its veil when a tap there moves on), "wait" while a prompt shows that moves on by
+// itself or on something else, "" when no prompt shows. Reads only.
+EMSCRIPTEN_KEEPALIVE const char* gravok_test_tutorial() {
+    s_answer.clear();
+    Tutorial* lesson = Tutorial::running();
+    if (!s_platform || !lesson || !lesson->isShown()) return s_answer.c_str();
+    const Tutorial::Prompt prompt = lesson->getPrompt();
+    if (!prompt.veil || (!prompt.veilTapMovesOn && prompt.hole.size.width <= 0.f)) {
+        s_answer = "wait";
+        return s_answer.c_str();
+    }
+    const engine::Vec2 at =
+        prompt.veilTapMovesOn ? prompt.veilPoint : engine::Vec2{prompt.hole.getMidX(), prompt.hole.getMidY()};
+    const engine::Vec2 page = s_platform->designToPage(at);
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.1f,%.1f", page.x, page.y);
     s_answer = buffer;

@@ -151,6 +151,27 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // A page going away cannot wait for the storage's write-back, which would be cut off: the
+  // folder's files go to the page's synchronous storage as well, and the next start takes them
+  // from there before anything else (WebStorage.pre.js).
+  gravok_storage_keep_now__deps: ['$FS'],
+  gravok_storage_keep_now: function () {
+    try {
+      var folder = '/save';
+      FS.readdir(folder).forEach(function (name) {
+        var path = folder + '/' + name;
+        if (name === '.' || name === '..' || !FS.isFile(FS.stat(path).mode)) return;
+        var bytes = FS.readFile(path);
+        var text = '';
+        for (var i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        window.localStorage.setItem('gravok-save/' + name, btoa(text));
+      });
+    } catch (e) {
+      console.warn('[warning] progress could not be kept for the next start: ' + e);
+    }
+  },
+
   gravok_page_ready: function () {
     if (Module['gravokPageReady']) Module['gravokPageReady']();
   },

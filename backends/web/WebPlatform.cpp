@@ -16,6 +16,7 @@
 extern "C" {
 void gravok_console(int level, const char* line);
 void gravok_storage_sync();
+void gravok_storage_keep_now();
 void gravok_page_ready();
 }
 
@@ -78,8 +79,10 @@ EM_BOOL onVisibilityEvent(int, const EmscriptenVisibilityChangeEvent* e, void* u
 }
 
 const char* onBeforeUnload(int, const void*, void* user) {
-    // A reload or a closed tab: what the store holds is committed and written back now.
+    // A reload or a closed tab: what the store holds is committed now, and kept where the next
+    // start finds it even if the write-back is cut off.
     self(user).onVisibility(true);
+    gravok_storage_keep_now();
     return nullptr;
 }
 

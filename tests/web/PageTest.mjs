@@ -96,6 +96,13 @@ async function main() {
     if ((await state(page)).scene !== 'title') throw new Error('fingers on the sky left the title');
     step('fingers are touches of their own');
 
+    // The title's music switch is written at once: after the reload it must still be off.
+    await tapWidget(page, 'ButtonMusic');
+    const musicOff = await page.waitFor(
+      `(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], [])); return s.music === 0 && s; })()`,
+      STEP_SECONDS, 'the music switched off');
+    step('the title\'s music switch turns the music off', { music: musicOff.music });
+
     await tapWidget(page, 'ButtonPlay');
     const menu = await reachScene(page, 'menu');
     await page.screenshot(join(OUT, 'menu.png'));
@@ -113,24 +120,34 @@ async function main() {
     await reachScene(page, 'menu', 10);
     step('the canvas follows the window', { canvas });
 
-    // A coin pack from the sandbox store, which answers a payment a moment later.
-    await tapWidget(page, 'ShopButton');
-    await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], ['Button1'])`, STEP_SECONDS, 'the shop');
-    const savesBefore = await page.evaluate('Module.gravokSaves || 0');
-    await tapWidget(page, 'Button1');
-    const bought = await page.waitFor(
-      `(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], [])); return s.coin > ${menu.coin} && s; })()`,
-      STEP_SECONDS, 'the coins of the pack');
-    // The purchase's commit is written back to the browser's storage by itself, soon after.
-    await page.waitFor(`!Module.gravokSaving && (Module.gravokSaves || 0) > ${savesBefore}`, STEP_SECONDS,
-                       'the profile written to the browser storage');
-    await page.screenshot(join(OUT, 'shop.png'));
-    step('a coin pack bought in the shop', { before: menu.coin, after: bought.coin });
-
-    await tapWidget(page, 'FightButton');
+    // A coin pack from the sandbox store, which answers a payment a moment later. A new player's
+    // menu is held by the tutorial's first lesson (only the fight button answers) until the first
+    // battle is won, so the shop is tried only on a profile past it.
+    const lessonAt = () => page.evaluate(`Module.ccall('gravok_test_tutorial', 'string', [], [])`);
+    let bought = null;
+    if (!(await lessonAt())) {
+      await tapWidget(page, 'ShopButton');
+      await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], ['Button1'])`, STEP_SECONDS, 'the shop');
+      const savesBefore = await page.evaluate('Module.gravokSaves || 0');
+      await tapWidget(page, 'Button1');
+      bought = await page.waitFor(
+        `(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], [])); return s.coin > ${menu.coin} && s; })()`,
+        STEP_SECONDS, 'the coins of the pack');
+      // The purchase's commit is written back to the browser's storage by itself, soon after.
+      await page.waitFor(`!Module.gravokSaving && (Module.gravokSaves || 0) > ${savesBefore}`, STEP_SECONDS,
+                         'the profile written to the browser storage');
+      await page.screenshot(join(OUT, 'shop.png'));
+      step('a coin pack bought in the shop', { before: menu.coin, after: bought.coin });
+      await tapWidget(page, 'FightButton');
+    } else {
+      step('the shop is skipped: the tutorial holds a new player\'s menu');
+      // The lesson's hole is the fight button: the tap goes where the prompt points.
+      const [x, y] = (await lessonAt()).split(',').map(Number);
+      await page.tap(x, y);
+    }
     const battle = await reachScene(page, 'battle', 120);
     await page.screenshot(join(OUT, 'battle.png'));
-    step('the fight button starts a battle', { stage: battle.stage });
+    step('the fight button starts a battle', { stage: battle.stage, lesson: battle.lesson });
 
     // The page losing the focus pauses the battle, as a phone's window does.
     await page.evaluate(`window.dispatchEvent(new FocusEvent('blur'))`);
@@ -144,12 +161,20 @@ async function main() {
     if (!sounds.decoded || sounds.failed) throw new Error(`sounds decoded ${sounds.decoded}, failed ${sounds.failed}`);
     step('the sounds decode', sounds);
 
+    // What the profile held before the reload (the coins bought) is what the title finds after
+    // it. The tutorial's step is not compared: the game keeps it unwritten until something else
+    // asks the store to write, as on the phone.
+    await page.waitFor(`!Module.gravokSaving && (Module.gravokSaves || 0) > 0`, STEP_SECONDS, 'a write to the browser storage');
+    const kept = await state(page);
     await page.reload();
     const again = await reachScene(page, 'title');
     await page.screenshot(join(OUT, 'title-after-reload.png'));
-    if (again.coin !== bought.coin)
+    for (const key of ['coin', 'crystal', 'stage', 'music'])
+      if (again[key] !== kept[key]) throw new Error(`after the reload the profile's ${key} is ${again[key]}, not ${kept[key]}`);
+    if (bought && again.coin !== bought.coin)
       throw new Error(`after the reload the profile has ${again.coin} coins, not the ${bought.coin} bought`);
-    step('the coins bought are still there after a reload', { coin: again.coin });
+    if (again.music !== 0) throw new Error('after the reload the music is on again');
+    step('the profile is still there after a reload', { coin: again.coin, music: again.music });
 
     if (page.errors.length) throw new Error(`the console showed errors:\n  ${page.errors.join('\n  ')}`);
     step('no error in the console');
