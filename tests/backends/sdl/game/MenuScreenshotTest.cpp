@@ -24,10 +24,11 @@ constexpr float SCALE = static_cast<float>(WIDTH) / MainMenu::DESIGN_WIDTH;
 
 class MenuShotApp final : public engine::AppDelegate {
 public:
-    MenuShotApp(MainMenu::Tab tab, bool english) : m_tab(tab), m_bEnglish(english) {}
+    MenuShotApp(MainMenu::Tab tab, bool english, bool weekend) : m_tab(tab), m_bEnglish(english), m_bWeekend(weekend) {}
     bool applicationDidFinishLaunching() override {
         Player::getInstance()->Deserialize();
         Cover::s_currentLanguage = m_bEnglish ? 0 : Cover::LANGUAGE_CHINESE;
+        MainMenu::s_bIsWeekend = m_bWeekend;
         engine::Scene* scene = MainMenu::createScene();
         if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(m_tab);
         engine::Director::getInstance().runWithScene(scene);
@@ -39,6 +40,7 @@ public:
 private:
     MainMenu::Tab m_tab;
     bool m_bEnglish;
+    bool m_bWeekend;
 };
 
 // The colour at a design point (y up), averaged over a few window pixels around it.
@@ -63,7 +65,7 @@ Rgb colourAt(SDL_Surface* s, float designX, float designY) {
     return sum;
 }
 
-SDL_Surface* shoot(MainMenu::Tab tab, bool english, const std::string& file) {
+SDL_Surface* shoot(MainMenu::Tab tab, bool english, const std::string& file, bool weekend = false) {
     const auto dir = std::filesystem::temp_directory_path() / ("gravok-menu-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
@@ -81,7 +83,7 @@ SDL_Surface* shoot(MainMenu::Tab tab, bool english, const std::string& file) {
         engine::sdl::SdlPlatform platform(config);
         std::string error;
         EXPECT_TRUE(platform.open(error)) << error;
-        MenuShotApp app(tab, english);
+        MenuShotApp app(tab, english, weekend);
         status = platform.run(app);
         GameStatics::resetAll();
     }
@@ -123,6 +125,17 @@ TEST(MenuScreenshotTest, TheAchievementTabShowsItsInformationPanelAndClaimButton
         EXPECT_GT(claim.g, 50);
         SDL_FreeSurface(shot);
     }
+}
+
+TEST(MenuScreenshotTest, OnAWeekendTheShopTabWearsItsTag) {
+    SDL_Surface* shot = shoot(MainMenu::TAB_SHOP, true, "menu_shop_weekend_en.png", true);
+    ASSERT_NE(shot, nullptr);
+    // The orange tag over the shop's tab button (at 1.3 after its first beats), read left of its
+    // caption.
+    const Rgb tag = colourAt(shot, 578.f - 27.f, 505.f);
+    EXPECT_GT(tag.r, 200) << tag.r << " " << tag.g << " " << tag.b;
+    EXPECT_LT(tag.b, 90) << tag.r << " " << tag.g << " " << tag.b;
+    SDL_FreeSurface(shot);
 }
 
 } // namespace
