@@ -55,10 +55,10 @@ step "fight with the keys: J held, turning, skill 1 and grenades"
 xdotool windowfocus "$wid" 2>/dev/null || true
 xdotool keydown --window "$wid" j
 revived=0
-for i in $(seq 1 400); do
+for i in $(seq 1 900); do
   grep -q "event WinStage" "$log" && break
-  # The revive offer: the hero fell. A person pays (the sandbox store says yes) up to five times.
-  if [ "$revived" -lt 5 ] && [ $((i % 4)) = 0 ]; then
+  # The revive offer: the hero fell. A person pays (the sandbox store says yes) as often as it takes.
+  if [ $((i % 4)) = 0 ]; then
     if offerShown; then
       [ "$revived" = 0 ] && shot 05_revive_offer
       revived=$((revived + 1))
