@@ -135,11 +135,14 @@ void SkillWeapon::machineGunFire(int shotNumber, const std::string& frameEvent) 
 
 engine::Point SkillWeapon::getBulletPosition4MachineGun() {
     Hero* hero = profileHero();
-    BattleLayer* layer = battleLayer();
+    // In a battle the stream lives on the battle layer; in the menu's preview, beside the hero on
+    // the node it stands on, as every other menu projectile does.
+    engine::Node* home = battleLayer();
+    if (!home && hero) home = hero->getParent();
     engine::Armature* armature = hero ? hero->getArmature(Hero::ARMATURE_GUN_SKILL) : nullptr;
     engine::Bone* bone = armature ? armature->getBone("texiao3") : nullptr;
-    if (!bone || !layer) return {};
-    const engine::Point p = layer->convertToNodeSpace(bone->getWorldPosition());
+    if (!bone || !home) return {};
+    const engine::Point p = home->convertToNodeSpace(bone->getWorldPosition());
     const engine::Size size = bone->getDisplaySize();
     return {p.x - facingSign(hero) * 0.25f * size.width, p.y + (size.height / 3.f - 15.f)};
 }

@@ -36,6 +36,21 @@ TEST_F(SkillWeaponTest, TheMachineGunStreamZigzagsInThrees) {
     EXPECT_EQ(soundsPlayed("gatling.ogg"), 2u);
 }
 
+// The menu's gatling preview streams from the hero's gun, on the node the hero stands on, as in a
+// battle (it once fell back to the menu's origin, far below the hero).
+TEST_F(SkillWeaponTest, TheMenuPreviewsGatlingStreamLeavesTheHerosGun) {
+    standInMenu();
+    skillWeapon(Skill::Gatling_Gun).fire("machine_gun_fire_start");
+    engine::Armature* armature = hero().getArmature(Hero::ARMATURE_GUN_SKILL);
+    engine::Bone* bone = armature ? armature->getBone("texiao3") : nullptr;
+    ASSERT_NE(bone, nullptr);
+    const engine::Point muzzle = m_menu->convertToNodeSpace(bone->getWorldPosition());
+    const engine::Point anchor = SkillWeapon::s_machineGunAnchor;
+    EXPECT_LT(std::fabs(anchor.x - muzzle.x), 40.f);
+    EXPECT_LT(std::fabs(anchor.y - muzzle.y), 40.f);
+    EXPECT_GT(anchor.y, hero().getPositionY()); // above the hero's feet, not at the menu's foot
+}
+
 // One flame burns per use: more "machine_gun" events while it burns start nothing. The first
 // flame of a battle starts 50 ahead of its bone, every later one 50 behind.
 TEST_F(SkillWeaponTest, OneFlameAtATimeAndTheFirstOfABattleStartsFurtherForward) {
