@@ -1066,9 +1066,10 @@ void MainMenu::showRecommendWeaponLayer() {
     const int gun = getRecommendGunIndexForTarn();
     const engine::Size visible = director().getVisibleSize();
     const engine::Size size = dialog->getContentSize();
-    // The dialog's anchor is its centre (it pops in about it): place its corner.
-    dialog->setPosition((visible.width - size.width) * 0.5f + size.width * 0.5f,
-                        (visible.height - size.height) * 0.5f - OFFER_BELOW_CENTRE + size.height * 0.5f);
+    // A layer is placed by its lower-left corner whatever its anchor (the centre, about which
+    // the dialog pops in): centre it by its corner.
+    dialog->setPosition((visible.width - size.width) * 0.5f,
+                        (visible.height - size.height) * 0.5f - OFFER_BELOW_CENTRE);
     if (gun == -1)
         dialog->showRecommendGrenade();
     else

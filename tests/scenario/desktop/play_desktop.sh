@@ -77,9 +77,9 @@ shot 07_result 4
 step "tap continue"; click 383 467
 shot 08_loading_back 0.05
 shot 09_menu_after 2.5
-# After a battle of stage 4 to 20 the menu may offer a gun; its Cancel lies over an empty part of
-# the tab when there is none.
-step "no thanks to an offer"; click 920 266
+# After a battle of stage 4 to 20 the menu may offer a gun (centred); its Cancel lies over an empty
+# part of the hero tab's description when there is none.
+step "no thanks to an offer"; click 620 466
 shot 09_menu_no_offer 1
 step "open the shop through the coins' plus"; click 344 71
 shot 10_shop 1.5

@@ -62,6 +62,15 @@ TEST_P(WeaponOfferWhenTest, TheOfferFollowsTheStageWhatIsOwnedAndTheGrenadesLeft
     EXPECT_NE(menu()->getChildByTag(MainMenu::GRAY_LAYER_TAG), nullptr);
     EXPECT_FALSE(widget("FightButton")->isTouchEnabled());
     EXPECT_FLOAT_EQ(dialog()->getScale(), 1.f);
+    // The whole dialog is on the screen (its Buy and Cancel with it).
+    const engine::Size size = dialog()->getContentSize();
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    const engine::Point low = dialog()->convertToWorldSpace({0.f, 0.f});
+    const engine::Point high = dialog()->convertToWorldSpace({size.width, size.height});
+    EXPECT_GE(low.x, 0.f);
+    EXPECT_GE(low.y, 0.f);
+    EXPECT_LE(high.x, visible.width);
+    EXPECT_LE(high.y, visible.height);
     EXPECT_EQ(dialog()->isGrenadeOffer(), c.offeredGun == -1);
     EXPECT_EQ(dialog()->isGunOffer(), c.offeredGun >= 0);
     EXPECT_EQ(engine::findWidget(dialog()->getRoot(), "Panel_recommend_gun")->isVisible(), c.offeredGun >= 0);
