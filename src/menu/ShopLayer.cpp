@@ -79,8 +79,7 @@ bool ShopLayer::init(engine::Node* widgetLayer) {
             m_multiples[p]->setFontSize(LABEL_FONT_SIZE);
             m_multiples[p]->setColor(MULTIPLE_RED);
             m_multiples[p]->setText(vecWeekendMultiple[p]);
-            if (m_amounts[p])
-                m_multiples[p]->setPositionX(m_amounts[p]->getPositionX() + m_amounts[p]->getContentSize().width + MULTIPLE_GAP);
+            if (m_amounts[p]) fitAmountAndMultiple(p);
         }
         if (m_halos[p]) m_halos[p]->setVisible(false);
     }
@@ -90,6 +89,20 @@ bool ShopLayer::init(engine::Node* widgetLayer) {
     }
     m_ptrRoot->removeFromParentAndCleanup(false);
     return true;
+}
+
+// The weekend's multiplier stands right after the pack's amount; when the two would run past the
+// card ("120000x1.4"), both are drawn smaller, from the amount's left edge, until they fit.
+void ShopLayer::fitAmountAndMultiple(size_t pack) {
+    engine::Text* amount = m_amounts[pack];
+    engine::Text* multiple = m_multiples[pack];
+    const float left = amount->getPositionX();
+    const float width = amount->getContentSize().width + MULTIPLE_GAP + multiple->getContentSize().width;
+    const float room = m_buttons[pack] ? m_buttons[pack]->getContentSize().width - CARD_MARGIN - left : width;
+    const float scale = width > room && width > 0.f ? room / width : 1.f;
+    amount->setScale(scale);
+    multiple->setScale(scale);
+    multiple->setPositionX(left + (amount->getContentSize().width + MULTIPLE_GAP) * scale);
 }
 
 void ShopLayer::applyChineseCaptions() {

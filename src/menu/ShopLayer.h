@@ -24,6 +24,7 @@ public:
     static constexpr float PANEL_WIDTH = 800.f;
     static constexpr float LABEL_FONT_SIZE = 28.f;
     static constexpr float MULTIPLE_GAP = 4.f;
+    static constexpr float CARD_MARGIN = 12.f; // kept clear between the multiplier and the card's edge
 
     // Price, amount and weekend text by pack (= store product index).
     static const std::vector<std::string> vecMoney;
@@ -60,6 +61,7 @@ protected:
     friend T* engine::createAutoreleased(Args&&... args);
 
 private:
+    void fitAmountAndMultiple(size_t pack);
     int packOf(const engine::Ref* sender) const;
 
     engine::Widget* m_ptrRoot = nullptr; // retained

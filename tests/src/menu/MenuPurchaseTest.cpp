@@ -134,6 +134,16 @@ TEST_F(MenuPurchaseTest, WeekendMultipliersShowOnlyOnWeekendsAndTheWeekendTagSta
     menu()->heroTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
     menu()->shopTabCallBack(nullptr, engine::Widget::TOUCH_ENDED);
     EXPECT_TRUE(multiple->isVisible());
+    // Every pack's amount and multiplier stay on their card.
+    for (int pack = 1; pack <= 6; ++pack) {
+        SCOPED_TRACE(pack);
+        auto* card = static_cast<engine::Widget*>(widget("Button" + std::to_string(pack)));
+        auto* label = static_cast<engine::Widget*>(widget("LabelMultiple" + std::to_string(pack)));
+        ASSERT_NE(card, nullptr);
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->getPositionX() + label->getContentSize().width * label->getScaleX(),
+                  card->getContentSize().width);
+    }
     menu()->showNewView(static_cast<engine::Widget*>(widget("ShopDiscount")), false);
     game->stepFrames(1);
     EXPECT_FALSE(widget("ShopDiscount")->isVisible()) << "started at most once per menu";
