@@ -55,8 +55,8 @@ def animation_of(name):
 def frame_name(pattern, number):
     at = pattern.index("%")
     end = pattern.index("d", at)
-    spec = pattern[at + 1 : end]
-    text = str(number).zfill(int(spec)) if spec else str(number)
+    width = pattern[at + 1 : end]  # "%04d" pads the number to four digits
+    text = str(number).zfill(int(width)) if width else str(number)
     return pattern[:at] + text + pattern[end + 1 :]
 
 
