@@ -1,6 +1,7 @@
 #include "AppOptions.h"
 
-#include <charconv>
+#include "OptionText.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,15 +10,6 @@
 namespace gravok::app {
 
 namespace {
-
-bool parseCount(const std::string& text, uint64_t low, uint64_t high, uint64_t& out) {
-    uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < low || value > high) return false;
-    out = value;
-    return true;
-}
 
 // A pack is a folder holding the text tables the game always loads.
 bool holdsPack(const std::filesystem::path& dir) {
@@ -47,23 +39,8 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string arg = arguments[i];
         std::string value;
-        bool hasInlineValue = false;
-        if (arg.rfind("--", 0) == 0) {
-            if (const size_t eq = arg.find('='); eq != std::string::npos) {
-                value = arg.substr(eq + 1);
-                arg = arg.substr(0, eq);
-                hasInlineValue = true;
-            }
-        }
-        auto takeValue = [&]() -> bool {
-            if (hasInlineValue) return true;
-            if (i + 1 >= arguments.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            value = arguments[++i];
-            return true;
-        };
+        bool hasInlineValue = splitInlineValue(arg, value);
+        auto takeValue = [&] { return takeOptionValue(arguments, i, hasInlineValue, arg, value, error); };
         // An optional value: the next argument, only when it is one (so "--gallery --frames 5"
         // still reads --frames as an option).
         auto takeOptional = [&](auto isValue) -> bool {
@@ -73,7 +50,7 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
         };
         auto takeCount = [&](uint64_t low, uint64_t high, uint64_t& target) -> bool {
             if (!takeValue()) return false;
-            if (!parseCount(value, low, high, target)) {
+            if (!parseWholeNumber(value, low, high, target)) {
                 error = arg + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
                         ", not \"" + value + "\"";
                 return false;

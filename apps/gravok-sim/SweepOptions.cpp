@@ -1,6 +1,7 @@
 #include "SweepOptions.h"
 
-#include <charconv>
+#include "OptionText.h"
+
 #include <cstdlib>
 
 namespace gravok::sim {
@@ -8,12 +9,7 @@ namespace gravok::sim {
 namespace {
 
 bool parseInt(const std::string& text, int low, int high, int& out) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end || value < low || value > high) return false;
-    out = value;
-    return true;
+    return app::parseWholeNumber(text, low, high, out);
 }
 
 // "7" or "1-100".
@@ -36,21 +32,8 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string arg = arguments[i];
         std::string value;
-        bool hasInlineValue = false;
-        if (const size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasInlineValue = true;
-        }
-        auto takeValue = [&]() -> bool {
-            if (hasInlineValue) return true;
-            if (i + 1 >= arguments.size()) {
-                error = arg + " needs a value";
-                return false;
-            }
-            value = arguments[++i];
-            return true;
-        };
+        const bool hasInlineValue = app::splitInlineValue(arg, value);
+        auto takeValue = [&] { return app::takeOptionValue(arguments, i, hasInlineValue, arg, value, error); };
         auto takeInt = [&](int low, int high, int& target) -> bool {
             if (!takeValue()) return false;
             if (parseInt(value, low, high, target)) return true;
