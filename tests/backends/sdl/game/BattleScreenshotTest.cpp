@@ -1,6 +1,6 @@
 // Draws a battle on the desktop backend at four moments (in full swing, paused, the revive offer, the
 // result panel) and checks that each overlay darkens and covers the field as it should.
-#include "backends/sdl/SdlPlatform.h"
+#include "GameScreenshot.h"
 #include "battle/BattleComplete.h"
 #include "battle/BattleDashBoard.h"
 #include "battle/BattleField.h"
@@ -16,13 +16,10 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -82,36 +79,13 @@ class BattleScreenshotTest : public ::testing::Test {
 protected:
     // Runs the moment in a window and loads its screenshot; null when something failed.
     static SDL_Surface* shoot(const Moment& moment) {
-        const auto dir =
-            std::filesystem::temp_directory_path() / ("gravok-battle-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
-        const std::string png = std::string(GRAVOK_SCREENSHOT_DIR) + "/" + moment.file;
-        engine::sdl::SdlConfig config;
-        config.engine.assetRoots.push_back(GRAVOK_ASSET_DIR);
-        config.engine.writableDir = dir.string() + "/";
-        config.window.width = WIDTH;
-        config.window.height = HEIGHT;
+        BattleShotApp app(moment);
         // The opening sweep of a stage past the first takes 2.7 s.
-        config.maxFrames = static_cast<uint64_t>((moment.stage == 1 ? 2 : 170) + moment.framesAfterStart);
-        config.screenshotPath = png;
-        GameStatics::resetAll();
-        int status = -1;
-        {
-            engine::sdl::SdlPlatform platform(config);
-            std::string error;
-            EXPECT_TRUE(platform.open(error)) << error;
-            BattleShotApp app(moment);
-            status = platform.run(app);
-            GameStatics::resetAll();
-        }
-        std::filesystem::remove_all(dir);
-        EXPECT_EQ(status, 0);
-        SDL_Surface* loaded = IMG_Load(png.c_str());
-        if (!loaded) return nullptr;
-        SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-        return surface;
+        const auto frames = static_cast<uint64_t>((moment.stage == 1 ? 2 : 170) + moment.framesAfterStart);
+        const gravok::test::Screenshot shot = gravok::test::captureGame(app, WIDTH, HEIGHT, frames, moment.file);
+        EXPECT_TRUE(shot.error.empty()) << shot.error;
+        EXPECT_EQ(shot.status, 0);
+        return shot.surface;
     }
 };
 

@@ -1,6 +1,6 @@
 // Draws the main menu on the desktop backend on its own tabs in both languages and checks what a
 // person must be able to read: the shop's buy captions and the achievement panel's claim button.
-#include "backends/sdl/SdlPlatform.h"
+#include "GameScreenshot.h"
 #include "core/Cover.h"
 #include "core/GameStatics.h"
 #include "core/Player.h"
@@ -10,11 +10,8 @@
 #include "menu/MainMenu.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -66,34 +63,11 @@ Rgb colourAt(SDL_Surface* s, float designX, float designY) {
 }
 
 SDL_Surface* shoot(MainMenu::Tab tab, bool english, const std::string& file, bool weekend = false) {
-    const auto dir = std::filesystem::temp_directory_path() / ("gravok-menu-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::create_directories(GRAVOK_SCREENSHOT_DIR);
-    const std::string png = std::string(GRAVOK_SCREENSHOT_DIR) + "/" + file;
-    engine::sdl::SdlConfig config;
-    config.engine.assetRoots.push_back(GRAVOK_ASSET_DIR);
-    config.engine.writableDir = dir.string() + "/";
-    config.window.width = WIDTH;
-    config.window.height = HEIGHT;
-    config.maxFrames = 30;
-    config.screenshotPath = png;
-    GameStatics::resetAll();
-    int status = -1;
-    {
-        engine::sdl::SdlPlatform platform(config);
-        std::string error;
-        EXPECT_TRUE(platform.open(error)) << error;
-        MenuShotApp app(tab, english, weekend);
-        status = platform.run(app);
-        GameStatics::resetAll();
-    }
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(status, 0);
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (!loaded) return nullptr;
-    SDL_Surface* surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    return surface;
+    MenuShotApp app(tab, english, weekend);
+    const gravok::test::Screenshot shot = gravok::test::captureGame(app, WIDTH, HEIGHT, 30, file);
+    EXPECT_TRUE(shot.error.empty()) << shot.error;
+    EXPECT_EQ(shot.status, 0);
+    return shot.surface;
 }
 
 TEST(MenuScreenshotTest, TheShopShowsEveryPacksBuyCaptionInBothLanguages) {
