@@ -121,6 +121,17 @@ void Player::Deserialize() {
     m_bShowAd = kv.getBoolForKey(SHOW_AD, true);
     m_bJewelNew = kv.getBoolForKey(JEWEL_NEW, false);
     m_nJewelNewID = kv.getIntegerForKey(JEWEL_NEW_ID, NO_NEW_ID);
+    for (int product = FIRST_OFFER_PRODUCT; product <= LAST_OFFER_PRODUCT; ++product) {
+        const char* key = OFFER_REQUESTS[product - FIRST_OFFER_PRODUCT];
+        int& requests = m_nOfferRequests[product - FIRST_OFFER_PRODUCT];
+        requests = kv.getIntegerForKey(key, 0);
+        // A damaged count below zero would swallow the answer to the next real request.
+        if (requests < 0) {
+            engine::logWarning(std::string("Player: stored ") + key + " " + std::to_string(requests) +
+                               " is below zero; read as 0");
+            requests = 0;
+        }
+    }
 
     loadCatalogues();
     m_nWeaponNewID = checkedNewID(m_nWeaponNewID, m_vWeapons.size(), WEAPON_NEW_ID);
@@ -233,6 +244,17 @@ void Player::updateSoundEffect(bool on) {
 
 void Player::updateMusicEffect(bool on) {
     save(m_bMusicEffect, on, MUSIC, true);
+}
+
+int Player::OfferRequests(int product) const {
+    return isOfferProduct(product) ? m_nOfferRequests[product - FIRST_OFFER_PRODUCT] : 0;
+}
+
+void Player::updateOfferRequests(int product, int delta) {
+    if (!isOfferProduct(product)) return;
+    int& requests = m_nOfferRequests[product - FIRST_OFFER_PRODUCT];
+    const int value = IntLimits::saturatingAdd(requests, delta);
+    save(requests, value < 0 ? 0 : value, OFFER_REQUESTS[product - FIRST_OFFER_PRODUCT], true);
 }
 
 void Player::paymentDone() {

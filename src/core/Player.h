@@ -32,6 +32,12 @@ public:
     static constexpr const char* SHOW_AD = "ShowAd";
     static constexpr const char* JEWEL_NEW = "JewelNew";
     static constexpr const char* JEWEL_NEW_ID = "JewelNewID";
+    // The weapon offer's store products (12 to 15) asked for and not yet answered, one count per
+    // product, so that a yes is delivered however late it comes and never twice.
+    static constexpr int FIRST_OFFER_PRODUCT = 12;
+    static constexpr int LAST_OFFER_PRODUCT = 15;
+    static constexpr const char* OFFER_REQUESTS[] = {"OfferRequests12", "OfferRequests13", "OfferRequests14",
+                                                     "OfferRequests15"};
 
     // What a fresh profile starts with when the store has nothing.
     static constexpr int DEFAULT_GRENADE = 5;
@@ -70,6 +76,11 @@ public:
     bool JewelNew() const { return m_bJewelNew; }
     int JewelNewID() const { return m_nJewelNewID; }
     bool HasNotPaidYet() const { return m_bShowAd; }
+    static constexpr bool isOfferProduct(int product) {
+        return product >= FIRST_OFFER_PRODUCT && product <= LAST_OFFER_PRODUCT;
+    }
+    // Purchases of offer product `product` the store has not answered yet; 0 for other products.
+    int OfferRequests(int product) const;
     // True when the balance in memory is also the balance in the store.
     bool CurrencySaved() const { return m_bCurrencySaved; }
 
@@ -92,6 +103,10 @@ public:
     void updateSoundEffect(bool on);
     void updateMusicEffect(bool on);
     void paymentDone();
+    // One more (+1, before the store is asked) or one fewer (-1, an answer taken) request for
+    // offer product `product`; never below 0. Written with a flush, so the request outlives the
+    // process and lands in the same commit as what its answer delivers.
+    void updateOfferRequests(int product, int delta);
 
     // --- catalogue state, filled by the catalogue loaders during Deserialize ---
     HeroProperty m_strength{HeroProperty::Strength};
@@ -133,6 +148,7 @@ private:
     int m_nSkillNewID = NO_NEW_ID;
     bool m_bJewelNew = false;
     int m_nJewelNewID = NO_NEW_ID;
+    int m_nOfferRequests[LAST_OFFER_PRODUCT - FIRST_OFFER_PRODUCT + 1] = {};
     bool m_bCurrencySaved = false;
     bool m_bDeserialized = false;
 };

@@ -145,8 +145,7 @@ constexpr int TUTORIAL_JEWEL_POSITION = 5;
 constexpr int TUTORIAL_JEWEL_GIFT = 3;
 
 // Weapon offer.
-constexpr int OFFER_FIRST_PRODUCT = 12;
-constexpr int OFFER_GRENADE_PRODUCT = 15;
+constexpr int OFFER_GRENADE_PRODUCT = Player::LAST_OFFER_PRODUCT;
 constexpr int OFFER_GRENADES = 10;
 // The offer appears after battles of these stages, and for grenades at this many or fewer.
 constexpr int OFFER_FIRST_STAGE = 4;
@@ -1085,13 +1084,17 @@ void MainMenu::hideRecommendWeaponLayer() {
 
 bool MainMenu::startOfferPurchase(int product) {
     if (m_nPendingOfferProduct != -1) return false;
-    if (product < OFFER_FIRST_PRODUCT || product > OFFER_GRENADE_PRODUCT) return false;
+    if (!Player::isOfferProduct(product)) return false;
     m_nPendingOfferProduct = product;
+    // On record before the store is asked: its yes may come after Cancel, to another menu or
+    // after a restart, and it is delivered whenever it comes.
+    Player::getInstance()->updateOfferRequests(product, 1);
     JniUtil::payment(product);
     return true;
 }
 
 void MainMenu::cancelOfferPurchase() {
+    // Only the dialog stops waiting: the request stays on record for the store's answer.
     m_nPendingOfferProduct = -1;
     hideRecommendWeaponLayer();
 }
@@ -1100,27 +1103,33 @@ bool MainMenu::handleAdditionalPay() {
     const int product = s_nAddtionalPayIndex;
     const bool success = s_bAddtionalPaySuccess;
     s_nAddtionalPayIndex = -1;
-    if (product < OFFER_FIRST_PRODUCT || product > OFFER_GRENADE_PRODUCT) return false;
-    // Only the answer to the purchase that is waiting counts, and it counts once: a repeated
-    // answer, or one for another product, changes nothing.
-    if (product != m_nPendingOfferProduct) {
+    if (!Player::isOfferProduct(product)) return false;
+    const bool waitedHere = product == m_nPendingOfferProduct;
+    if (waitedHere) m_nPendingOfferProduct = -1;
+    Player* player = Player::getInstance();
+    // Each request is answered once: an answer with none on record (a repeat) changes nothing.
+    if (player->OfferRequests(product) == 0) {
         engine::logInfo("MainMenu: store result for product " + std::to_string(product) +
-                        " arrived with no such purchase waiting; ignored");
+                        " answers no purchase on record; ignored");
         return false;
     }
-    m_nPendingOfferProduct = -1;
+    // Taken off the record in the same commit as what the answer delivers.
+    player->updateOfferRequests(product, -1);
     RecommendWeaponLayer* dialog = m_ptrRecommendWeaponLayer;
-    if (success && dialog && dialog->getOfferProduct() == product) {
-        dialog->processBuy();
-    } else if (success) {
-        deliverOffer(product);
-        hideRecommendWeaponLayer();
-    } else if (dialog) {
-        dialog->buttonCancelCallBack(nullptr, engine::Widget::TOUCH_ENDED);
-    } else {
-        playSound(SOUND_BUTTON);
+    const bool offeredNow = dialog && isDialogShown(dialog) && dialog->getOfferProduct() == product;
+    if (!success) {
+        // A no closes the offer that waits for it, as Cancel does; a no to an earlier request
+        // leaves the screen as it is.
+        if (waitedHere && offeredNow) dialog->buttonCancelCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+        return false;
     }
-    return success;
+    // The offer on screen for this very product ends with its purchase; anywhere else the item
+    // is handed out and every dialog stays as it is.
+    if (offeredNow)
+        dialog->processBuy();
+    else
+        deliverOffer(product);
+    return true;
 }
 
 void MainMenu::deliverOffer(int product) {

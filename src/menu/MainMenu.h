@@ -213,13 +213,15 @@ public:
     void showRecommendWeaponLayer();
     void hideRecommendWeaponLayer();
     // The result of an offer purchase (products 12 to 15), from the per-frame update; true when
-    // it bought the offer.
+    // it delivered. A yes to a request on record delivers once, whenever and wherever it comes
+    // (the profile keeps the requests); only the offer on screen for that product closes.
     bool handleAdditionalPay();
-    // The offer asks the store for `product` (12 to 15); false while another offer purchase is
-    // still waiting for its answer (its Buy must stay disabled).
+    // The offer asks the store for `product` (12 to 15) and puts the request on record; false
+    // while this dialog's purchase is still waiting for its answer (a second Buy asks nothing).
     bool startOfferPurchase(int product);
     int getPendingOfferProduct() const { return m_nPendingOfferProduct; }
-    // The offer was closed without buying: a later answer must not reopen or re-enable anything.
+    // The offer was closed without waiting for the answer; the request stays on record, so a
+    // later yes still delivers, without reopening or re-enabling anything.
     void cancelOfferPurchase();
     // Hands out what offer product 12 to 15 buys (the gun unlocked and equipped, or the grenades).
     void deliverOffer(int product);

@@ -123,6 +123,9 @@ TEST_F(PlayerTest, EachMutatorWritesItsKeyAndFlushesOnlyWhereItShould) {
         {"sound", [](Player& p) { p.updateSoundEffect(false); }, Player::SOUND, 0, true},
         {"music", [](Player& p) { p.updateMusicEffect(false); }, Player::MUSIC, 0, true},
         {"paid", [](Player& p) { p.paymentDone(); }, Player::SHOW_AD, 0, false},
+        {"offer request", [](Player& p) { p.updateOfferRequests(13, 1); }, Player::OFFER_REQUESTS[1], 1, true},
+        {"offer answer on no request", [](Player& p) { p.updateOfferRequests(15, -1); }, Player::OFFER_REQUESTS[3], 0,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,6 +214,10 @@ TEST_F(PlayerTest, ARestartedProcessReadsBackEverythingThatWasSaved) {
     player.updateSoundEffect(false);
     player.updateMusicEffect(false);
     player.paymentDone();
+    player.updateOfferRequests(12, 1);
+    player.updateOfferRequests(12, 1);
+    player.updateOfferRequests(15, 1);
+    player.updateOfferRequests(15, -1);
     engine::KeyValueStore::getInstance().flush();
 
     restartProcess();
@@ -229,6 +236,20 @@ TEST_F(PlayerTest, ARestartedProcessReadsBackEverythingThatWasSaved) {
     EXPECT_FALSE(again.SoundEffect());
     EXPECT_FALSE(again.MusicEffect());
     EXPECT_FALSE(again.HasNotPaidYet());
+    EXPECT_EQ(again.OfferRequests(12), 2);
+    EXPECT_EQ(again.OfferRequests(15), 0);
+    EXPECT_EQ(again.OfferRequests(11), 0) << "the revive is no offer product";
+}
+
+TEST_F(PlayerTest, ADamagedOfferRequestCountBelowZeroReadsAsNone) {
+    store().setIntegerForKey(Player::OFFER_REQUESTS[0], -4);
+    store().flush();
+    const size_t before = warnings().size();
+    Player& player = loaded();
+    EXPECT_EQ(player.OfferRequests(12), 0);
+    EXPECT_EQ(warnings().size() - before, 1u);
+    player.updateOfferRequests(12, 1);
+    EXPECT_EQ(player.OfferRequests(12), 1);
 }
 
 TEST_F(PlayerTest, ASecondLoadInTheSameProcessIsRefused) {

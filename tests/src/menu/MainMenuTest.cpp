@@ -163,7 +163,7 @@ TEST_F(MainMenuTest, AnOfferAnswerAfterItsCancelDoesNotWakeTheMenuUnderAnotherDi
     game->stepFrames(2);
     EXPECT_TRUE(menu()->isDialogOpen());
     EXPECT_FALSE(widget("FightButton")->isTouchEnabled());
-    EXPECT_FALSE(player().m_vWeapons[10]->isUnlocked()) << "a cancelled offer is not handed out";
+    EXPECT_TRUE(player().m_vWeapons[10]->isUnlocked()) << "paid for: handed out, without a word to the dialogs";
 }
 
 TEST_F(MainMenuTest, TheFightButtonTakesTouchesSixtyUnitsBesideItAndStartsOneBattle) {

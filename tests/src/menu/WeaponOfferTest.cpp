@@ -4,10 +4,12 @@
 
 #include "catalogue/Weapon.h"
 #include "catalogue/WeaponInterface.h"
+#include "core/JniUtil.h"
 #include "core/Loading.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "menu/RecommendWeaponLayer.h"
+#include "menu/SignInLayer.h"
 #include "tests/support/game/FakeHost.h"
 
 namespace gravok::test {
@@ -208,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Products, WeaponOfferBuyTest,
                                            BuyCase{"Grenades", 12, {11}, 2, 15, -1}),
                          [](const ::testing::TestParamInfo<BuyCase>& p) { return std::string(p.param.name); });
 
-TEST_F(WeaponOfferTest, CancelClosesWithoutAPaymentAndALaterAnswerGivesNothing) {
+TEST_F(WeaponOfferTest, CancelClosesWithoutAPayment) {
     enterMenu(4, true);
     ASSERT_TRUE(shown());
     ASSERT_TRUE(game->tapNode("Button_cancel"));
@@ -216,16 +218,133 @@ TEST_F(WeaponOfferTest, CancelClosesWithoutAPaymentAndALaterAnswerGivesNothing) 
     EXPECT_FALSE(shown());
     EXPECT_TRUE(game->host().payments().empty());
     EXPECT_TRUE(widget("FightButton")->isTouchEnabled());
+    EXPECT_EQ(player().OfferRequests(12), 0);
+}
 
-    // Bought, then closed before the answer: the answer finds no purchase waiting.
+// Where the store's yes finds the player after Buy and Cancel.
+enum class Arrival { SameMenu, NextMenu, AfterRestart, UnderTheSignIn, UnderAnotherOffer };
+
+struct LateCase {
+    const char* name;
+    int stage;
+    std::vector<int> owned;
+    int grenades;
+    int product;
+    int gun; // -1: the grenade pack
+    Arrival arrival;
+};
+
+class WeaponOfferLateAnswerTest : public WeaponOfferTest, public ::testing::WithParamInterface<LateCase> {};
+
+TEST_P(WeaponOfferLateAnswerTest, AYesAfterCancelDeliversOnceWhereverItArrivesAndLeavesTheDialogsAlone) {
+    const LateCase& c = GetParam();
+    enterMenu(c.stage, true, c.owned, c.grenades);
+    ASSERT_TRUE(shown());
+    const int grenades = player().Grenade();
+    ASSERT_TRUE(game->tapNode("Button_buy"));
+    ASSERT_TRUE(game->tapNode("Button_cancel"));
+    game->stepFrames(2);
+    EXPECT_EQ(game->host().payments(), std::vector<int>{c.product});
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(storedInt(storedOnDisk(), Player::OFFER_REQUESTS[c.product - 12], 0), 1) << "the request is on record";
+
+    switch (c.arrival) {
+    case Arrival::SameMenu:
+        break;
+    case Arrival::NextMenu:
+        // The menu goes (to the title, say) and a new one comes, in the same run of the app.
+        engine::Director::getInstance().replaceScene(engine::Scene::create());
+        game->stepFrames(1);
+        ASSERT_EQ(MainMenu::s_ptrMainMenu, nullptr);
+        Loading::s_bIsBattleFieldToMainMenu = false;
+        openMenu();
+        break;
+    case Arrival::AfterRestart:
+        Loading::s_bIsBattleFieldToMainMenu = false;
+        restartIntoMenu();
+        break;
+    case Arrival::UnderTheSignIn:
+        JniUtil::onAwardCrystal(3, false);
+        game->stepFrames(POP_IN_FRAMES);
+        ASSERT_TRUE(menu()->isDialogShown(menu()->getSignInLayer()));
+        break;
+    case Arrival::UnderAnotherOffer:
+        menu()->showRecommendWeaponLayer();
+        dialog()->showRecommendGrenade();
+        game->stepFrames(POP_IN_FRAMES);
+        ASSERT_TRUE(shown());
+        break;
+    }
+    const int dialogs = menu()->openDialogCount();
+    const bool buttons = menu()->areButtonsEnabled();
+
+    FakeHost::answerPayment(c.product, true);
+    game->stepFrames(2);
+    if (c.gun >= 0) {
+        EXPECT_TRUE(unlocked(c.gun));
+        EXPECT_EQ(player().m_ptrHero->m_ptrWeapon, player().m_vWeapons[static_cast<size_t>(c.gun)]);
+    }
+    EXPECT_EQ(player().Grenade(), grenades + (c.gun < 0 ? 10 : 0));
+    EXPECT_EQ(menu()->openDialogCount(), dialogs) << "no dialog opens or closes";
+    EXPECT_EQ(menu()->areButtonsEnabled(), buttons);
+    EXPECT_EQ(shown(), c.arrival == Arrival::UnderAnotherOffer);
+    EXPECT_EQ(player().OfferRequests(c.product), 0);
+
+    // The store repeats its yes: the request was answered, nothing more is handed out (the gun
+    // is not put back in the hero's hands either).
+    player().m_ptrHero->equipWeapon(player().m_vWeapons[0]);
+    FakeHost::answerPayment(c.product, true);
+    game->stepFrames(2);
+    EXPECT_EQ(player().Grenade(), grenades + (c.gun < 0 ? 10 : 0));
+    EXPECT_EQ(player().m_ptrHero->m_ptrWeapon, player().m_vWeapons[0]);
+
+    restartIntoMenu();
+    if (c.gun >= 0) {
+        EXPECT_TRUE(unlocked(c.gun)) << "kept over a restart";
+    }
+    EXPECT_EQ(player().Grenade(), grenades + (c.gun < 0 ? 10 : 0)) << "kept over a restart";
+    EXPECT_EQ(player().OfferRequests(c.product), 0) << "answered for good";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrivals, WeaponOfferLateAnswerTest,
+    ::testing::Values(LateCase{"SameMenu", 4, {}, 5, 12, 10, Arrival::SameMenu},
+                      LateCase{"NextMenu", 8, {}, 5, 13, 20, Arrival::NextMenu},
+                      LateCase{"AfterRestart", 15, {}, 5, 14, 11, Arrival::AfterRestart},
+                      LateCase{"GrenadesAfterRestart", 12, {11}, 2, 15, -1, Arrival::AfterRestart},
+                      LateCase{"UnderTheSignIn", 4, {}, 5, 12, 10, Arrival::UnderTheSignIn},
+                      LateCase{"UnderAnotherOffer", 4, {}, 5, 12, 10, Arrival::UnderAnotherOffer}),
+    [](const ::testing::TestParamInfo<LateCase>& p) { return std::string(p.param.name); });
+
+TEST_F(WeaponOfferTest, EachRequestOnRecordIsAnsweredOnceAndANoTakesItsRequestOffTheRecord) {
+    // Bought, cancelled, then bought again from the next offer: two purchases, two packs.
+    enterMenu(12, true, {11}, 2);
+    ASSERT_TRUE(dialog()->isGrenadeOffer());
+    const int grenades = player().Grenade();
+    for (int i = 0; i < 2; ++i) {
+        if (i) {
+            menu()->showRecommendWeaponLayer();
+            game->stepFrames(POP_IN_FRAMES);
+        }
+        ASSERT_TRUE(game->tapNode("Button_buy"));
+        ASSERT_TRUE(game->tapNode("Button_cancel"));
+        game->stepFrames(1);
+    }
+    EXPECT_EQ(player().OfferRequests(15), 2);
+    for (bool yes : {true, false, true}) FakeHost::answerPayment(15, yes);
+    game->stepFrames(6);
+    EXPECT_EQ(player().Grenade(), grenades + 10) << "one yes, one no, and a third answer for no request";
+    EXPECT_EQ(player().OfferRequests(15), 0);
+    // A no while the offer waits for it closes the offer as Cancel does.
     menu()->showRecommendWeaponLayer();
     game->stepFrames(POP_IN_FRAMES);
     ASSERT_TRUE(game->tapNode("Button_buy"));
-    ASSERT_TRUE(game->tapNode("Button_cancel"));
-    FakeHost::answerPayment(12, true);
+    FakeHost::answerPayment(15, false);
     game->stepFrames(2);
-    EXPECT_FALSE(unlocked(10));
     EXPECT_FALSE(shown());
+    EXPECT_TRUE(menu()->areButtonsEnabled());
+    EXPECT_EQ(player().Grenade(), grenades + 10);
+    EXPECT_EQ(player().OfferRequests(15), 0);
 }
 
 TEST_F(WeaponOfferTest, BuyingAGunTheStoreDoesNotSellAsksNothing) {
