@@ -224,13 +224,7 @@ TEST_F(WeaponOfferTest, CancelClosesWithoutAPayment) {
 // Where the store's yes finds the player after Buy and Cancel.
 enum class Arrival { SameMenu, NextMenu, AfterRestart, UnderTheSignIn, UnderAnotherOffer };
 
-struct LateCase {
-    const char* name;
-    int stage;
-    std::vector<int> owned;
-    int grenades;
-    int product;
-    int gun; // -1: the grenade pack
+struct LateCase : BuyCase {
     Arrival arrival;
 };
 
@@ -308,12 +302,12 @@ TEST_P(WeaponOfferLateAnswerTest, AYesAfterCancelDeliversOnceWhereverItArrivesAn
 
 INSTANTIATE_TEST_SUITE_P(
     Arrivals, WeaponOfferLateAnswerTest,
-    ::testing::Values(LateCase{"SameMenu", 4, {}, 5, 12, 10, Arrival::SameMenu},
-                      LateCase{"NextMenu", 8, {}, 5, 13, 20, Arrival::NextMenu},
-                      LateCase{"AfterRestart", 15, {}, 5, 14, 11, Arrival::AfterRestart},
-                      LateCase{"GrenadesAfterRestart", 12, {11}, 2, 15, -1, Arrival::AfterRestart},
-                      LateCase{"UnderTheSignIn", 4, {}, 5, 12, 10, Arrival::UnderTheSignIn},
-                      LateCase{"UnderAnotherOffer", 4, {}, 5, 12, 10, Arrival::UnderAnotherOffer}),
+    ::testing::Values(LateCase{{"SameMenu", 4, {}, 5, 12, 10}, Arrival::SameMenu},
+                      LateCase{{"NextMenu", 8, {}, 5, 13, 20}, Arrival::NextMenu},
+                      LateCase{{"AfterRestart", 15, {}, 5, 14, 11}, Arrival::AfterRestart},
+                      LateCase{{"GrenadesAfterRestart", 12, {11}, 2, 15, -1}, Arrival::AfterRestart},
+                      LateCase{{"UnderTheSignIn", 4, {}, 5, 12, 10}, Arrival::UnderTheSignIn},
+                      LateCase{{"UnderAnotherOffer", 4, {}, 5, 12, 10}, Arrival::UnderAnotherOffer}),
     [](const ::testing::TestParamInfo<LateCase>& p) { return std::string(p.param.name); });
 
 TEST_F(WeaponOfferTest, EachRequestOnRecordIsAnsweredOnceAndANoTakesItsRequestOffTheRecord) {
