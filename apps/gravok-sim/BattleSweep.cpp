@@ -1,6 +1,8 @@
 #include "BattleSweep.h"
 
 #include "BalanceReport.h"
+#include "BattleTally.h"
+#include "ForkedJobs.h"
 #include "DesktopHostBridge.h"
 #include "WholeGameRun.h"
 #include "backends/headless/HeadlessPlatform.h"
@@ -19,16 +21,9 @@
 #include "engine/storage/KeyValueStore.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace gravok::sim {
@@ -120,68 +115,6 @@ std::string BattleResult::describe(int total) const {
 
 namespace {
 
-// --- reading the battle off its log --------------------------------------------------------
-
-// Tallies the events the report needs as they are written, and keeps the whole log when asked.
-class TallySink final : public BattleLog::Sink {
-public:
-    explicit TallySink(std::string* log) : m_log(log) {}
-
-    void writeLine(std::string_view line) override {
-        if (m_log) {
-            m_log->append(line);
-            m_log->push_back('\n');
-        }
-        const size_t blank = line.find(' ');
-        if (blank == std::string_view::npos) return;
-        uint64_t frame = 0;
-        std::from_chars(line.data(), line.data() + blank, frame);
-        const std::string_view rest = line.substr(blank + 1);
-        const std::string_view kind = rest.substr(0, rest.find(' '));
-        if (kind == "battleStart") {
-            m_startFrame = frame;
-            m_started = true;
-        } else if (kind == "monster_died") {
-            const int type = field(rest, "kind");
-            if (type >= 0 && type < BattleResult::KINDS) ++m_result.kills[static_cast<size_t>(type)];
-        } else if (kind == "monster_reward") {
-            m_result.coins += field(rest, "coins");
-        } else if (kind == "reviveResult") {
-            if (field(rest, "success") == 1) ++m_result.revives;
-        } else if (kind == "reward") {
-            m_result.coins += field(rest, "coins");
-            m_result.crystals += field(rest, "crystals");
-            if (field(rest, "jewel") >= 0) ++m_result.jewels;
-            m_result.end = field(rest, "won") == 1 ? BattleResult::End::Won : BattleResult::End::Lost;
-            m_result.frames = m_started ? frame - m_startFrame : frame;
-            m_done = true;
-        }
-    }
-
-    bool done() const { return m_done; }
-    bool started() const { return m_started; }
-    uint64_t startFrame() const { return m_startFrame; }
-    BattleResult& result() { return m_result; }
-
-private:
-    // The integer after " name=", -1 when the line has none.
-    static int field(std::string_view line, std::string_view name) {
-        const std::string key = " " + std::string(name) + "=";
-        const size_t at = line.find(key);
-        if (at == std::string_view::npos) return -1;
-        int value = -1;
-        const char* begin = line.data() + at + key.size();
-        std::from_chars(begin, line.data() + line.size(), value);
-        return value;
-    }
-
-    std::string* m_log;
-    BattleResult m_result;
-    uint64_t m_startFrame = 0;
-    bool m_started = false;
-    bool m_done = false;
-};
-
 // --- the hero's equipment --------------------------------------------------------------------
 
 // Everything the stage lets a player buy: every level of the hero's properties and skills whose
@@ -229,20 +162,6 @@ void equipForStage(int stage) {
     store.flush();
 }
 
-// A fresh folder under the system's temporary directory.
-std::string makeScratchDir(const char* name) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern + "/";
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 } // namespace
 
 // --- one battle, in this process -----------------------------------------------------------
@@ -252,7 +171,7 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
     BattleResult result;
     result.stage = stage;
     result.seed = seed;
-    const std::string writable = makeScratchDir("gravok-battle");
+    const std::string writable = makeScratchFolder("gravok-battle");
     if (writable.empty()) {
         result.failure = "no writable folder";
         return result;
@@ -269,7 +188,7 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
             return QuickBattle::createScene(skill, revive);
         });
         AppDelegate& game = GameStartup::nativeInit();
-        TallySink tally(log);
+        BattleTally tally(log);
         engine::HeadlessConfig config;
         config.engine.assetRoots.push_back(setup.assets);
         config.engine.writableDir = writable;
@@ -306,26 +225,9 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
 
 // --- the sweep -----------------------------------------------------------------------------
 
-void BattleSweep::progress(size_t done, size_t total, bool last) const {
-    const bool show = m_options.progress == SweepOptions::Progress::On ||
-                      (m_options.progress == SweepOptions::Progress::Auto && isatty(STDERR_FILENO));
-    if (!show || total < 2) return;
-    constexpr size_t WIDTH = 40;
-    const size_t filled = done * WIDTH / total;
-    std::fprintf(stderr, "\rbattles %zu/%zu [%s%s] %3zu%%", done, total, std::string(filled, '#').c_str(),
-                 std::string(WIDTH - filled, '.').c_str(), done * 100 / total);
-    if (last) std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
 int BattleSweep::run(std::FILE* out) {
     const int stages = m_options.lastStage - m_options.firstStage + 1;
     const size_t total = static_cast<size_t>(stages) * static_cast<size_t>(m_options.battles);
-    const std::string scratch = makeScratchDir("gravok-sweep");
-    if (scratch.empty()) {
-        std::fprintf(stderr, "gravok-sim: could not create a folder for the battles\n");
-        return 2;
-    }
     std::FILE* logFile = nullptr;
     if (!m_setup.battleLog.empty() && !(logFile = std::fopen(m_setup.battleLog.c_str(), "wb"))) {
         std::fprintf(stderr, "gravok-sim: cannot write the battle log %s\n", m_setup.battleLog.c_str());
@@ -333,100 +235,41 @@ int BattleSweep::run(std::FILE* out) {
     }
 
     m_results.assign(total, BattleResult{});
-    std::vector<bool> ready(total, false);
-    std::vector<std::string> logs(total);
-    std::map<pid_t, size_t> running;
-    size_t next = 0, finished = 0, told = 0;
-    const auto resultPath = [&](size_t k) { return scratch + "battle-" + std::to_string(k); };
-    // A battle's process has ended: its result, or why there is none (with what it said).
-    const auto collect = [&](size_t k, int status, std::string* log, bool midLine) {
+    for (size_t k = 0; k < total; ++k) {
+        m_results[k].index = static_cast<int>(k);
+        m_results[k].stage = m_options.firstStage + static_cast<int>(k / static_cast<size_t>(m_options.battles));
+        m_results[k].seed = m_setup.seedBase + k;
+    }
+    // A battle's text: its encoded result on the first line, then its log when one is kept.
+    const auto play = [&](size_t k) {
+        std::string log;
+        BattleResult result =
+            playBattle(m_options, m_setup, m_results[k].stage, m_results[k].seed, logFile ? &log : nullptr);
+        result.index = static_cast<int>(k);
+        return result.encode() + "\n" + log;
+    };
+    const auto done = [&](size_t k, const ForkedJobs::Outcome& outcome) {
         BattleResult& result = m_results[k];
-        const std::string text = readFile(resultPath(k));
-        const std::string err = readFile(resultPath(k) + ".err");
-        const size_t newline = text.find('\n');
+        const size_t newline = outcome.result.find('\n');
         BattleResult decoded;
-        const bool exitedWell = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        // A sanitizer that reports and lets the battle go on still found something.
-        const bool finding =
-            err.find("runtime error:") != std::string::npos || err.find("Sanitizer") != std::string::npos;
-        if (exitedWell && !finding && BattleResult::decode(text.substr(0, newline), decoded)) {
+        if (outcome.ok && BattleResult::decode(outcome.result.substr(0, newline), decoded)) {
             result = decoded;
-            if (log && newline != std::string::npos) *log = text.substr(newline + 1);
+            if (logFile && newline != std::string::npos)
+                std::fwrite(outcome.result.data() + newline + 1, 1, outcome.result.size() - newline - 1, logFile);
         } else {
             result.end = BattleResult::End::Failed;
-            result.failure = finding               ? std::string("a sanitizer finding")
-                             : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                                   : "exit status " + std::to_string(WEXITSTATUS(status));
-            std::fprintf(stderr, "%sgravok-sim: battle %zu (seed %llu): %s; its output:\n%s",
-                         midLine ? "\n" : "", k + 1, static_cast<unsigned long long>(result.seed),
-                         result.failure.c_str(), err.c_str());
+            result.failure = outcome.ok ? "an unreadable result" : outcome.failure;
         }
-        std::error_code ec;
-        std::filesystem::remove(resultPath(k), ec);
-        std::filesystem::remove(resultPath(k) + ".err", ec);
+        if (!m_options.report) std::fprintf(out, "%s\n", result.describe(static_cast<int>(total)).c_str());
     };
-    progress(0, total, false);
-    while (finished < total) {
-        while (next < total && running.size() < static_cast<size_t>(m_options.jobs)) {
-            const size_t k = next++;
-            const int stage =
-                m_options.firstStage + static_cast<int>(k / static_cast<size_t>(m_options.battles));
-            const uint64_t seed = m_setup.seedBase + k;
-            m_results[k].index = static_cast<int>(k);
-            m_results[k].stage = stage;
-            m_results[k].seed = seed;
-            // Nothing of the game exists in this process: every battle starts it afresh in its own,
-            // so a battle is the same whichever others run beside it or before it.
-            std::fflush(nullptr);
-            const pid_t pid = fork();
-            if (pid < 0) {
-                m_results[k].failure = std::string("fork: ") + std::strerror(errno);
-                ready[k] = true;
-                ++finished;
-                continue;
-            }
-            if (pid == 0) {
-                // The battle's own lines (the engine's log, a sanitizer's report) go to its file,
-                // which the sweep shows only when the battle fails.
-                const int err = open((resultPath(k) + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-                if (err >= 0) dup2(err, STDERR_FILENO);
-                std::string log;
-                BattleResult result = playBattle(m_options, m_setup, stage, seed, logFile ? &log : nullptr);
-                result.index = static_cast<int>(k);
-                std::ofstream file(resultPath(k), std::ios::binary);
-                file << result.encode() << '\n' << log;
-                file.close();
-                std::exit(file ? 0 : 3);
-            }
-            running[pid] = k;
-        }
-        if (!running.empty()) {
-            int status = 0;
-            const pid_t pid = waitpid(-1, &status, 0);
-            if (pid < 0 && errno != EINTR) break;
-            if (const auto it = running.find(pid); pid > 0 && it != running.end()) {
-                const size_t k = it->second;
-                running.erase(it);
-                ++finished;
-                collect(k, status, logFile ? &logs[k] : nullptr, told < finished);
-                ready[k] = true;
-            }
-        }
-
-        // Results are told in the order the battles were asked for, whatever order they end in.
-        for (; told < total && ready[told]; ++told) {
-            if (logFile) {
-                std::fwrite(logs[told].data(), 1, logs[told].size(), logFile);
-                std::string().swap(logs[told]);
-            }
-            if (!m_options.report)
-                std::fprintf(out, "%s\n", m_results[told].describe(static_cast<int>(total)).c_str());
-        }
-        progress(finished, total, finished == total);
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(scratch, ec);
+    const auto label = [&](size_t k) {
+        return "battle " + std::to_string(k + 1) + " (seed " + std::to_string(m_results[k].seed) + ")";
+    };
+    const bool bar = m_options.progress == SweepOptions::Progress::On ||
+                     (m_options.progress == SweepOptions::Progress::Auto && isatty(STDERR_FILENO));
+    const bool ran = ForkedJobs("battles", m_options.jobs, bar).run(total, play, done, label);
     if (logFile) std::fclose(logFile);
+    if (!ran) return 2;
 
     BalanceReport report(m_results);
     int status = 0;

@@ -67,8 +67,6 @@ public:
                                    uint64_t seed, std::string* log);
 
 private:
-    void progress(size_t done, size_t total, bool last) const;
-
     SweepOptions m_options;
     BattleSetup m_setup;
     std::vector<BattleResult> m_results;
