@@ -145,7 +145,7 @@ bool SpriteFrameCache::parseSheet(std::string_view bytes, std::string_view nameF
     return true;
 }
 
-SpriteFrameCache::SpriteFrameCache(Engine& engine) : m_engine(engine) {}
+SpriteFrameCache::SpriteFrameCache(Engine&) {}
 
 SpriteFrameCache& SpriteFrameCache::getInstance() { return Engine::get().service<SpriteFrameCache>(); }
 

@@ -68,7 +68,6 @@ private:
     std::string sheetKey(const std::string& plist) const;
     bool addParsedSheet(const Sheet& sheet, const std::string& plist, Texture* texture);
 
-    Engine& m_engine;
     std::map<std::string, RefPtr<SpriteFrame>, std::less<>> m_frames;
     std::map<std::string, std::vector<std::string>> m_sheets;  // sheet key -> frame names it added
     // frame name -> the sheet that added it last ("" for frames added one by one), so removing

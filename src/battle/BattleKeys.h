@@ -32,6 +32,7 @@ public:
     static void resetStatics();
 
     static BattleKeys* create(ControlButtonPanel* panel);
+    using engine::Node::init;
     bool init(ControlButtonPanel* panel);
     BattleKeys() = default;
 

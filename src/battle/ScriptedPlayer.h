@@ -60,6 +60,7 @@ public:
     // already there; null without a battle. Call it once the battle scene exists.
     static ScriptedPlayer* attachToBattle(const Options& options);
     static ScriptedPlayer* create(const Options& options);
+    using engine::Node::init;
     bool init(const Options& options);
     ScriptedPlayer() = default;
 

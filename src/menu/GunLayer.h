@@ -71,6 +71,7 @@ public:
 
 protected:
     GunLayer() = default;
+    using engine::Node::init;
     bool init(engine::Node* widgetLayer);
     template <class T, class... Args>
     friend T* engine::createAutoreleased(Args&&... args);

@@ -54,6 +54,7 @@ public:
 
 protected:
     HeroLayer() = default;
+    using engine::Node::init;
     bool init(engine::Node* widgetLayer);
     template <class T, class... Args>
     friend T* engine::createAutoreleased(Args&&... args);

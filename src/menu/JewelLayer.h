@@ -79,6 +79,7 @@ public:
 
 protected:
     JewelLayer() = default;
+    using engine::Node::init;
     bool init(engine::Node* widgetLayer);
     template <class T, class... Args>
     friend T* engine::createAutoreleased(Args&&... args);

@@ -106,6 +106,7 @@ public:
 
 protected:
     SkillLayer() = default;
+    using engine::Node::init;
     bool init(engine::Node* widgetLayer);
     template <class T, class... Args>
     friend T* engine::createAutoreleased(Args&&... args);

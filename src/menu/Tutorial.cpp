@@ -49,9 +49,8 @@ constexpr float SPEECH_TEXT_SIZE_EN = 26.f;
 constexpr engine::Color3B SPEECH_TEXT_COLOUR{34, 40, 64};
 constexpr uint8_t VEIL_OPACITY = 150;
 
-// The battle's steps that show something, and the menu's.
+// The last of the battle's steps that show something; the menu's follow.
 constexpr int STEP_LAST_BATTLE = 19;
-constexpr int STEP_MENU_FIRST = 19;
 
 engine::Director& director() {
     return engine::Director::getInstance();
