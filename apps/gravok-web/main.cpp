@@ -13,6 +13,7 @@
 #include "core/Hooks.h"
 #include "core/Loading.h"
 #include "core/Player.h"
+#include "engine/audio/Audio.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -56,8 +57,9 @@ void fail(const std::string& message) {
 extern "C" {
 
 // {"frames":N,"scene":"title|loading|menu|battle|other","coin":N,"crystal":N,"stage":N,
-// "lesson":N,"music":0|1}: where the game is and what the profile holds (lesson: the tutorial's
-// stored step), for the page test. Reads only.
+// "lesson":N,"music":0|1,"playing":0|1,"paused":0|1}: where the game is and what the profile
+// holds (lesson: the tutorial's stored step; playing: background music is on; paused: the
+// director is), for the page test. Reads only.
 EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
     std::string scene = "other";
     if (Loading::s_ptrLoading)
@@ -70,12 +72,16 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
              engine::findWidget(s_platform->director().getRunningScene(), "ButtonPlay"))
         scene = "title";
     const Player* player = Player::getInstance();
-    char buffer[256];
+    const bool playing = s_platform && engine::Audio::getInstance().isBackgroundMusicPlaying();
+    const bool paused = s_platform && s_platform->director().isPaused();
+    char buffer[320];
     std::snprintf(buffer, sizeof buffer,
-                  R"({"frames":%llu,"scene":"%s","coin":%d,"crystal":%d,"stage":%d,"lesson":%d,"music":%d})",
+                  R"({"frames":%llu,"scene":"%s","coin":%d,"crystal":%d,"stage":%d,"lesson":%d,"music":%d,)"
+                  R"("playing":%d,"paused":%d})",
                   static_cast<unsigned long long>(s_platform ? s_platform->framesDrawn() : 0), scene.c_str(),
                   player ? player->Coin() : 0, player ? player->Crystal() : 0, player ? player->Stage() : 0,
-                  player ? player->TutorialStep() : 0, player && player->MusicEffect() ? 1 : 0);
+                  player ? player->TutorialStep() : 0, player && player->MusicEffect() ? 1 : 0, playing ? 1 : 0,
+                  paused ? 1 : 0);
     s_answer = buffer;
     return s_answer.c_str();
 }

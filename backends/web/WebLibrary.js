@@ -14,13 +14,18 @@ mergeInto(LibraryManager.library, {
       GravokAudio.context = ctx;
       GravokAudio.buses = [ctx.createGain(), ctx.createGain()];
       GravokAudio.buses.forEach(function (g) { g.connect(ctx.destination); });
-      // Browsers start sound only after the player touches the page.
-      var wake = function () { if (ctx.state === 'suspended') ctx.resume(); };
-      ['pointerdown', 'touchstart', 'keydown'].forEach(function (name) {
-        document.addEventListener(name, wake, { capture: true, passive: true });
+      // Browsers start sound only after the player touches the page, and count only some
+      // events as that: a finger's touchend and pointerup (not its touchstart), a mouse's
+      // mousedown or pointerdown, a key. All of them try, early in the capture phase, so the
+      // first tap anywhere (on the sky as well as on a button) starts the sound.
+      var wake = function () { if (ctx.state === 'suspended' && !GravokAudio.hidden) ctx.resume(); };
+      ['pointerdown', 'pointerup', 'touchstart', 'touchend', 'mousedown', 'keydown', 'click'].forEach(function (name) {
+        window.addEventListener(name, wake, { capture: true, passive: true });
       });
+      Module['gravokAudioState'] = function () { return ctx.state; };
       return ctx;
     },
+    hidden: false,
     begin: function (id) {
       var v = GravokAudio.voices[id];
       var buffer = v && GravokAudio.buffers[v.sound];
@@ -122,6 +127,16 @@ mergeInto(LibraryManager.library, {
     for (var id in GravokAudio.voices)
       if (GravokAudio.voices[id].sound === sound) _gravok_audio_stop(+id);
     delete GravokAudio.buffers[sound];
+  },
+
+  // A hidden page is silent at once, whatever the game's own pause does at its next step; what
+  // was playing goes on from where it was when the page shows again.
+  gravok_audio_hide__deps: ['$GravokAudio'],
+  gravok_audio_hide: function (hidden) {
+    GravokAudio.hidden = !!hidden;
+    var ctx = GravokAudio.context;
+    if (!ctx) return;
+    if (hidden) ctx.suspend(); else ctx.resume();
   },
 
   gravok_console: function (level, linePtr) {

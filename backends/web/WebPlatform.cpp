@@ -18,6 +18,7 @@ void gravok_console(int level, const char* line);
 void gravok_storage_sync();
 void gravok_storage_keep_now();
 void gravok_page_ready();
+void gravok_audio_hide(int hidden);
 }
 
 namespace engine::web {
@@ -176,7 +177,7 @@ void WebPlatform::fitCanvas() {
     emscripten_get_element_css_size(m_config.canvas.c_str(), &cssWidth, &cssHeight);
     // A collapsed page (a hidden frame) keeps the last real size.
     if (cssWidth < 1.0 || cssHeight < 1.0) return;
-    const double ratio = std::max(1.0, emscripten_get_device_pixel_ratio());
+    const double ratio = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, MAX_PIXEL_RATIO);
     const Size css{static_cast<float>(cssWidth), static_cast<float>(cssHeight)};
     const Size pixels{static_cast<float>(std::lround(cssWidth * ratio)), static_cast<float>(std::lround(cssHeight * ratio))};
     if (pixels == m_canvasPixels && css == m_canvasCss) return;
@@ -332,7 +333,8 @@ void WebPlatform::cancelTouches() {
 }
 
 void WebPlatform::onFocus(bool gained) {
-    if (!m_director) return;
+    if (!m_director || gained == m_focused) return;
+    m_focused = gained;
     // A focus loss lets go of the touches first, as a phone does.
     if (!gained) cancelTouches();
     EventDispatcher::getInstance().dispatchAppEvent(gained ? AppEvent::FocusGained : AppEvent::FocusLost);
@@ -349,7 +351,13 @@ void WebPlatform::onVisibility(bool hidden) {
 void WebPlatform::enterBackground() {
     if (m_background) return;
     m_background = true;
+    gravok_audio_hide(1);
+    // A hidden page runs no step until it shows again, so what the focus loss asks for (the
+    // battle's pause dialog, the menu's music stopping) is done now, in one step of no time,
+    // rather than after the return, where it would undo what the return brings back.
+    onFocus(false);
     cancelTouches();
+    if (!m_director->hasEnded()) m_director->step(0.f);
     if (m_app) m_app->applicationDidEnterBackground();
     // The store commits on this event; the page may be going away, so it is written back now.
     EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Background);
@@ -359,6 +367,7 @@ void WebPlatform::enterBackground() {
 void WebPlatform::enterForeground() {
     if (!m_background) return;
     m_background = false;
+    gravok_audio_hide(0);
     if (m_app) m_app->applicationWillEnterForeground();
     EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Foreground);
 }

@@ -111,6 +111,10 @@ private:
     Size m_canvasPixels;
     Size m_canvasCss;
     bool m_background = false;
+    bool m_focused = true;
+    // Past twice the CSS size a phone's screen shows no more detail, and a 3x canvas is more
+    // than twice the pixels of a 2x one to fill in every frame.
+    static constexpr double MAX_PIXEL_RATIO = 2.0;
     uint64_t m_framesDrawn = 0;
     // The mouse's left button is one finger, touch id MOUSE_TOUCH_ID; each finger on a touch
     // screen is its own touch, with the lowest free id from 1 while it is down.

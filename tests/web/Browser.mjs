@@ -22,7 +22,8 @@ export class Browser {
       '--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-default-browser-check',
       '--enable-unsafe-swiftshader', '--use-angle=swiftshader',
-      '--autoplay-policy=no-user-gesture-required', '--mute-audio',
+      // The real autoplay rule (sound only after a touch or a key); muted, as a test should be.
+      '--mute-audio',
       `--window-size=${width},${height}`, `--user-data-dir=${profile}`, '--remote-debugging-pipe',
       ...extraArgs, 'about:blank',
     ];
@@ -79,6 +80,20 @@ export class Browser {
     await page.start();
     await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 1, mobile: false });
     return page;
+  }
+
+  // Brings another tab to the front, which makes `page` really hidden (visibilityState
+  // 'hidden', no animation frames), as a player's tab switch does; show() brings it back.
+  async hide(page) {
+    const { targetId } = await this.send('Target.createTarget', { url: 'about:blank' });
+    await this.send('Target.activateTarget', { targetId });
+    page.coveredBy = targetId;
+  }
+
+  async show(page) {
+    await this.send('Target.activateTarget', { targetId: page.targetId });
+    if (page.coveredBy) await this.send('Target.closeTarget', { targetId: page.coveredBy });
+    page.coveredBy = null;
   }
 
   async close() {

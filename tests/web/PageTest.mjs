@@ -77,6 +77,10 @@ async function main() {
 
     // Fingers on the title's sky, away from its buttons: each finger is its own touch, the lowest
     // free id while it is down, and lets go alone.
+    // The browser's real autoplay rule holds: no sound before the player's first touch...
+    const audioState = `Module.gravokAudioState ? Module.gravokAudioState() : 'none'`;
+    const before = await page.evaluate(audioState);
+    if (before !== 'suspended') throw new Error(`before any touch the sound is "${before}", not held back`);
     const A = { x: 60, y: 60, id: 11 }, B = { x: 160, y: 80, id: 22 }, C = { x: 260, y: 70, id: 33 };
     const fingers = [
       ['touchStart', [A], '1'],
@@ -95,6 +99,9 @@ async function main() {
     }
     if ((await state(page)).scene !== 'title') throw new Error('fingers on the sky left the title');
     step('fingers are touches of their own');
+    // ...and the first of them, on the empty sky, started it.
+    await page.waitFor(`${audioState} === 'running'`, 10, 'the sound to start with the first touch');
+    step('the first touch anywhere starts the sound', { before });
 
     // The title's music switch is written at once: after the reload it must still be off.
     await tapWidget(page, 'ButtonMusic');
@@ -115,10 +122,22 @@ async function main() {
       STEP_SECONDS, 'the canvas to follow the window');
     await reachScene(page, 'menu', 10);
     await page.screenshot(join(OUT, 'menu-4x3.png'));
+    // A phone of pixel ratio 3 held both ways: the canvas is drawn at twice its CSS size, not
+    // three times (a third more pixels than that is a third fewer frames in software).
+    const phones = [];
+    for (const [name, width, height] of [['landscape', 844, 390], ['portrait', 390, 844]]) {
+      await page.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 3, mobile: true });
+      const pixels = await page.waitFor(`(() => { const c = document.getElementById('canvas');
+        return c.width === ${width * 2} && c.height === ${height * 2} && [c.width, c.height]; })()`,
+                                        STEP_SECONDS, `the ${name} phone's canvas at twice its size`);
+      await reachScene(page, 'menu', 10);
+      await page.screenshot(join(OUT, `menu-phone-${name}.png`));
+      phones.push({ name, css: [width, height], pixels });
+    }
     await page.send('Emulation.setDeviceMetricsOverride', { width: 1136, height: 640, deviceScaleFactor: 1, mobile: false });
     await page.waitFor(`document.getElementById('canvas').width === 1136`, STEP_SECONDS, 'the canvas back at 1136');
     await reachScene(page, 'menu', 10);
-    step('the canvas follows the window', { canvas });
+    step('the canvas follows the window, at most twice its size in pixels', { canvas, phones });
 
     // A coin pack from the sandbox store, which answers a payment a moment later. A new player's
     // menu is held by the tutorial's first lesson (only the fight button answers) until the first
@@ -149,12 +168,24 @@ async function main() {
     await page.screenshot(join(OUT, 'battle.png'));
     step('the fight button starts a battle', { stage: battle.stage, lesson: battle.lesson });
 
-    // The page losing the focus pauses the battle, as a phone's window does.
-    await page.evaluate(`window.dispatchEvent(new FocusEvent('blur'))`);
+    // A tab switch: the page is really hidden and runs no frame; its sound stops at once and
+    // the battle is paused behind its dialog before the player is back, as a phone's is.
+    await browser.hide(page);
+    await page.waitFor(`document.visibilityState === 'hidden'`, STEP_SECONDS, 'the page hidden behind another tab');
+    const hidden = await page.waitFor(`(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], []));
+      return ${audioState} === 'suspended' && s.paused && s; })()`, 10, 'the sound off and the battle paused while hidden');
+    // A frame already asked for may still come; after that none.
+    await new Promise((r) => setTimeout(r, 300));
+    const framesHidden = (await state(page)).frames;
+    await new Promise((r) => setTimeout(r, 700));
+    if ((await state(page)).frames !== framesHidden) throw new Error('a hidden page went on drawing frames');
+    await browser.show(page);
+    await page.waitFor(`document.visibilityState === 'visible'`, STEP_SECONDS, 'the page shown again');
     await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], ['ButtonResume'])`, STEP_SECONDS,
-                       'the pause dialog after the focus went');
+                       'the pause dialog after the tab came back');
+    await page.waitFor(`${audioState} === 'running'`, 10, 'the sound back with the page');
     await page.screenshot(join(OUT, 'battle-paused.png'));
-    step('a lost focus pauses the battle');
+    step('a hidden tab is silent at once and pauses the battle', { framesHidden });
 
     // The title's music and the menu's and battle's sounds went through the browser's decoder.
     const sounds = await page.evaluate(`({ decoded: Module.gravokSoundsDecoded || 0, failed: Module.gravokSoundsFailed || 0 })`);
@@ -176,12 +207,25 @@ async function main() {
     if (again.music !== 0) throw new Error('after the reload the music is on again');
     step('the profile is still there after a reload', { coin: again.coin, music: again.music });
 
+    // The title's music, switched on again, comes back after a tab switch.
+    await tapWidget(page, 'ButtonMusic');
+    await page.waitFor(`(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], []));
+      return s.music === 1 && s.playing === 1 && ${audioState} === 'running'; })()`, STEP_SECONDS, 'the title music on');
+    await browser.hide(page);
+    await page.waitFor(`document.visibilityState === 'hidden' && ${audioState} === 'suspended'`, 10, 'the title silent while hidden');
+    await browser.show(page);
+    await page.waitFor(`(() => { const s = JSON.parse(Module.ccall('gravok_test_state', 'string', [], []));
+      return s.playing === 1 && ${audioState} === 'running'; })()`, STEP_SECONDS, 'the title music back after the tab switch');
+    step('the title music comes back after a tab switch');
+
     if (page.errors.length) throw new Error(`the console showed errors:\n  ${page.errors.join('\n  ')}`);
     step('no error in the console');
 
     // On a slow line the bar fills while the pack arrives, never going back, then gives way.
     const slow = await browser.newPage();
     await slow.send('Network.enable');
+    // As a first visit: the first page's visit left the files in the browser's cache.
+    await slow.send('Network.setCacheDisabled', { cacheDisabled: true });
     await slow.send('Network.emulateNetworkConditions',
                     { offline: false, latency: 20, downloadThroughput: 4 * 1048576, uploadThroughput: 1048576 });
     await slow.goto(url);
