@@ -9,6 +9,10 @@
 
 #include "engine/app/Engine.h"
 #include "engine/base/Log.h"
+#include "engine/storage/StoreFiles.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -54,6 +58,38 @@ Files& Files::getInstance() { return Engine::get().service<Files>(); }
 
 std::optional<std::vector<uint8_t>> Files::readFile(const std::string& path) {
     return readWhole<std::vector<uint8_t>>(path);
+}
+
+bool Files::readOutsideFile(const std::string& path, size_t maxBytes, Links links, std::vector<uint8_t>& out,
+                            std::string& error) {
+    out.clear();
+    StoreFiles& files = StoreFiles::posix();
+    const int fd = StoreFiles::openOutsideForReading(path, links == Links::Follow);
+    if (fd < 0) {
+        error = fd == -ELOOP && links == Links::Refuse ? "a symbolic link (not followed)" : std::strerror(-fd);
+        return false;
+    }
+    auto fail = [&](std::string why) {
+        files.close(fd);
+        out.clear();
+        error = std::move(why);
+        return false;
+    };
+    StoreFiles::Status status;
+    if (const int result = files.status(fd, status); result < 0) return fail(std::strerror(-result));
+    if (!status.regular) return fail("not a regular file");
+    if (status.size > maxBytes) return fail("larger than " + std::to_string(maxBytes) + " bytes");
+    out.resize(static_cast<size_t>(status.size));
+    size_t done = 0;
+    while (done < out.size()) {
+        const int64_t n = files.read(fd, out.data() + done, out.size() - done);
+        if (n < 0) return fail(std::strerror(static_cast<int>(-n)));
+        if (n == 0) break; // it shrank while we read: what is there is what it holds now
+        done += static_cast<size_t>(n);
+    }
+    out.resize(done);
+    files.close(fd);
+    return true;
 }
 
 std::string Files::withSlash(std::string path) {

@@ -45,6 +45,15 @@ public:
     // library opens it); nothing when it cannot be read.
     static std::optional<std::vector<uint8_t>> readFile(const std::string& path);
 
+    // A file from outside the game at a full path (a recording, an old crash dump), read whole
+    // only when it is a regular file of at most `maxBytes`: it never blocks on a FIFO or a
+    // device, never fills memory from /dev/zero, and with Links::Refuse a symbolic link at
+    // `path` is refused rather than followed. False with a few words in `error` ("not a regular
+    // file", "larger than N bytes", the system's reason) otherwise.
+    enum class Links { Follow, Refuse };
+    static bool readOutsideFile(const std::string& path, size_t maxBytes, Links links, std::vector<uint8_t>& out,
+                                std::string& error);
+
 private:
     static std::string withSlash(std::string path);
 

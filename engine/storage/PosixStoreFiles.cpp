@@ -66,6 +66,15 @@ public:
 
 } // namespace
 
+int StoreFiles::openOutsideForReading(const std::string& path, bool followLinks) {
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+    return retried([&] { return ::open(path.c_str(), flags); });
+}
+
+int StoreFiles::createNewFile(const std::string& path) {
+    return retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
+}
+
 StoreFiles& StoreFiles::posix() {
     static PosixStoreFiles files;
     return files;

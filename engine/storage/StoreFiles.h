@@ -40,6 +40,15 @@ public:
 
     // The real calls (engine/storage/PosixStoreFiles.cpp); one stateless instance per process.
     static StoreFiles& posix();
+
+    // Two real calls for files that come from outside the store (a recording, an old crash
+    // dump), with the same answers as above; the rest of the work goes through posix().
+    // Opens without ever blocking (a FIFO or a device answers at once rather than waiting for a
+    // writer), and, with `followLinks` false, fails with -ELOOP when `path` is a symbolic link.
+    static int openOutsideForReading(const std::string& path, bool followLinks);
+    // A new file for writing, permissions 0600; fails with -EEXIST when anything, a dangling
+    // link included, is at `path`, so it can never write through a link.
+    static int createNewFile(const std::string& path);
 };
 
 } // namespace engine

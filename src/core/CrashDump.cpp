@@ -6,12 +6,17 @@
 #include "core/JniUtil.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
+#include "engine/storage/StoreFiles.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 #include <zlib.h>
 
 const std::string CrashDump::CRASH_DUMP_EXT = ".dmp";
-const std::string CrashDump::CRASH_DUMP_ZIP_EXT = ".zip";
+const std::string CrashDump::CRASH_DUMP_ZIP_EXT = ".gz";
+const std::string CrashDump::CRASH_DUMP_OLD_ZIP_EXT = ".zip";
 std::vector<std::string> CrashDump::s_CrashDumpFileNames;
 std::vector<std::string> CrashDump::s_ZipedCrashDumpFileNames;
 
@@ -30,11 +35,22 @@ bool endsWith(const std::string& name, const std::string& suffix) {
            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Writes `bytes` as one gzip stream; true only when every byte went out and the file closed
-// cleanly, because only then may the original dump be deleted.
+// Writes `bytes` as one gzip stream at `path`; true only when every byte went out, the file
+// closed cleanly and took its name, because only then may the original dump be deleted. It is
+// written under a temporary name made new (never through a link someone left there) and renamed
+// into place, so a start killed halfway never leaves a cut archive to be announced.
 bool writeGzip(const std::string& path, const std::vector<uint8_t>& bytes) {
-    gzFile out = gzopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
+    engine::StoreFiles& files = engine::StoreFiles::posix();
+    const std::string temporary = path + ".tmp";
+    files.remove(temporary); // a leftover of a start killed halfway (a link there goes, not its target)
+    const int fd = engine::StoreFiles::createNewFile(temporary);
+    if (fd < 0) return false;
+    gzFile out = gzdopen(fd, "wb");
+    if (out == nullptr) {
+        files.close(fd);
+        files.remove(temporary);
+        return false;
+    }
     bool ok = true;
     size_t written = 0;
     while (ok && written < bytes.size()) {
@@ -43,7 +59,16 @@ bool writeGzip(const std::string& path, const std::vector<uint8_t>& bytes) {
         written += chunk;
     }
     ok = (gzclose(out) == Z_OK) && ok;
+    ok = ok && files.rename(temporary, path) == 0;
+    if (!ok) files.remove(temporary);
     return ok;
+}
+
+// Only a regular file counts, seen without following a link: a link named like a dump may point
+// anywhere, and the host would send whatever it points to.
+bool isRegularFile(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error));
 }
 
 } // namespace
@@ -97,25 +122,29 @@ void CrashDump::resetStatics() {
 
 void CrashDump::CheckCrashDump(const std::string& directory) {
     for (const std::string& name : engine::Files::getInstance().listDirectory(directory)) {
-        // Only the suffix of a regular file counts: "notes.dmp.txt" and a folder are not dumps.
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(directory + name, error)) continue;
-        if (endsWith(name, CRASH_DUMP_EXT))
-            s_CrashDumpFileNames.push_back(directory + name);
-        else if (endsWith(name, CRASH_DUMP_ZIP_EXT))
-            s_ZipedCrashDumpFileNames.push_back(directory + name);
+        // Only the suffix counts: "notes.dmp.txt" is no dump, nor is a folder or a link.
+        const bool dump = endsWith(name, CRASH_DUMP_EXT);
+        const bool zipped = endsWith(name, CRASH_DUMP_ZIP_EXT) || endsWith(name, CRASH_DUMP_OLD_ZIP_EXT);
+        if (!dump && !zipped) continue;
+        if (!isRegularFile(directory + name)) {
+            engine::logWarning("crash dumps: " + directory + name + " is not a regular file; left alone");
+            continue;
+        }
+        (dump ? s_CrashDumpFileNames : s_ZipedCrashDumpFileNames).push_back(directory + name);
     }
 }
 
 void CrashDump::ZipCrashDump() {
     for (const std::string& dump : s_CrashDumpFileNames) {
         const std::string zipped = dump.substr(0, dump.size() - CRASH_DUMP_EXT.size()) + CRASH_DUMP_ZIP_EXT;
-        auto bytes = engine::Files::getInstance().getDataFromFile(dump);
-        if (!bytes || !writeGzip(zipped, *bytes)) {
-            // Keep the dump for the next start and drop the partial archive, if any.
+        std::vector<uint8_t> bytes;
+        std::string why;
+        if (!engine::Files::readOutsideFile(dump, MAX_DUMP_BYTES, engine::Files::Links::Refuse, bytes, why)) {
+            engine::logWarning("crash dump " + dump + " is not read (" + why + "); it is left as it is");
+            continue;
+        }
+        if (!writeGzip(zipped, bytes)) {
             engine::logWarning("could not compress crash dump " + dump + "; it is kept for the next start");
-            std::error_code ignored;
-            if (!std::filesystem::is_directory(zipped, ignored)) std::filesystem::remove(zipped, ignored);
             continue;
         }
         std::error_code error;

@@ -1,15 +1,21 @@
 // Crash reports: installs capture, compresses the dumps of earlier runs and announces them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 class CrashDump {
 public:
-    static const std::string CRASH_DUMP_EXT;      // ".dmp"
-    static const std::string CRASH_DUMP_ZIP_EXT;  // ".zip" (a single gzip stream, not a ZIP archive)
+    static const std::string CRASH_DUMP_EXT;          // ".dmp"
+    static const std::string CRASH_DUMP_ZIP_EXT;      // ".gz": a single gzip stream
+    // What earlier versions named their gzip streams; still found and announced, never renamed.
+    static const std::string CRASH_DUMP_OLD_ZIP_EXT;  // ".zip"
+    // An old dump larger than this is left where it is, unread (ours are a few megabytes).
+    static constexpr size_t MAX_DUMP_BYTES = 64u << 20;
 
-    // Full paths of the dumps found at start, uncompressed and compressed.
+    // Full paths of the dumps found at start, uncompressed and compressed (".gz" and ".zip"):
+    // what JniUtil::sendDumpFiles() announces, so what the host looks for in the folder.
     static std::vector<std::string> s_CrashDumpFileNames;
     static std::vector<std::string> s_ZipedCrashDumpFileNames;
 

@@ -61,6 +61,8 @@ public:
     static constexpr int VIEW_GONE = 8;
 
     // --- Calls into the host (main thread). Each is a silent no-op without a host. ---
+    // The host sends the compressed dumps it finds in the writable folder: the files ending in
+    // ".gz", and in ".zip" from earlier versions (CrashDump::s_ZipedCrashDumpFileNames).
     static void sendDumpFiles();
     static void flurryLogEvent(const std::string& event, const std::string& key, const std::string& value);
     static void rate();

@@ -70,35 +70,66 @@ TEST_F(CrashDumpStartup, OldDumpBecomesAGzipOfTheSameBytesAndIsAnnouncedOnce) {
     writeFile(m_dir / "notes.dmp.txt", "not a dump"); // only the suffix counts
     startUp();
     EXPECT_FALSE(fs::exists(m_dir / "a1b2.dmp"));
-    ASSERT_TRUE(fs::exists(m_dir / "a1b2.zip"));
-    const auto restored = gunzip((m_dir / "a1b2.zip").string());
+    ASSERT_TRUE(fs::exists(m_dir / "a1b2.gz"));
+    EXPECT_FALSE(fs::exists(m_dir / "a1b2.gz.tmp"));
+    const auto restored = gunzip((m_dir / "a1b2.gz").string());
     EXPECT_EQ(std::string(restored.begin(), restored.end()), bytes);
     EXPECT_TRUE(fs::exists(m_dir / "notes.dmp.txt"));
-    EXPECT_EQ(CrashDump::s_ZipedCrashDumpFileNames, std::vector<std::string>{dir() + "a1b2.zip"});
+    EXPECT_EQ(CrashDump::s_ZipedCrashDumpFileNames, std::vector<std::string>{dir() + "a1b2.gz"});
     EXPECT_EQ(sendCalls(), 1u);
 }
 
 TEST_F(CrashDumpStartup, OnlyOldArchivesAreAnnouncedWithoutCompressing) {
+    // ".zip" is what earlier versions called their gzip streams: still there, still sent.
     writeFile(m_dir / "old.zip", "gz");
-    writeFile(m_dir / "older.zip", "gz");
+    writeFile(m_dir / "newer.gz", "gz");
     startUp();
     EXPECT_TRUE(CrashDump::s_CrashDumpFileNames.empty());
-    EXPECT_EQ(CrashDump::s_ZipedCrashDumpFileNames.size(), 2u);
+    EXPECT_EQ(CrashDump::s_ZipedCrashDumpFileNames,
+              (std::vector<std::string>{dir() + "newer.gz", dir() + "old.zip"}));
+    EXPECT_TRUE(fs::exists(m_dir / "old.zip"));
     EXPECT_EQ(sendCalls(), 1u);
+}
+
+// A dump is read without following links and only up to a size: a link named like a dump could
+// make the host send any file the game can read, and a huge one would take all the memory.
+TEST_F(CrashDumpStartup, LinksAndOversizedDumpsAreLeftAloneUnread) {
+    const fs::path secret = m_dir / "secret.txt";
+    writeFile(secret, "not for upload");
+    fs::create_symlink(secret, m_dir / "linked.dmp");
+    fs::create_symlink(secret, m_dir / "linked.gz");
+    writeFile(m_dir / "huge.dmp", "MDMP");
+    fs::resize_file(m_dir / "huge.dmp", CrashDump::MAX_DUMP_BYTES + 1); // sparse: no disk taken
+    // A link where the archive's temporary file goes is replaced, never written through.
+    writeFile(m_dir / "real.dmp", "MDMP-real");
+    fs::create_symlink(secret, m_dir / "real.gz.tmp");
+
+    startUp();
+    EXPECT_TRUE(fs::is_symlink(m_dir / "linked.dmp"));
+    EXPECT_FALSE(fs::exists(m_dir / "linked.gz.tmp"));
+    EXPECT_TRUE(fs::exists(m_dir / "huge.dmp"));
+    EXPECT_FALSE(fs::exists(m_dir / "huge.gz"));
+    const auto kept = crashtest::readFile(secret.string());
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "not for upload");
+    EXPECT_EQ(CrashDump::s_ZipedCrashDumpFileNames, std::vector<std::string>{dir() + "real.gz"});
+    EXPECT_EQ(gunzip((m_dir / "real.gz").string()).size(), std::string("MDMP-real").size());
+    EXPECT_EQ(m_game->warningsWith("not a regular file"), 2u);
+    EXPECT_EQ(m_game->warningsWith("larger than"), 1u);
 }
 
 TEST_F(CrashDumpStartup, DumpThatCannotBeCompressedStaysAndIsRetriedNextStart) {
     writeFile(m_dir / "stuck.dmp", "MDMP-bytes");
-    fs::create_directories(m_dir / "stuck.zip"); // the archive's path is taken by a folder
+    fs::create_directories(m_dir / "stuck.gz"); // the archive's path is taken by a folder
     startUp();
     EXPECT_TRUE(fs::exists(m_dir / "stuck.dmp"));
-    EXPECT_TRUE(fs::is_directory(m_dir / "stuck.zip"));
+    EXPECT_TRUE(fs::is_directory(m_dir / "stuck.gz"));
+    EXPECT_FALSE(fs::exists(m_dir / "stuck.gz.tmp"));
     EXPECT_EQ(sendCalls(), 0u);
 
-    fs::remove(m_dir / "stuck.zip");
+    fs::remove(m_dir / "stuck.gz");
     startUp();
     EXPECT_FALSE(fs::exists(m_dir / "stuck.dmp"));
-    EXPECT_EQ(gunzip((m_dir / "stuck.zip").string()).size(), std::string("MDMP-bytes").size());
+    EXPECT_EQ(gunzip((m_dir / "stuck.gz").string()).size(), std::string("MDMP-bytes").size());
     EXPECT_EQ(sendCalls(), 1u);
 }
 
