@@ -110,7 +110,12 @@ bool GlRenderDevice::init(ProcLoader loader, std::string& error) {
     if (stencilBits < MAX_MASK_LEVELS)
         logWarning("opengl: the framebuffer has " + std::to_string(stencilBits) +
                    " stencil bits; masks deeper than that draw unmasked");
+    if (!createObjects(error)) return false;
+    m_ready = true;
+    return true;
+}
 
+bool GlRenderDevice::createObjects(std::string& error) {
     if (!buildProgram(m_drawProgram, DRAW_BODY, error) || !buildProgram(m_maskProgram, MASK_BODY, error)) return false;
 
     m_gl.GenBuffers(1, &m_vertexBuffer);
@@ -128,8 +133,48 @@ bool GlRenderDevice::init(ProcLoader loader, std::string& error) {
         error = "OpenGL error " + std::to_string(err) + " while setting up the renderer";
         return false;
     }
-    m_ready = true;
+    m_currentProgram = nullptr;
+    m_blendKnown = false;
     return true;
+}
+
+void GlRenderDevice::contextLost() {
+    if (m_lost) return;
+    // The names died with the context: nothing may be deleted or bound under them any more.
+    m_lost = true;
+    m_ready = false;
+    for (auto& [handle, info] : m_textures) info.id = 0;
+    m_drawProgram = {};
+    m_maskProgram = {};
+    m_vertexBuffer = m_indexBuffer = m_whiteTexture = m_boundTexture = 0;
+    m_currentProgram = nullptr;
+}
+
+bool GlRenderDevice::restore(ProcLoader loader, std::string& error) {
+    if (!m_lost) return m_ready;
+    if (!m_gl.load(loader, nullptr) || !createObjects(error)) {
+        if (error.empty()) error = "the restored OpenGL context lacks an entry point";
+        return false;
+    }
+    m_lost = false;
+    m_ready = true;
+    size_t blank = 0;
+    for (auto& [handle, info] : m_textures) {
+        if (info.kept.empty()) {
+            ++blank;
+            continue;
+        }
+        info.id = upload(info);
+        info.nearest = false;
+    }
+    if (blank) logWarning("opengl: " + std::to_string(blank) + " texture(s) made before the context was lost stay blank");
+    return true;
+}
+
+size_t GlRenderDevice::keptImageBytes() const {
+    size_t bytes = 0;
+    for (const auto& [handle, info] : m_textures) bytes += info.kept.size();
+    return bytes;
 }
 
 bool GlRenderDevice::buildProgram(Program& program, const char* fragmentBody, std::string& error) {
@@ -190,8 +235,13 @@ bool GlRenderDevice::buildProgram(Program& program, const char* fragmentBody, st
 }
 
 void GlRenderDevice::shutdown() {
-    if (!m_ready) return;
+    if (!m_ready) {
+        m_textures.clear();
+        return;
+    }
     m_ready = false;
+    for (const auto& [handle, info] : m_textures)
+        if (info.id) m_gl.DeleteTextures(1, &info.id);
     m_textures.clear();
     m_gl.DeleteBuffers(1, &m_vertexBuffer);
     m_gl.DeleteBuffers(1, &m_indexBuffer);
@@ -201,7 +251,7 @@ void GlRenderDevice::shutdown() {
 }
 
 TextureHandle GlRenderDevice::createTexture(const Image& image) {
-    if (!m_ready || !image.valid() || !image.hasPixels()) return 0;
+    if ((!m_ready && !(m_lost && m_keepImages)) || !image.valid() || !image.hasPixels()) return 0;
     // Premultiplied on upload so that linear filtering never bleeds dark fringes into edges.
     // Desktop drivers keep BGRA textures in their native order, which software rasterisers
     // sample on a much faster path; GLES 2 only promises RGBA.
@@ -214,6 +264,21 @@ TextureHandle GlRenderDevice::createTexture(const Image& image) {
         pixels[i + blue] = static_cast<uint8_t>((image.rgba[i + 2] * a + 127) / 255);
         pixels[i + 3] = static_cast<uint8_t>(a);
     }
+    TextureInfo info;
+    info.width = image.width;
+    info.height = image.height;
+    info.kept = std::move(pixels);
+    if (!m_lost) {
+        info.id = upload(info);
+        if (!info.id) return 0;
+    }
+    if (!m_keepImages) info.kept = {};
+    const TextureHandle handle = m_nextHandle++;
+    m_textures.emplace(handle, std::move(info));
+    return handle;
+}
+
+GLuint GlRenderDevice::upload(const TextureInfo& info) {
     GLuint id = 0;
     m_gl.GenTextures(1, &id);
     m_gl.BindTexture(GL_TEXTURE_2D, id);
@@ -223,12 +288,10 @@ TextureHandle GlRenderDevice::createTexture(const Image& image) {
     m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     m_gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     m_gl.PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    m_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width, image.height, 0, m_bgraUpload ? GL_BGRA : GL_RGBA,
-                    GL_UNSIGNED_BYTE, pixels.data());
-    if (GLenum err = m_gl.GetError(); err == GL_NO_ERROR) {
-        m_textures[id] = {image.width, image.height, false};
-    } else {
-        logWarning("opengl: texture upload of " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+    m_gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, info.width, info.height, 0, m_bgraUpload ? GL_BGRA : GL_RGBA,
+                    GL_UNSIGNED_BYTE, info.kept.data());
+    if (GLenum err = m_gl.GetError(); err != GL_NO_ERROR) {
+        logWarning("opengl: texture upload of " + std::to_string(info.width) + "x" + std::to_string(info.height) +
                    " failed with error " + std::to_string(err));
         m_gl.DeleteTextures(1, &id);
         m_boundTexture = 0;
@@ -238,10 +301,12 @@ TextureHandle GlRenderDevice::createTexture(const Image& image) {
 }
 
 void GlRenderDevice::destroyTexture(TextureHandle handle) {
-    if (!m_ready || handle == 0 || handle == m_whiteTexture) return;
-    const GLuint id = handle;
+    const auto found = m_textures.find(handle);
+    if (found == m_textures.end()) return;
+    const GLuint id = found->second.id;
+    m_textures.erase(found);
+    if (!m_ready || id == 0) return;
     if (m_boundTexture == id) m_boundTexture = 0;
-    m_textures.erase(id);
     m_gl.DeleteTextures(1, &id);
 }
 
@@ -310,12 +375,17 @@ void GlRenderDevice::applyBlend(BlendFunc blend) {
 
 void GlRenderDevice::draw(const DrawBatch& batch) {
     if (!m_ready || batch.vertexCount == 0 || batch.indexCount == 0 || !batch.vertices || !batch.indices) return;
-    const GLuint texture = batch.texture ? batch.texture : m_whiteTexture;
+    TextureInfo* info = nullptr;
+    if (batch.texture) {
+        const auto found = m_textures.find(batch.texture);
+        if (found != m_textures.end() && found->second.id) info = &found->second;
+    }
+    const GLuint texture = info ? info->id : m_whiteTexture;
     if (texture != m_boundTexture) {
         m_gl.BindTexture(GL_TEXTURE_2D, texture);
         m_boundTexture = texture;
     }
-    applyFilter(texture, batch);
+    if (info) applyFilter(info, batch);
     applyBlend(batch.blend);
     m_gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertexCount * sizeof(Vertex)), batch.vertices,
                     GL_STREAM_DRAW);
@@ -351,13 +421,11 @@ bool GlRenderDevice::mapsPixelsOntoTexelCentres(const DrawBatch& batch, int text
     return true;
 }
 
-void GlRenderDevice::applyFilter(GLuint texture, const DrawBatch& batch) {
+void GlRenderDevice::applyFilter(TextureInfo* texture, const DrawBatch& batch) {
     // Unscaled, unrotated geometry at whole-texel offsets samples every texel at its centre,
     // where linear filtering returns the texel itself: nearest gives the same pixels for a
     // fraction of the work on software rasterisers. Anything else keeps linear filtering.
-    const auto found = m_textures.find(texture);
-    if (found == m_textures.end()) return;
-    TextureInfo& info = found->second;
+    TextureInfo& info = *texture;
     const bool nearest = mapsPixelsOntoTexelCentres(batch, info.width, info.height);
     if (nearest == info.nearest) return;
     const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;

@@ -25,6 +25,20 @@ public:
     // Releases the GL objects while the context is still current.
     void shutdown();
 
+    // A context can be lost (a browser's GPU process restarts, a phone's driver resets), and
+    // every GL object with it. With kept images on, the device holds a copy of each texture's
+    // pixels (as much memory again as the textures) so that restore() can build them all anew;
+    // without it, textures made before a loss stay blank afterwards.
+    void setKeepImagesForRestore(bool keep) { m_keepImages = keep; }
+    // The context and all its objects are gone: nothing is drawn until restore(). Textures made
+    // meanwhile get their handles and are uploaded by restore() (when images are kept).
+    void contextLost();
+    // With a new context current: the programs, buffers and every kept texture again, under the
+    // handles the engine already holds. False with `error` set when the context cannot be used.
+    bool restore(ProcLoader loader, std::string& error);
+    bool isContextLost() const { return m_lost; }
+    size_t keptImageBytes() const;
+
     const char* name() const override { return "opengl"; }
     TextureHandle createTexture(const Image& image) override;
     void destroyTexture(TextureHandle handle) override;
@@ -56,13 +70,18 @@ private:
     // Whether every triangle of the batch maps window pixels onto texels one to one (moved by
     // whole texels, possibly mirrored): each pixel centre then lands on a texel centre.
     bool mapsPixelsOntoTexelCentres(const DrawBatch& batch, int textureWidth, int textureHeight) const;
-    void applyFilter(GLuint texture, const DrawBatch& batch);
 
     struct TextureInfo {
+        GLuint id = 0;  // 0 while the context is lost
         int width = 0;
         int height = 0;
         bool nearest = false;  // the filter currently set on it
+        std::vector<uint8_t> kept;  // the uploaded (premultiplied) pixels, when images are kept
     };
+    // The GL objects of the context: made by init() and restore().
+    bool createObjects(std::string& error);
+    GLuint upload(const TextureInfo& info);
+    void applyFilter(TextureInfo* texture, const DrawBatch& batch);
 
     GlFunctions m_gl;
     bool m_ready = false;
@@ -75,7 +94,11 @@ private:
     GLuint m_indexBuffer = 0;
     GLuint m_whiteTexture = 0;
     GLuint m_boundTexture = 0;
-    std::unordered_map<GLuint, TextureInfo> m_textures;
+    // The engine's handles are the device's own, not GL's names, so they outlive a lost context.
+    std::unordered_map<TextureHandle, TextureInfo> m_textures;
+    TextureHandle m_nextHandle = 1;
+    bool m_keepImages = false;
+    bool m_lost = false;
     BlendFunc m_blend;
     bool m_blendKnown = false;
 

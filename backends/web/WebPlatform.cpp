@@ -79,6 +79,16 @@ EM_BOOL onVisibilityEvent(int, const EmscriptenVisibilityChangeEvent* e, void* u
     return EM_FALSE;
 }
 
+EM_BOOL onContextLostEvent(int, const void*, void* user) {
+    self(user).onContextLost();
+    return EM_TRUE;  // the page's default would give the context up for good
+}
+
+EM_BOOL onContextRestoredEvent(int, const void*, void* user) {
+    self(user).onContextRestored();
+    return EM_TRUE;
+}
+
 const char* onBeforeUnload(int, const void*, void* user) {
     // A reload or a closed tab: what the store holds is committed now, and kept where the next
     // start finds it even if the write-back is cut off.
@@ -125,6 +135,8 @@ bool WebPlatform::open(std::string& error) {
     }
     emscripten_webgl_make_context_current(m_context);
     fitCanvas();
+    // A lost context takes every texture with it; the kept copies bring them back.
+    m_device.setKeepImagesForRestore(true);
     if (!m_device.init(&emscripten_webgl1_get_proc_address, error)) {
         emscripten_webgl_destroy_context(m_context);
         m_context = 0;
@@ -161,7 +173,28 @@ bool WebPlatform::open(std::string& error) {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onFocusEvent);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, onVisibilityEvent);
     emscripten_set_beforeunload_callback(this, onBeforeUnload);
+    emscripten_set_webglcontextlost_callback(canvas, this, EM_TRUE, onContextLostEvent);
+    emscripten_set_webglcontextrestored_callback(canvas, this, EM_TRUE, onContextRestoredEvent);
     return true;
+}
+
+uint64_t WebPlatform::framesStepped() const { return m_director ? m_director->getFrameCount() : 0; }
+
+void WebPlatform::onContextLost() {
+    // The game goes on; only the drawing waits for the context to come back.
+    logWarning("the page lost its WebGL context; the picture comes back when the browser restores it");
+    m_device.contextLost();
+}
+
+void WebPlatform::onContextRestored() {
+    emscripten_webgl_make_context_current(m_context);
+    std::string error;
+    if (!m_device.restore(&emscripten_webgl1_get_proc_address, error)) {
+        logError("the restored WebGL context cannot be used: " + error);
+        return;
+    }
+    logInfo("WebGL context restored: " + std::to_string(m_device.keptImageBytes() / 1024) + " KiB of textures uploaded again");
+    ++m_contextRestores;
 }
 
 bool WebPlatform::run(AppDelegate& app) {
@@ -201,7 +234,7 @@ bool WebPlatform::frame(double timeMs) {
         m_stepClock.advance(static_cast<float>(FixedStep::STEP));
         m_director->step(static_cast<float>(FixedStep::STEP));
     }
-    draw();
+    if (!m_device.isContextLost()) draw();
     if (m_storeFiles.takeCommitted()) gravok_storage_sync();
     return !m_director->hasEnded();
 }

@@ -60,6 +60,10 @@ public:
     // failed.
     bool run(AppDelegate& app);
     uint64_t framesDrawn() const { return m_framesDrawn; }
+    // Engine steps run so far (they go on while the context is lost), and the contexts restored.
+    uint64_t framesStepped() const;
+    bool isContextLost() const { return m_device.isContextLost(); }
+    int contextRestores() const { return m_contextRestores; }
 
     // Design units (y up) to CSS pixels of the page (y down): where a test taps.
     Vec2 designToPage(Vec2 design) const;
@@ -74,6 +78,8 @@ public:
     bool onKey(bool down, bool repeat, const char* code);
     void onFocus(bool gained);
     void onVisibility(bool hidden);
+    void onContextLost();
+    void onContextRestored();
 
 private:
     // Keeps the canvas's pixels at its CSS size times the device pixel ratio.
@@ -116,6 +122,7 @@ private:
     // than twice the pixels of a 2x one to fill in every frame.
     static constexpr double MAX_PIXEL_RATIO = 2.0;
     uint64_t m_framesDrawn = 0;
+    int m_contextRestores = 0;
     // The mouse's left button is one finger, touch id MOUSE_TOUCH_ID; each finger on a touch
     // screen is its own touch, with the lowest free id from 1 while it is down.
     static constexpr int MOUSE_TOUCH_ID = 0;

@@ -7,6 +7,8 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { Browser } from './Browser.mjs';
+import { blackBands, litShare, readPng } from './Png.mjs';
+import { RETURNING_PLAYER, seedScript } from './Profile.mjs';
 import { servePage } from './serve.mjs';
 
 function option(name, fallback) {
@@ -44,6 +46,23 @@ async function tapWidget(page, name) {
   return { x, y };
 }
 
+// A screenshot of what the player sees now, with its black edges measured: a scene at the
+// window's own shape (16:9) must fill it; at other shapes the bands are reported (how a scene
+// fits a screen of another shape is the screens' own work).
+const shots = {};
+async function shot(page, name, { mustFill = false } = {}) {
+  const path = join(OUT, name);
+  await page.screenshot(path);
+  const image = readPng(readFileSync(path));
+  const bands = blackBands(image);
+  const lit = litShare(image);
+  shots[name] = { size: [image.width, image.height], bands, lit: Number(lit.toFixed(3)) };
+  if (lit < 0.2) throw new Error(`${name} is black (${(lit * 100).toFixed(1)} % of it lit)`);
+  if (mustFill && (bands.top || bands.bottom || bands.left || bands.right))
+    throw new Error(`${name} has black bands ${JSON.stringify(bands)}`);
+  return shots[name];
+}
+
 function sizes() {
   const files = ['gravok.wasm', 'gravok.data', 'gravok.js', 'index.html'];
   const out = {};
@@ -65,14 +84,18 @@ async function main() {
   };
   let page;
   try {
+    // A returning player: past the tutorial, on stage 5, so every step runs (the shop as well).
     page = await browser.newPage();
+    await page.send('Page.addScriptToEvaluateOnNewDocument', { source: seedScript() });
     await page.goto(url);
 
     // The title: cold start is the page's own clock from the navigation to the title's first frame.
     const title = await reachScene(page, 'title');
+    if (title.stage !== RETURNING_PLAYER.Stage[1] || title.coin !== RETURNING_PLAYER.Coin[1])
+      throw new Error(`the returning player's profile did not load: ${JSON.stringify(title)}`);
     const coldStartMs = Math.round(await page.evaluate('Module.gravokReadyAt'));
     report.coldStartMs = coldStartMs;
-    await page.screenshot(join(OUT, 'title.png'));
+    await shot(page, 'title.png', { mustFill: true });
     step('the title appears', { coldStartMs, coin: title.coin });
 
     // Fingers on the title's sky, away from its buttons: each finger is its own touch, the lowest
@@ -112,7 +135,7 @@ async function main() {
 
     await tapWidget(page, 'ButtonPlay');
     const menu = await reachScene(page, 'menu');
-    await page.screenshot(join(OUT, 'menu.png'));
+    await shot(page, 'menu.png', { mustFill: true });
     step('a tap on the title reaches the menu', { coin: menu.coin });
 
     // A 4:3 window: the canvas follows it and the menu keeps its proportions.
@@ -121,7 +144,7 @@ async function main() {
       `(() => { const c = document.getElementById('canvas'); return c.width === 960 && c.height === 720 && [c.width, c.height]; })()`,
       STEP_SECONDS, 'the canvas to follow the window');
     await reachScene(page, 'menu', 10);
-    await page.screenshot(join(OUT, 'menu-4x3.png'));
+    await shot(page, 'menu-4x3.png');
     // A phone of pixel ratio 3 held both ways: the canvas is drawn at twice its CSS size, not
     // three times (a third more pixels than that is a third fewer frames in software).
     const phones = [];
@@ -131,13 +154,29 @@ async function main() {
         return c.width === ${width * 2} && c.height === ${height * 2} && [c.width, c.height]; })()`,
                                         STEP_SECONDS, `the ${name} phone's canvas at twice its size`);
       await reachScene(page, 'menu', 10);
-      await page.screenshot(join(OUT, `menu-phone-${name}.png`));
+      await shot(page, `menu-phone-${name}.png`);
       phones.push({ name, css: [width, height], pixels });
     }
     await page.send('Emulation.setDeviceMetricsOverride', { width: 1136, height: 640, deviceScaleFactor: 1, mobile: false });
     await page.waitFor(`document.getElementById('canvas').width === 1136`, STEP_SECONDS, 'the canvas back at 1136');
     await reachScene(page, 'menu', 10);
     step('the canvas follows the window, at most twice its size in pixels', { canvas, phones });
+
+    // The GPU goes away (WEBGL_lose_context does what a GPU reset does): the game runs on, and
+    // when the browser gives the context back every texture is there again.
+    const stateOf = `JSON.parse(Module.ccall('gravok_test_state', 'string', [], []))`;
+    await page.evaluate(`(window.gravokLoseContext = document.getElementById('canvas').getContext('webgl')
+      .getExtension('WEBGL_lose_context')).loseContext(), 1`);
+    const lost = await page.waitFor(`(() => { const s = ${stateOf}; return s.lost === 1 && s; })()`, 10, 'the context lost');
+    await page.waitFor(`${stateOf}.stepped >= ${lost.stepped + 30}`, STEP_SECONDS, 'the game going on without a context');
+    await page.evaluate(`window.gravokLoseContext.restoreContext(), 1`);
+    await page.waitFor(`(() => { const s = ${stateOf}; return s.lost === 0 && s.restores === 1; })()`, STEP_SECONDS,
+                       'the context restored');
+    await reachScene(page, 'menu', 10);
+    const restored = await shot(page, 'menu-restored.png', { mustFill: true });
+    if (restored.lit < shots['menu.png'].lit * 0.9)
+      throw new Error(`after the restore ${restored.lit} of the menu is lit, before ${shots['menu.png'].lit}`);
+    step('a lost WebGL context comes back with every texture', { lit: restored.lit });
 
     // A coin pack from the sandbox store, which answers a payment a moment later. A new player's
     // menu is held by the tutorial's first lesson (only the fight button answers) until the first
@@ -155,7 +194,7 @@ async function main() {
       // The purchase's commit is written back to the browser's storage by itself, soon after.
       await page.waitFor(`!Module.gravokSaving && (Module.gravokSaves || 0) > ${savesBefore}`, STEP_SECONDS,
                          'the profile written to the browser storage');
-      await page.screenshot(join(OUT, 'shop.png'));
+      await shot(page, 'shop.png', { mustFill: true });
       step('a coin pack bought in the shop', { before: menu.coin, after: bought.coin });
       await tapWidget(page, 'FightButton');
     } else {
@@ -165,7 +204,7 @@ async function main() {
       await page.tap(x, y);
     }
     const battle = await reachScene(page, 'battle', 120);
-    await page.screenshot(join(OUT, 'battle.png'));
+    await shot(page, 'battle.png', { mustFill: true });
     step('the fight button starts a battle', { stage: battle.stage, lesson: battle.lesson });
 
     // A tab switch: the page is really hidden and runs no frame; its sound stops at once and
@@ -184,7 +223,8 @@ async function main() {
     await page.waitFor(`Module.ccall('gravok_test_locate', 'string', ['string'], ['ButtonResume'])`, STEP_SECONDS,
                        'the pause dialog after the tab came back');
     await page.waitFor(`${audioState} === 'running'`, 10, 'the sound back with the page');
-    await page.screenshot(join(OUT, 'battle-paused.png'));
+    await reachScene(page, 'battle', 10);
+    await shot(page, 'battle-paused.png', { mustFill: true });
     step('a hidden tab is silent at once and pauses the battle', { framesHidden });
 
     // The title's music and the menu's and battle's sounds went through the browser's decoder.
@@ -199,7 +239,7 @@ async function main() {
     const kept = await state(page);
     await page.reload();
     const again = await reachScene(page, 'title');
-    await page.screenshot(join(OUT, 'title-after-reload.png'));
+    await shot(page, 'title-after-reload.png', { mustFill: true });
     for (const key of ['coin', 'crystal', 'stage', 'music'])
       if (again[key] !== kept[key]) throw new Error(`after the reload the profile's ${key} is ${again[key]}, not ${kept[key]}`);
     if (bought && again.coin !== bought.coin)
@@ -272,6 +312,7 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
+    report.screenshots = shots;
     writeFileSync(join(OUT, 'report.json'), JSON.stringify(report, null, 2) + '\n');
   }
   const total = (k) => Object.values(report.sizes).reduce((sum, s) => sum + s[k], 0);

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include <SDL.h>
+
 #include "backends/sdl/SdlWindow.h"
 
 using namespace engine;
@@ -234,6 +236,48 @@ TEST_F(GlRenderDeviceTest, ImagesWithoutPixelsGiveNoTexture) {
     sizeOnly.height = 16;
     EXPECT_EQ(device().createTexture(sizeOnly), 0u);
     EXPECT_EQ(device().createTexture(Image{}), 0u);
+}
+
+TEST_F(GlRenderDeviceTest, AContextLossKeepsEveryHandleAndRestoreUploadsTheKeptTexturesAgain) {
+    gl::GlRenderDevice& gl = m_window.device();
+    gl.setKeepImagesForRestore(true);
+    const TextureHandle red = texture(1, 1, {255, 0, 0, 255});
+    ASSERT_NE(red, 0u);
+
+    // The context goes: the device draws nothing and forgets every GL name, but a texture made
+    // now still gets its handle (a load finishing during the loss).
+    gl.contextLost();
+    EXPECT_TRUE(gl.isContextLost());
+    const TextureHandle green = texture(1, 1, {0, 255, 0, 255});
+    ASSERT_NE(green, 0u);
+    EXPECT_NE(green, red);
+    EXPECT_EQ(gl.keptImageBytes(), 8u);
+
+    // The context comes back (here the same one, whose old objects are simply never used
+    // again): both textures draw under the handles the engine held all along.
+    std::string error;
+    ASSERT_TRUE(gl.restore(&SDL_GL_GetProcAddress, error)) << error;
+    EXPECT_FALSE(gl.isContextLost());
+    begin();
+    rect(0, 0, SIDE / 2, SIDE, {255, 255, 255, 255}, red);
+    rect(SIDE / 2, 0, SIDE, SIDE, {255, 255, 255, 255}, green);
+    EXPECT_RGB_NEAR(pixel(10, 10), 255, 0, 0);
+    EXPECT_RGB_NEAR(pixel(50, 10), 0, 255, 0);
+    end();
+    device().destroyTexture(red);
+    device().destroyTexture(green);
+    EXPECT_EQ(gl.keptImageBytes(), 0u);
+
+    // Without kept images a texture made before the loss comes back blank: vertex colour only.
+    gl.setKeepImagesForRestore(false);
+    const TextureHandle blue = texture(1, 1, {0, 0, 255, 255});
+    gl.contextLost();
+    ASSERT_TRUE(gl.restore(&SDL_GL_GetProcAddress, error)) << error;
+    begin();
+    rect(0, 0, SIDE, SIDE, {255, 255, 255, 255}, blue);
+    EXPECT_RGB_NEAR(pixel(10, 10), 255, 255, 255);
+    end();
+    device().destroyTexture(blue);
 }
 
 TEST_F(GlRenderDeviceTest, ReadPixelsReturnsRowsTopDown) {
