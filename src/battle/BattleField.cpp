@@ -22,6 +22,7 @@
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "core/Util.h"
+#include "core/StoredValue.h"
 #include "engine/action/Actions.h"
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureCache.h"
@@ -856,10 +857,12 @@ void BattleField::onTouchEnded(const engine::Touch&) {
 void BattleField::reloadJoystickPosition() {
     const engine::Vec2 visible = visibleSize();
     const engine::Size skin = m_ptrJoystick ? m_ptrJoystick->getContentSize() : engine::Size{};
-    const auto& store = engine::KeyValueStore::getInstance();
-    const int x =
-        store.getIntegerForKey(JOYSTICK_POSITION_X, static_cast<int>(0.05f * visible.x + skin.width / 2.f));
-    const int y = store.getIntegerForKey(JOYSTICK_POSITION_Y, static_cast<int>(skin.height / 2.f + 80.f));
+    // A stored base off the screen would leave the player without a stick to find.
+    const int x = StoredValue::readInteger("BattleField", JOYSTICK_POSITION_X,
+                                           static_cast<int>(0.05f * visible.x + skin.width / 2.f), 0,
+                                           static_cast<int>(visible.x));
+    const int y = StoredValue::readInteger("BattleField", JOYSTICK_POSITION_Y,
+                                           static_cast<int>(skin.height / 2.f + 80.f), 0, static_cast<int>(visible.y));
     m_joystickPosition = {static_cast<float>(x), static_cast<float>(y)};
 }
 

@@ -14,6 +14,7 @@
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "core/Util.h"
+#include "core/StoredValue.h"
 #include "engine/action/DelayTime.h"
 #include "engine/action/MoveTo.h"
 #include "engine/action/RemoveSelf.h"
@@ -130,12 +131,12 @@ void Achievement::upgradeAchievementLv() {
 
 void Achievement::Deserialize() {
     if (!isValidType()) return;
-    m_nStatus = store().getIntegerForKey(getAchievementName(), 0);
-    const int stored = store().getIntegerForKey(getAchievementLvName(), NOTHING_CLAIMED);
-    m_nLevel = std::clamp(stored, NOTHING_CLAIMED, LAST_LEVEL);
-    if (m_nLevel != stored)
-        engine::logWarning("Achievement: stored level " + std::to_string(stored) + " of " + getAchievementName() +
-                           " is outside -1..4; read as " + std::to_string(m_nLevel));
+    // Progress counts up from 0; the stage count is a stage, and the skill count counts skills.
+    const int most = m_eAchievementType == StagePass  ? Player::MAX_STAGE
+                     : m_eAchievementType == AllSkill ? ALL_SKILL_COUNT
+                                                      : INT_MAX;
+    m_nStatus = StoredValue::readInteger("Achievement", getAchievementName(), 0, 0, most);
+    m_nLevel = StoredValue::readInteger("Achievement", getAchievementLvName(), NOTHING_CLAIMED, NOTHING_CLAIMED, LAST_LEVEL);
     m_bInProgress = m_eAchievementType == AllSkill ? m_nStatus != ALL_SKILL_COUNT : m_nStatus < goal();
 }
 

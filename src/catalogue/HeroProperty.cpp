@@ -4,6 +4,7 @@
 #include "catalogue/Jewel.h"
 #include "catalogue/Weapon.h"
 #include "core/Player.h"
+#include "core/StoredValue.h"
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -72,10 +73,5 @@ void HeroProperty::upgrade() {
 }
 
 void HeroProperty::Deserialize() {
-    const int stored = engine::KeyValueStore::getInstance().getIntegerForKey(getTag(), 0);
-    m_nLevel = std::clamp(stored, 0, getMaxLv());
-    if (m_nLevel != stored)
-        engine::logWarning(std::string("HeroProperty: stored level ") + std::to_string(stored) + " of " +
-                           getTag() + " is outside 0.." + std::to_string(getMaxLv()) + "; read as " +
-                           std::to_string(m_nLevel));
+    m_nLevel = StoredValue::readInteger("HeroProperty", getTag(), 0, 0, getMaxLv());
 }

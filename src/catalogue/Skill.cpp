@@ -11,6 +11,7 @@
 #include "catalogue/Weapon.h"
 #include "catalogue/WeaponInterface.h"
 #include "core/Player.h"
+#include "core/StoredValue.h"
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -92,12 +93,7 @@ void Skill::upgrade() {
 
 void Skill::Deserialize() {
     if (!isValidType() || m_eSkillType == Throw_Grenade) return;
-    const int stored = engine::KeyValueStore::getInstance().getIntegerForKey(getName(), 0);
-    const int held = std::clamp(stored, 0, getMaxLv());
-    if (held != stored)
-        engine::logWarning(std::string("Skill: stored level ") + std::to_string(stored) + " of " + getName() +
-                           " is outside 0.." + std::to_string(getMaxLv()) + "; read as " + std::to_string(held));
-    m_nLevel = held;
+    m_nLevel = StoredValue::readInteger("Skill", getName(), 0, 0, getMaxLv());
     // Every player starts owning these two.
     if ((m_eSkillType == Strength_Buff || m_eSkillType == Gatling_Gun) && m_nLevel < 1) m_nLevel = 1;
 }

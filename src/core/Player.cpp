@@ -10,6 +10,7 @@
 #include "core/GameStatics.h"
 #include "core/IntLimits.h"
 #include "core/JniUtil.h"
+#include "core/StoredValue.h"
 #include "engine/base/Log.h"
 #include "engine/storage/KeyValueStore.h"
 
@@ -20,6 +21,8 @@
 static const GameStatics::Registration s_statics("Player", &Player::resetStatics);
 
 namespace {
+
+constexpr const char* OWNER = "Player";
 
 engine::KeyValueStore& store() {
     return engine::KeyValueStore::getInstance();
@@ -100,22 +103,26 @@ void Player::Deserialize() {
     m_hp.Deserialize();
     m_mp.Deserialize();
 
-    m_nGrenade = kv.getIntegerForKey(GRENADE, DEFAULT_GRENADE);
-    m_nCoin = kv.getIntegerForKey(COIN, DEFAULT_COIN);
+    // Every stored number is held to the range its rules allow (one warning, nothing written).
+    m_nGrenade = StoredValue::readInteger(OWNER, GRENADE, DEFAULT_GRENADE, 0);
+    m_nCoin = StoredValue::readInteger(OWNER, COIN, DEFAULT_COIN, 0);
     m_nCrystal = kv.getIntegerForKey(CRYSTAL, DEFAULT_CRYSTAL);
     if (m_nCrystal > MAX_TRUSTED_CRYSTAL) {
         engine::logWarning("Player: stored crystals " + std::to_string(m_nCrystal) + " exceed " +
                            std::to_string(MAX_TRUSTED_CRYSTAL) + "; coins and crystals reset to 0");
         changeCurrency(m_nCrystal, -static_cast<int64_t>(m_nCrystal), true);
         changeCurrency(m_nCoin, -static_cast<int64_t>(m_nCoin), true);
+    } else {
+        m_nCrystal = StoredValue::heldToRange(OWNER, CRYSTAL, m_nCrystal, 0, MAX_TRUSTED_CRYSTAL);
     }
 
-    m_nStage = kv.getIntegerForKey(STAGE, DEFAULT_STAGE);
+    m_nStage = StoredValue::readInteger(OWNER, STAGE, DEFAULT_STAGE, 1, MAX_STAGE);
     m_bWeaponNew = kv.getBoolForKey(WEAPON_NEW, false);
     m_nWeaponNewID = kv.getIntegerForKey(WEAPON_NEW_ID, NO_NEW_ID);
     m_bSkillNew = kv.getBoolForKey(SKILL_NEW, false);
     m_nSkillNewID = kv.getIntegerForKey(SKILL_NEW_ID, NO_NEW_ID);
-    m_nTutorialStep = kv.getIntegerForKey(TUTORIAL_STEP, DEFAULT_TUTORIAL_STEP);
+    m_nTutorialStep =
+        StoredValue::readInteger(OWNER, TUTORIAL_STEP, DEFAULT_TUTORIAL_STEP, FIRST_TUTORIAL_STEP, TUTORIAL_DONE_STEP);
     m_bSoundEffect = kv.getBoolForKey(SOUND, true);
     m_bMusicEffect = kv.getBoolForKey(MUSIC, true);
     m_bShowAd = kv.getBoolForKey(SHOW_AD, true);
@@ -123,14 +130,8 @@ void Player::Deserialize() {
     m_nJewelNewID = kv.getIntegerForKey(JEWEL_NEW_ID, NO_NEW_ID);
     for (int product = FIRST_OFFER_PRODUCT; product <= LAST_OFFER_PRODUCT; ++product) {
         const char* key = OFFER_REQUESTS[product - FIRST_OFFER_PRODUCT];
-        int& requests = m_nOfferRequests[product - FIRST_OFFER_PRODUCT];
-        requests = kv.getIntegerForKey(key, 0);
         // A damaged count below zero would swallow the answer to the next real request.
-        if (requests < 0) {
-            engine::logWarning(std::string("Player: stored ") + key + " " + std::to_string(requests) +
-                               " is below zero; read as 0");
-            requests = 0;
-        }
+        m_nOfferRequests[product - FIRST_OFFER_PRODUCT] = StoredValue::readInteger(OWNER, key, 0, 0);
     }
 
     loadCatalogues();

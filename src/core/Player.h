@@ -48,6 +48,12 @@ public:
     static constexpr int NO_NEW_ID = -1;
     // A stored crystal count above this cannot have been earned: both currencies are wiped.
     static constexpr int MAX_TRUSTED_CRYSTAL = 1000000;
+    // The highest stage a stored profile may name: the battle's banner has room for four digits,
+    // and every stage formula stays far from the int limits below it.
+    static constexpr int MAX_STAGE = 9999;
+    // The tutorial's stored step runs from -1 (the first menu lesson) to one past its last step.
+    static constexpr int FIRST_TUTORIAL_STEP = -1;
+    static constexpr int TUTORIAL_DONE_STEP = 47;
 
     // Created on first use, lives until process exit.
     static Player* getInstance();

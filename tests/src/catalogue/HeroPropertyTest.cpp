@@ -156,7 +156,7 @@ TEST_F(HeroPropertyTest, FarOutStoredLevelsAreHeldAtTheEnds) {
     EXPECT_EQ(player().m_hp.getLevel(), 0);
     EXPECT_EQ(player().m_critical.getLevel(), 0);
     EXPECT_EQ(player().m_mp.getLevel(), 40);
-    EXPECT_EQ(warningsWith("HeroProperty: stored level"), 4u);
+    EXPECT_EQ(warningsWith("HeroProperty: stored"), 4u);
     EXPECT_EQ(player().m_hp.getValueByLv(HeroProperty::CURRENT_LEVEL), 100);
     EXPECT_EQ(player().m_mp.getValueByLv(HeroProperty::CURRENT_LEVEL), 300);
     EXPECT_GT(player().m_strength.getValueByLv(HeroProperty::CURRENT_LEVEL), 0);

@@ -108,7 +108,7 @@ TEST_F(JewelTest, AppearWeightsFollowTheStage) {
     const Case cases[] = {
         {1, {945, 55, 12, 1, 0}, 1013},           {10, {900, 100, 30, 6, 1}, 1037},
         {100, {450, 400, 210, 50, 10}, 1120},     {2000000000, {400, 400, 400, 50, 10}, 1260},
-        {-2000000000, {950, 50, 10, 1, 0}, 1011}, // never played: read as stage 0
+        {-2000000000, {945, 55, 12, 1, 0}, 1013}, // a damaged stage reads as stage 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stage);

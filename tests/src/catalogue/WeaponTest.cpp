@@ -245,12 +245,15 @@ TEST_F(WeaponTest, FarOutStagesAndStrengthsCrashNothing) {
         }
         player().m_ptrHero = nullptr;
     }
+    // A stored stage past the last one reads as the last one, so the guns are those of stage 9999.
+    atStage(Player::MAX_STAGE);
+    const int attack = gun(RL + 9).getBaseAttackPower();
+    const int explode = gun(RL + 9).getExplodeDamage();
+    EXPECT_GT(attack, 0);
     atStage(2000000000);
-    EXPECT_EQ(gun(RL + 9).getBaseAttackPower(), INT_MAX);
-    EXPECT_EQ(gun(RL + 9).getAttackPower(), INT_MAX);
-    EXPECT_GT(gun(HG + 9).getBulletDamage(), 1100000000); // (INT_MAX / 2) x 1.1
-    EXPECT_EQ(gun(RL + 9).getExplodeDamage(),
-              static_cast<int>(static_cast<long long>(INT_MAX) * 30 / 100 * 2 / 3));
+    EXPECT_EQ(player().Stage(), Player::MAX_STAGE);
+    EXPECT_EQ(gun(RL + 9).getBaseAttackPower(), attack);
+    EXPECT_EQ(gun(RL + 9).getExplodeDamage(), explode);
 }
 
 TEST_F(WeaponTest, InlayReplacesTheJewelAndIsStored) {

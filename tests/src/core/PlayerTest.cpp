@@ -1,6 +1,8 @@
 #include "core/Player.h"
 
 #include "CoreFixture.h"
+#include "catalogue/Achievement.h"
+#include "catalogue/Skill.h"
 #include "engine/storage/KeyValueStore.h"
 
 #include <climits>
@@ -272,18 +274,74 @@ TEST_F(PlayerTest, ABalanceAtTheIntegerLimitStopsThereInsteadOfWrapping) {
     EXPECT_EQ(player.Coin(), INT_MAX - 1000);
 }
 
-TEST_F(PlayerTest, AStoredGrenadeCountOrStageAtTheIntegerLimitStopsThere) {
+TEST_F(PlayerTest, AStoredGrenadeCountAtTheIntegerLimitStopsThere) {
     store().setIntegerForKey(Player::GRENADE, INT_MAX);
-    store().setIntegerForKey(Player::STAGE, INT_MAX);
     store().flush();
     Player& player = loaded();
     player.updateGrenade(1, true);
-    player.upgradeStage();
     EXPECT_EQ(player.Grenade(), INT_MAX);
-    EXPECT_EQ(player.Stage(), INT_MAX);
     EXPECT_EQ(flushed().getIntegerForKey(Player::GRENADE, -1), INT_MAX);
     player.updateGrenade(-3, true);
     EXPECT_EQ(player.Grenade(), INT_MAX - 3);
+}
+
+// A store with a good checksum is still outside input: every stored number is held to the range
+// its rules allow when it is loaded (a stage of INT_MIN hung the battle, INT_MAX showed
+// "stage 2147483647 -> 2"), with one warning, and the file keeps the value until the player
+// changes it.
+TEST_F(PlayerTest, AStoredNumberOutsideItsRangeReadsAsTheNearestValidOneAndStaysInTheFile) {
+    using Read = std::function<int(Player&)>;
+    const Read stage = [](Player& p) { return p.Stage(); };
+    const Read coins = [](Player& p) { return p.Coin(); };
+    const Read crystals = [](Player& p) { return p.Crystal(); };
+    const Read grenades = [](Player& p) { return p.Grenade(); };
+    const Read tutorial = [](Player& p) { return p.TutorialStep(); };
+    const Read stagePass = [](Player& p) { return p.m_vAchievements[Achievement::StagePass]->currentStatus(); };
+    const Read allSkill = [](Player& p) { return p.m_vAchievements[Achievement::AllSkill]->currentStatus(); };
+    const Read killerTier = [](Player& p) { return p.m_vAchievements[Achievement::MonsterKiller]->getLevel(); };
+    const Read strength = [](Player& p) { return p.m_strength.getLevel(); };
+    const Read iceBullet = [](Player& p) { return p.m_vSkills[Skill::Ice_Bullet]->getLevel(); };
+    struct Case {
+        const char* key;
+        int stored;
+        const Read& read;
+        int loaded;
+    };
+    const Case cases[] = {
+        {Player::STAGE, INT_MIN, stage, 1},
+        {Player::STAGE, 0, stage, 1},
+        {Player::STAGE, INT_MAX, stage, Player::MAX_STAGE},
+        {Player::STAGE, Player::MAX_STAGE, stage, Player::MAX_STAGE},
+        {Player::COIN, -1, coins, 0},
+        {Player::COIN, INT_MIN, coins, 0},
+        {Player::CRYSTAL, INT_MIN, crystals, 0},
+        {Player::GRENADE, INT_MIN, grenades, 0},
+        {Player::TUTORIAL_STEP, INT_MIN, tutorial, Player::FIRST_TUTORIAL_STEP},
+        {Player::TUTORIAL_STEP, -1, tutorial, -1},
+        {Player::TUTORIAL_STEP, INT_MAX, tutorial, Player::TUTORIAL_DONE_STEP},
+        {"Achieve_StagePass", INT_MIN, stagePass, 0},
+        {"Achieve_StagePass", INT_MAX, stagePass, Player::MAX_STAGE},
+        {"Achieve_AllSkill", 13, allSkill, Achievement::ALL_SKILL_COUNT},
+        {"Achieve_MonsterKiller_LV", INT_MAX, killerTier, Achievement::LAST_LEVEL},
+        {"Strength", INT_MIN, strength, 0},
+        {"Ice_Bullet", INT_MAX, iceBullet, Skill::MAX_LEVEL[Skill::Ice_Bullet]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.stored));
+        restartProcess();
+        // A played profile (its achievements seeded, so the load itself writes nothing) with
+        // this one value out of range.
+        for (const Case& other : cases) store().removeKey(other.key);
+        store().setIntegerForKey("Achieve_StagePass", 3);
+        store().setIntegerForKey(c.key, c.stored);
+        store().flush();
+        store().commit();
+        const size_t before = warnings().size();
+        Player& player = loaded();
+        EXPECT_EQ(c.read(player), c.loaded);
+        EXPECT_EQ(warnings().size() - before, c.loaded == c.stored ? 0u : 1u);
+        EXPECT_EQ(flushed().getIntegerForKey(c.key, 99), c.stored) << "the stored value is left alone";
+    }
 }
 
 } // namespace
