@@ -31,6 +31,7 @@ public:
     void setTabButtonsTouchable(bool touchable) override;
     // The tutorial selects a property button by name, as if it was released.
     void selectButtonByName(const std::string& name) override;
+    bool isBuyTouched() const override { return m_bBuyTouched; }
     // The names, captions and the life intro, once the menu has its text table.
     void fillTexts() override;
 

@@ -175,6 +175,12 @@ void JewelLayer::setJewelCostLabel(int index) {
     if (m_ptrCostLabel && jewel) m_ptrCostLabel->setStringValue(std::to_string(jewel->getPrice()));
 }
 
+void JewelLayer::onJewelStockChanged(int index) {
+    refreshJewelInBag(index);
+    // The evolve and inlay buttons speak for the selected cell only.
+    if (index == s_nLastShown) setEvovleAndEncrustButtonEnability(index);
+}
+
 void JewelLayer::refreshJewelInforAndEvolveButton(int index) {
     refreshJewelInBag(index);
     setEvovleAndEncrustButtonEnability(index);

@@ -44,6 +44,7 @@ public:
     void enterJewelLayer();
     void enterTab() override { enterJewelLayer(); }
     void setTabButtonsTouchable(bool touchable) override { setAllButtonsEnability(touchable); }
+    void onJewelStockChanged(int index) override;
     void onExit() override;
 
     void selectJewelCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);

@@ -799,7 +799,8 @@ void MainMenu::startTutorialSegments() {
     const int step = player->TutorialStep();
     if (m_nEntryStage == 1) {
         player->updateTutorialStep(-1);
-        if (engine::Node* overlay = s_tutorialFactory(1)) addChild(overlay, TUTORIAL_Z, TUTORIAL_TAG);
+        // Untagged: this lesson only points at Fight, whose enlarged area must keep working.
+        if (engine::Node* overlay = s_tutorialFactory(1)) addTutorialOverlay(overlay, false);
     } else if (m_nEntryStage == 2 && step <= TUTORIAL_STEP_BUY_SKILL && Tutorial::canTeachMenuSegment(2)) {
         for (int tab = TAB_HERO; tab <= TAB_SHOP; ++tab) setTouchable(m_tabButtons[static_cast<size_t>(tab)], false);
         setTouchable(m_ptrFightButton, false);
@@ -807,19 +808,36 @@ void MainMenu::startTutorialSegments() {
         for (MenuTab* tab : {m_tabs[TAB_HERO], m_tabs[TAB_SKILL]})
             if (tab) tab->setTabButtonsTouchable(false);
         player->updateTutorialStep(TUTORIAL_STEP_BUY_SKILL);
-        if (engine::Node* overlay = s_tutorialFactory(2)) addChild(overlay, TUTORIAL_Z, TUTORIAL_TAG);
+        if (engine::Node* overlay = s_tutorialFactory(2)) addTutorialOverlay(overlay, true);
     } else if (m_nEntryStage > 2 && step <= TUTORIAL_STEP_JEWEL && Tutorial::canTeachMenuSegment(3)) {
         // The step is written before the gift, whose write flushes: a kill between them must not
         // hand the three jewels out again on the next start.
         player->updateTutorialStep(TUTORIAL_STEP_JEWEL);
         if (static_cast<int>(player->m_vJewels.size()) > TUTORIAL_JEWEL_POSITION)
-            if (Jewel* jewel = player->m_vJewels[TUTORIAL_JEWEL_POSITION]) jewel->increaseJewel(TUTORIAL_JEWEL_GIFT);
-        if (engine::Node* overlay = s_tutorialFactory(3)) addChild(overlay, TUTORIAL_Z, TUTORIAL_TAG);
+            if (Jewel* jewel = player->m_vJewels[TUTORIAL_JEWEL_POSITION]) {
+                jewel->increaseJewel(TUTORIAL_JEWEL_GIFT);
+                // The lesson begins by giving them: their cell must show them already.
+                if (MenuTab* jewels = m_tabs[TAB_JEWEL]) jewels->onJewelStockChanged(TUTORIAL_JEWEL_POSITION);
+            }
+        if (engine::Node* overlay = s_tutorialFactory(3)) addTutorialOverlay(overlay, true);
     }
+}
+
+void MainMenu::addTutorialOverlay(engine::Node* overlay, bool tagged) {
+    if (tagged)
+        addChild(overlay, TUTORIAL_Z, TUTORIAL_TAG);
+    else
+        addChild(overlay, TUTORIAL_Z);
+    m_tutorialOverlay = overlay;
 }
 
 bool MainMenu::hasTutorial() const {
     return getChildByTag(TUTORIAL_TAG) != nullptr;
+}
+
+engine::Node* MainMenu::getTutorialOverlay() const {
+    engine::Node* overlay = m_tutorialOverlay.get();
+    return overlay && overlay->getParent() == this ? overlay : nullptr;
 }
 
 void MainMenu::onEnterTransitionDidFinish() {

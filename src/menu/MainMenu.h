@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/base/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
 #include "engine/node/Layer.h"
@@ -245,7 +246,11 @@ public:
     void onBackKey();
     bool isInteractive() const { return m_bInteractive; }
     bool isLeavingForBattle() const { return m_bLeavingForBattle; }
+    // A lesson that locks the menu runs: the overlay carries the tutorial tag. The first menu's
+    // overlay (before the first battle) carries none, so the enlarged Fight area still works.
     bool hasTutorial() const;
+    // This menu's tutorial overlay, tagged or not; null when none runs.
+    engine::Node* getTutorialOverlay() const;
 
     // --- text helpers shared with the tabs ------------------------------------------------------
     void updateText(engine::Text* label, const std::string& key);
@@ -334,6 +339,7 @@ private:
     void initTouchListener();
     void applyChineseCaptions();
     void startTutorialSegments();
+    void addTutorialOverlay(engine::Node* overlay, bool tagged);
 
     // The common steps of a tab switch; `tab` becomes current.
     void switchToTab(Tab tab);
@@ -429,6 +435,7 @@ private:
     engine::Vec2 m_gunPlus3Position;
     engine::Vec2 m_skillNextDamagePosition;
     int m_nPendingOfferProduct = -1;
+    engine::WeakRef<engine::Node> m_tutorialOverlay;
     // The hero this menu made for the profile (not one it found there).
     const Hero* m_ptrOwnHero = nullptr;
 };

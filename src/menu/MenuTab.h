@@ -57,6 +57,12 @@ public:
     virtual void onEquipmentChanged() {}
     // The tutorial presses one of the tab's buttons by name, as if released there.
     virtual void selectButtonByName(const std::string& /*name*/) {}
+    // The hero tab's buy-touched latch: its buy button was released since its last touch-down.
+    // The tutorial's purchase lesson waits for it.
+    virtual bool isBuyTouched() const { return false; }
+    // The stock of list jewel `index` changed outside the tab (the tutorial's gift): the jewel
+    // tab redraws that cell.
+    virtual void onJewelStockChanged(int /*index*/) {}
 };
 
 // The hero, skill, gun and jewel tabs are created through these (MenuTabFactories.cpp), each

@@ -108,7 +108,7 @@ Tutorial* Tutorial::running() {
     if (BattleField* field = BattleField::s_ptrBattleField)
         if (auto* overlay = dynamic_cast<Tutorial*>(field->getChildByTag(TAG))) return overlay;
     if (MainMenu* menu = MainMenu::s_ptrMainMenu)
-        if (auto* overlay = dynamic_cast<Tutorial*>(menu->getChildByTag(TAG))) return overlay;
+        if (auto* overlay = dynamic_cast<Tutorial*>(menu->getTutorialOverlay())) return overlay;
     return nullptr;
 }
 
@@ -128,16 +128,6 @@ bool Tutorial::init() {
     // Without its pictures the overlay still guides: the veil and the text are drawn anyway.
     if (!engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(SHEET))
         engine::logWarning(std::string("Tutorial: sheet ") + SHEET + " could not be loaded");
-    // Watches, without taking anything from the control below, for a tap that ends in the hole.
-    engine::TouchListener* watch = engine::TouchListener::create();
-    watch->setSwallowTouches(false);
-    watch->onTouchDown = [this](const engine::Touch& touch) {
-        return m_ptrVeilLeft && m_shownHole.size.width > 0.f && m_shownHole.containsPoint(touch.getLocation());
-    };
-    watch->onTouchUp = [this](const engine::Touch& touch) {
-        if (m_shownHole.containsPoint(touch.getLocation())) m_bHoleTapped = true;
-    };
-    engine::EventDispatcher::getInstance().addListener(watch, this);
     return true;
 }
 
@@ -417,7 +407,6 @@ void Tutorial::nextStep(bool force) {
         restrictTouchArea(m_holePositions[step], {size.width * HOLE_ENLARGE, size.height * HOLE_ENLARGE},
                           m_holeDark[step]);
     }
-    m_bHoleTapped = false;
     player->updateTutorialStep(step + 1);
 }
 
@@ -550,7 +539,9 @@ void Tutorial::updateMenu(int step, float dt) {
     case 21: {
         setTouchable("BuyButton", true);
         setTouchable("ImageBuyLarger", true);
-        if (m_bHoleTapped) {
+        // The buy button's own latch, not any release in the hole: a drag that ends there buys nothing.
+        const MenuTab* heroTab = menu->getTab(MainMenu::TAB_HERO);
+        if (heroTab && heroTab->isBuyTouched()) {
             setTouchable("BuyButton", false);
             setTouchable("ImageBuyLarger", false);
             moveTo(22);

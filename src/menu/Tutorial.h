@@ -145,6 +145,4 @@ private:
     engine::Rect m_shownHole;
     bool m_bBattle = false;
     bool m_bMenuButtonsGivenBack = false;
-    // A tap ended inside the hole since the step was shown.
-    bool m_bHoleTapped = false;
 };

@@ -23,6 +23,7 @@
 #include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Widget.h"
+#include "menu/JewelLayer.h"
 #include "menu/MainMenu.h"
 #include "menu/Tutorial.h"
 #include "tests/support/game/GameHarness.h"
@@ -160,6 +161,24 @@ TEST_F(TutorialTest, AFreshProfileIsLedToTheFirstBattleWhoseLessonTheScriptedPla
     ASSERT_TRUE(stepUntil([field] { return field->m_ptrBattleComplete && field->m_ptrBattleComplete->getParent(); }, 240 * 60));
     EXPECT_TRUE(BattleField::s_bBattleWin);
     EXPECT_EQ(field->getChildByTag(Tutorial::TAG), nullptr) << "the result panel takes the overlay away";
+}
+
+TEST_F(TutorialTest, TheFirstMenuLessonLocksNothingButTheVeilSoTheEnlargedFightAreaStillStartsTheBattle) {
+    boot();
+    openMenu();
+    Tutorial* overlay = Tutorial::running();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(MainMenu::s_ptrMainMenu->hasTutorial()) << "the first menu's overlay carries no tutorial tag";
+    const engine::Rect hole = overlay->getPrompt().hole;
+    // In the hole, beside the button itself: only the enlarged area takes it.
+    engine::Widget* fight = menuWidget("FightButton");
+    const engine::Vec2 corner = fight->convertToWorldSpace({0.f, 0.f});
+    const engine::Rect button{corner, fight->getContentSize()};
+    const engine::Vec2 beside{button.getMinX() - 2.f, button.getMidY()};
+    ASSERT_TRUE(hole.containsPoint(beside)) << "hole " << hole.getMinX() << " button " << button.getMinX();
+    ASSERT_FALSE(button.containsPoint(beside));
+    tapAt(beside);
+    EXPECT_TRUE(stepUntil([] { return BattleField::s_ptrBattleField != nullptr; }, 600));
 }
 
 TEST_F(TutorialTest, TheBattleLessonRunsOnTimersAndTapsAndWaitsForTheControlInTheHole) {
@@ -428,6 +447,37 @@ TEST_F(TutorialMenuLessonTest, AfterTheFirstBattleTheMenuLessonBuysAPropertyAndA
     EXPECT_EQ(player().Coin(), coins);
 }
 
+TEST_F(TutorialMenuLessonTest, ThePurchaseLessonMovesOnOnlyWhenTheBuyButtonIsReleased) {
+    boot({{Player::STAGE, 2}, {Player::TUTORIAL_STEP, 19}, {Player::COIN, 4000}});
+    openMenu();
+    ASSERT_TRUE(followUntil(21));
+    game->stepFrames(1);
+    const engine::Rect hole = Tutorial::running()->getPrompt().hole;
+    engine::Widget* buy = menuWidget("BuyButton");
+    ASSERT_GT(hole.size.width, 0.f);
+    const int coins = player().Coin();
+    // A second finger taps the hole while the first rests on the button and then slides away:
+    // a release in the hole, but the button was never released.
+    const engine::Vec2 on = centreOf(buy);
+    const engine::Vec2 away{on.x, hole.getMaxY() + 200.f};
+    game->touchDown(on, 7);
+    game->stepFrames(1);
+    game->touchDown({hole.getMinX() + 4.f, hole.getMinY() + 4.f}, 8);
+    game->stepFrames(1);
+    game->touchUp({hole.getMinX() + 4.f, hole.getMinY() + 4.f}, 8);
+    game->stepFrames(1);
+    game->touchMove(away, 7);
+    game->stepFrames(1);
+    game->touchUp(away, 7);
+    game->stepFrames(3);
+    ASSERT_EQ(player().Coin(), coins) << "nothing was bought";
+    EXPECT_EQ(player().TutorialStep(), 21) << "no purchase, no next step";
+    tapAt(on);
+    game->stepFrames(2);
+    EXPECT_LT(player().Coin(), coins);
+    EXPECT_GT(player().TutorialStep(), 21);
+}
+
 TEST_F(TutorialMenuLessonTest, AfterTheSecondBattleTheJewelLessonEvolvesAndInlaysAJewelAndGivesTheMenuBack) {
     boot({{Player::STAGE, 3}, {Player::TUTORIAL_STEP, 36}});
     openMenu();
@@ -442,6 +492,31 @@ TEST_F(TutorialMenuLessonTest, AfterTheSecondBattleTheJewelLessonEvolvesAndInlay
     EXPECT_TRUE(MainMenu::s_ptrMainMenu->areButtonsEnabled());
     EXPECT_TRUE(menuWidget("GunButton")->isTouchEnabled());
     EXPECT_TRUE(menuWidget("FightButton")->isTouchEnabled());
+}
+
+TEST_F(TutorialTest, TheJewelLessonsThreeJewelsShowInTheirCellAtOnce) {
+    struct Case {
+        int stored; // -1: never owned
+        int shown;
+    };
+    for (const Case c : {Case{-1, 3}, Case{0, 3}, Case{2, 5}}) {
+        SCOPED_TRACE(c.stored);
+        TearDown();
+        game.reset();
+        const std::string key = std::string(Jewel::NAME_PREFIX[1]) + "0"; // list jewel 5: mana, grade 0
+        boot({{Player::STAGE, 3}, {Player::TUTORIAL_STEP, 36}, {key, c.stored}});
+        openMenu();
+        ASSERT_NE(Tutorial::running(), nullptr);
+        auto* jewels = dynamic_cast<JewelLayer*>(MainMenu::s_ptrMainMenu->getTab(MainMenu::TAB_JEWEL));
+        ASSERT_NE(jewels, nullptr);
+        EXPECT_EQ(player().m_vJewels[5]->getJewelCount(), c.shown);
+        ASSERT_NE(jewels->getCellStock(5), nullptr);
+        EXPECT_TRUE(jewels->getCellStock(5)->isVisible());
+        EXPECT_EQ(jewels->getCellStock(5)->getText(), std::to_string(c.shown));
+        EXPECT_FALSE(jewels->getCellQuestion(5)->isVisible());
+        EXPECT_TRUE(jewels->getCellImage(5)->isVisible());
+        EXPECT_EQ(jewels->getCellImage(5)->getColor(), (engine::Color3B{255, 255, 255}));
+    }
 }
 
 } // namespace
