@@ -23,6 +23,7 @@
 #include "engine/ui/ImageView.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/TextAtlas.h"
+#include "menu/JewelLayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +242,8 @@ void BattleComplete::dropJewel() {
     }
     stock->increaseJewel(1);
     m_nDroppedJewel = index;
+    // The jewel tab of the menu that follows opens on it.
+    JewelLayer::s_nLastShown = index;
 }
 
 void BattleComplete::addBossStageGrenade() {

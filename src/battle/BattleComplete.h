@@ -52,7 +52,7 @@ public:
     int m_nRewardCoins = 0;
     int m_nRewardCrystals = 0;
     bool m_bResultShown = false;
-    // The profile index of the jewel the win dropped, -1 for none; the jewel tab opens on it.
+    // The profile index of the jewel the win dropped, -1 for none (the battle log's).
     int m_nDroppedJewel = -1;
 
     BattleComplete() = default;

@@ -918,11 +918,32 @@ void MainMenu::switchToTab(Tab tab) {
 }
 
 void MainMenu::openTab(Tab tab) {
-    static constexpr Callback CALLBACKS[TAB_COUNT] = {&MainMenu::heroTabCallBack, &MainMenu::skillTabCallBack,
-                                                      &MainMenu::gunTabCallBack,  &MainMenu::shopTabCallBack,
-                                                      &MainMenu::jewelTabCallBack, &MainMenu::achievementTabCallBack};
-    if (tab < 0 || tab >= TAB_COUNT) return;
-    (this->*CALLBACKS[tab])(m_tabButtons[tab], engine::Widget::TOUCH_ENDED);
+    // A switch, not a table of member pointers: GCC 12's UBSan reads an index into such a table
+    // as garbage (and the call then jumps anywhere) when the class has virtual functions.
+    constexpr auto RELEASED = engine::Widget::TOUCH_ENDED;
+    engine::Ref* sender = tab >= 0 && tab < TAB_COUNT ? m_tabButtons[tab] : nullptr;
+    switch (tab) {
+    case TAB_HERO:
+        heroTabCallBack(sender, RELEASED);
+        break;
+    case TAB_SKILL:
+        skillTabCallBack(sender, RELEASED);
+        break;
+    case TAB_GUN:
+        gunTabCallBack(sender, RELEASED);
+        break;
+    case TAB_SHOP:
+        shopTabCallBack(sender, RELEASED);
+        break;
+    case TAB_JEWEL:
+        jewelTabCallBack(sender, RELEASED);
+        break;
+    case TAB_ACHIEVEMENT:
+        achievementTabCallBack(sender, RELEASED);
+        break;
+    case TAB_COUNT:
+        break;
+    }
 }
 
 void MainMenu::heroTabCallBack(engine::Ref*, engine::Widget::TouchEventType event) {

@@ -5,6 +5,7 @@
 #include "battle/Hero.h"
 #include "battle/PauseLayer.h"
 #include "battle/ScriptedPlayer.h"
+#include "catalogue/Jewel.h"
 #include "core/AppDelegate.h"
 #include "core/Cover.h"
 #include "core/JniUtil.h"
@@ -12,7 +13,10 @@
 #include "core/Player.h"
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
+#include "engine/storage/KeyValueStore.h"
 #include "engine/ui/Widget.h"
+#include "engine/ui/Button.h"
+#include "menu/JewelLayer.h"
 #include "menu/MainMenu.h"
 #include "tests/support/game/GameHarness.h"
 
@@ -191,6 +195,51 @@ TEST_F(SceneFlowTest, InABattleFocusLossOpensThePauseAndTheBackgroundLeavesTheMu
     EXPECT_NE(field->m_ptrPauseLayer->getParent(), nullptr) << "the pause overlay is up";
     EXPECT_TRUE(director().isPaused());
     EXPECT_FALSE(field->m_bMusicPaused) << "resuming restarts the stage's music";
+}
+
+TEST_F(SceneFlowTest, AfterAWinTheJewelTabOpensOnTheJewelTheBattleDropped) {
+    // With every kind owned the drop is no new kind and the profile marks nothing new; with
+    // none owned it is always a new kind.
+    for (const int stock : {1, -1}) {
+        SCOPED_TRACE(stock);
+        auto& store = engine::KeyValueStore::getInstance();
+        store.setIntegerForKey(Player::STAGE, 7);
+        store.setIntegerForKey(Player::TUTORIAL_STEP, 100);
+        for (const char* prefix : Jewel::NAME_PREFIX)
+            for (int grade = 0; grade < Jewel::LEVEL_COUNT; ++grade)
+                store.setIntegerForKey(prefix + std::to_string(grade), stock);
+        store.flush();
+        game.stepFrames(1);
+        TearDown();
+        game.restart();
+        JewelLayer::s_nLastShown = 0;
+        ASSERT_TRUE(stepUntilScreen("title"));
+        tap("ButtonPlay");
+        ASSERT_TRUE(stepUntilScreen("menu"));
+        tap("FightButton");
+        ASSERT_TRUE(stepUntilScreen("battle"));
+        BattleField* field = BattleField::s_ptrBattleField;
+        ASSERT_TRUE(stepUntil([field] { return field->isBattleStarted(); }, 10 * 60));
+        BattleField::s_bBattleWin = true;
+        field->showBattleCompleteLayer();
+        const int dropped = field->m_ptrBattleComplete->m_nDroppedJewel;
+        ASSERT_GE(dropped, 0);
+        ASSERT_NE(dropped, 0) << "a drop of cell 0 would show nothing here; pick another seed";
+        EXPECT_EQ(Player::getInstance()->JewelNewID(), stock == -1 ? dropped : -1);
+        ASSERT_TRUE(stepUntil([this] { return widget("ButtonWinContinue") && widget("ButtonWinContinue")->isTouchEnabled(); },
+                              20 * 60));
+        tap("ButtonWinContinue");
+        ASSERT_TRUE(stepUntilScreen("menu"));
+
+        MainMenu* menu = MainMenu::s_ptrMainMenu;
+        menu->openTab(MainMenu::TAB_JEWEL);
+        game.stepFrames(1);
+        auto* jewels = dynamic_cast<JewelLayer*>(menu->getTab(MainMenu::TAB_JEWEL));
+        ASSERT_NE(jewels, nullptr);
+        EXPECT_EQ(jewels->findCurrentSelectedJewelIndex(), dropped);
+        for (int cell = 0; cell < JewelLayer::JEWEL_COUNT; ++cell)
+            EXPECT_EQ(jewels->getCellButton(cell)->isVisible(), cell == dropped) << cell;
+    }
 }
 
 } // namespace
