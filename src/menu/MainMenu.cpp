@@ -918,32 +918,19 @@ void MainMenu::switchToTab(Tab tab) {
 }
 
 void MainMenu::openTab(Tab tab) {
-    // A switch, not a table of member pointers: GCC 12's UBSan reads an index into such a table
-    // as garbage (and the call then jumps anywhere) when the class has virtual functions.
-    constexpr auto RELEASED = engine::Widget::TOUCH_ENDED;
-    engine::Ref* sender = tab >= 0 && tab < TAB_COUNT ? m_tabButtons[tab] : nullptr;
-    switch (tab) {
-    case TAB_HERO:
-        heroTabCallBack(sender, RELEASED);
-        break;
-    case TAB_SKILL:
-        skillTabCallBack(sender, RELEASED);
-        break;
-    case TAB_GUN:
-        gunTabCallBack(sender, RELEASED);
-        break;
-    case TAB_SHOP:
-        shopTabCallBack(sender, RELEASED);
-        break;
-    case TAB_JEWEL:
-        jewelTabCallBack(sender, RELEASED);
-        break;
-    case TAB_ACHIEVEMENT:
-        achievementTabCallBack(sender, RELEASED);
-        break;
-    case TAB_COUNT:
-        break;
-    }
+    // Plain function pointers, not member pointers: GCC 12's UBSan reads an index into a table of
+    // member pointers as garbage (and the call then jumps anywhere) when the class has virtuals.
+    using Open = void (*)(MainMenu&, engine::Ref*);
+    static constexpr Open OPEN[TAB_COUNT] = {
+        [](MainMenu& m, engine::Ref* s) { m.heroTabCallBack(s, engine::Widget::TOUCH_ENDED); },
+        [](MainMenu& m, engine::Ref* s) { m.skillTabCallBack(s, engine::Widget::TOUCH_ENDED); },
+        [](MainMenu& m, engine::Ref* s) { m.gunTabCallBack(s, engine::Widget::TOUCH_ENDED); },
+        [](MainMenu& m, engine::Ref* s) { m.shopTabCallBack(s, engine::Widget::TOUCH_ENDED); },
+        [](MainMenu& m, engine::Ref* s) { m.jewelTabCallBack(s, engine::Widget::TOUCH_ENDED); },
+        [](MainMenu& m, engine::Ref* s) { m.achievementTabCallBack(s, engine::Widget::TOUCH_ENDED); },
+    };
+    if (tab < 0 || tab >= TAB_COUNT) return;
+    OPEN[tab](*this, m_tabButtons[tab]);
 }
 
 void MainMenu::heroTabCallBack(engine::Ref*, engine::Widget::TouchEventType event) {

@@ -71,6 +71,16 @@ protected:
         note();
         game.stepFrames(1);
     }
+    // Start on the title, Fight in the menu, until the battle has started.
+    void startABattleFromTheTitle() {
+        ASSERT_TRUE(stepUntilScreen("title"));
+        tap("ButtonPlay");
+        ASSERT_TRUE(stepUntilScreen("menu"));
+        tap("FightButton");
+        ASSERT_TRUE(stepUntilScreen("battle"));
+        BattleField* field = BattleField::s_ptrBattleField;
+        ASSERT_TRUE(stepUntil([field] { return field->isBattleStarted(); }, 10 * 60));
+    }
     // The scripted player fights the running battle to its result panel, then continues.
     void winTheBattle() {
         ScriptedPlayer::Options options;
@@ -175,13 +185,8 @@ TEST_F(SceneFlowTest, BackgroundRestartsTheTitleMusicOnlyWhenItWasAwayAndMusicIs
 }
 
 TEST_F(SceneFlowTest, InABattleFocusLossOpensThePauseAndTheBackgroundLeavesTheMusicAlone) {
-    ASSERT_TRUE(stepUntilScreen("title"));
-    tap("ButtonPlay");
-    ASSERT_TRUE(stepUntilScreen("menu"));
-    tap("FightButton");
-    ASSERT_TRUE(stepUntilScreen("battle"));
+    ASSERT_NO_FATAL_FAILURE(startABattleFromTheTitle());
     BattleField* field = BattleField::s_ptrBattleField;
-    ASSERT_TRUE(stepUntil([field] { return field->isBattleStarted(); }, 10 * 60));
     game.stepSeconds(1.f);
     const std::string music = audio().currentMusic();
     ASSERT_FALSE(music.empty()) << "the stage's music";
@@ -213,13 +218,8 @@ TEST_F(SceneFlowTest, AfterAWinTheJewelTabOpensOnTheJewelTheBattleDropped) {
         TearDown();
         game.restart();
         JewelLayer::s_nLastShown = 0;
-        ASSERT_TRUE(stepUntilScreen("title"));
-        tap("ButtonPlay");
-        ASSERT_TRUE(stepUntilScreen("menu"));
-        tap("FightButton");
-        ASSERT_TRUE(stepUntilScreen("battle"));
+        ASSERT_NO_FATAL_FAILURE(startABattleFromTheTitle());
         BattleField* field = BattleField::s_ptrBattleField;
-        ASSERT_TRUE(stepUntil([field] { return field->isBattleStarted(); }, 10 * 60));
         BattleField::s_bBattleWin = true;
         field->showBattleCompleteLayer();
         const int dropped = field->m_ptrBattleComplete->m_nDroppedJewel;
