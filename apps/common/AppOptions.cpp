@@ -69,6 +69,11 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
             out.assets = value;
         } else if (arg == "--writable") {
             if (!takeValue()) return false;
+            // An empty folder name would quietly mean the default one: the player's own profile.
+            if (value.empty()) {
+                error = "--writable needs a folder";
+                return false;
+            }
             out.writable = value;
         } else if (arg == "--seed") {
             if (!takeCount(0, UINT64_MAX, out.seed)) return false;
@@ -198,14 +203,15 @@ std::string AppOptionsParser::usage(Program program) {
                common;
     return "usage: gravok [options]\n"
            "Plays the game in a window, starting at the title screen. Without a display (or when the\n"
-           "window cannot be opened) it says so and plays the headless whole game instead (gravok-sim).\n"
+           "window cannot be opened) it says so and plays the headless whole game instead (gravok-sim),\n"
+           "a demo in a fresh folder of its own: the profile in --writable DIR only when that is given.\n"
            "  --gallery[=PAGE]    the engine gallery instead of the game (PAGE nodes or widgets)\n"
            "  --frames N          draw N frames, then exit\n"
            "  --screenshot FILE   write a PNG of the window after N frames (default 30) and exit; with\n"
            "                      --seed the same picture every run (one step a frame, loads in lockstep)\n"
            "  --timing            print the time from start to the first drawn frame\n"
            "  --record FILE       write the run's input and seed to FILE as it goes (gravok-sim --replay FILE);\n"
-           "                      the store then answers in frames, and a crash dump names FILE\n"
+           "                      the store then answers in frames, and a crash dump names FILE (needs a window)\n"
            "  --writable DIR      the folder of the store and crash dumps (default ~/.local/share/gravok)\n"
            "  --width W, --height H  the window's size (default 1136 x 640)\n"
            "  --menu[=TAB]        start in the main menu on TAB (hero, skill, gun, shop, jewel, achievement)\n" +
@@ -261,6 +267,13 @@ bool AppOptionsParser::checkAssetDir(const std::string& dir, const std::string& 
         return false;
     }
     return true;
+}
+
+std::string AppOptionsParser::makeScratchDir(const std::string& program) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / (program + "-XXXXXX")).string();
+    if (ec || !mkdtemp(pattern.data())) return {};
+    return pattern + "/";
 }
 
 bool AppOptionsParser::prepareWritableDir(std::string& dir, std::string& error) {

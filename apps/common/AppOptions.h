@@ -59,6 +59,10 @@ public:
     // Creates `dir` when missing and checks that a file can be written there (the store and
     // crash dumps go there); false with one line in `error` otherwise. `dir` gets its slash.
     static bool prepareWritableDir(std::string& dir, std::string& error);
+    // A fresh folder under the system's temporary directory, named after `program`, ending with
+    // its slash ("" when none could be made): a run that must not touch a player's profile
+    // (a simulation, a demo) plays there, and removes it when done.
+    static std::string makeScratchDir(const std::string& program);
 };
 
 } // namespace gravok::app

@@ -268,11 +268,21 @@ int BattleSweep::run(std::FILE* out) {
     const bool bar = m_options.progress == SweepOptions::Progress::On ||
                      (m_options.progress == SweepOptions::Progress::Auto && isatty(STDERR_FILENO));
     const bool ran = ForkedJobs("battles", m_options.jobs, bar).run(total, play, done, label);
-    if (logFile) std::fclose(logFile);
+    // A full disk says so only when the buffered lines go out.
+    bool logWritten = true;
+    if (logFile) {
+        logWritten = std::ferror(logFile) == 0;
+        logWritten = std::fclose(logFile) == 0 && logWritten;
+    }
     if (!ran) return 2;
 
     BalanceReport report(m_results);
     int status = 0;
+    if (!logWritten) {
+        std::fprintf(stderr, "gravok-sim: cannot write the battle log %s (the disk refused it)\n",
+                     m_setup.battleLog.c_str());
+        status = 2;
+    }
     if (m_options.report) std::fputs(report.table().c_str(), out);
     if (!m_options.csv.empty() && !report.writeCsv(m_options.csv)) {
         std::fprintf(stderr, "gravok-sim: cannot write %s\n", m_options.csv.c_str());

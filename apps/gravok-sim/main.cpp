@@ -2,6 +2,7 @@
 #include "AppOptions.h"
 #include "BattleSweep.h"
 #include "DesktopHostBridge.h"
+#include "ProfileSaved.h"
 #include "WholeGameRun.h"
 #include "WindowFocus.h"
 #include "backends/headless/HeadlessPlatform.h"
@@ -14,13 +15,12 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/event/InputLog.h"
+#include "engine/resource/Files.h"
 #include "engine/node/Scene.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,11 +43,23 @@ size_t countNodes(const engine::Node* node) {
     return n;
 }
 
-// A fresh folder under the system's temporary directory: a simulation never touches a player's store.
-std::string makeScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gravok-sim-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
-    return pattern + "/";
+// A recording is outside input: only a regular file of a sane size is read (a FIFO, a folder or
+// /dev/zero is one line, not a hang or an abort), and a recording cut in a line plays up to its
+// last whole line, with a warning.
+bool readRecording(const std::string& path, engine::InputLog& out) {
+    std::vector<uint8_t> bytes;
+    std::string error, warning;
+    if (!engine::Files::readOutsideFile(path, engine::InputLog::MAX_FILE_BYTES, engine::Files::Links::Follow, bytes,
+                                        error)) {
+        std::fprintf(stderr, "gravok-sim: cannot read the recording %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    if (!engine::InputLog::parse({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, out, error, &warning)) {
+        std::fprintf(stderr, "gravok-sim: %s: %s\n", path.c_str(), error.c_str());
+        return false;
+    }
+    if (!warning.empty()) std::fprintf(stderr, "gravok-sim: %s: %s\n", path.c_str(), warning.c_str());
+    return true;
 }
 
 } // namespace
@@ -81,7 +93,10 @@ int main(int argc, char** argv) {
                                        options.battleLog};
         return gravok::sim::BattleSweep(sweep, setup).run(stdout);
     }
-    const std::string scratch = options.writable.empty() ? makeScratchDir() : std::string();
+    engine::InputLog recording;
+    if (!options.replayInput.empty() && !readRecording(options.replayInput, recording)) return 2;
+    // A simulation never touches a player's store.
+    const std::string scratch = options.writable.empty() ? AppOptionsParser::makeScratchDir("gravok-sim") : std::string();
     std::string writable = options.writable.empty() ? scratch : options.writable;
     if (!AppOptionsParser::prepareWritableDir(writable, error)) {
         std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
@@ -122,20 +137,12 @@ int main(int argc, char** argv) {
         uint64_t frames = options.frames;
         if (!options.replayInput.empty()) {
             // A recorded desktop run: its seed, frame size and input, before the app starts.
-            engine::InputLog log;
-            std::ifstream file(options.replayInput, std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            if (!file.good() && !file.eof()) error = "cannot read " + options.replayInput;
-            else if (!engine::InputLog::parse(text, log, error)) error = options.replayInput + ": " + error;
-            if (!error.empty()) std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
-            if (!options.framesGiven) frames = (log.events.empty() ? 0 : log.events.back().frame) + 60;
-            options.seed = log.seed;
-            platform.replay(std::move(log));
+            if (!options.framesGiven) frames = (recording.events.empty() ? 0 : recording.events.back().frame) + 60;
+            options.seed = recording.seed;
+            platform.replay(std::move(recording));
         }
         if (battleLog) BattleLog::setSink(battleLog.get());
-        if (!error.empty()) {
-            status = 2;
-        } else if (!platform.launch(game)) {
+        if (!platform.launch(game)) {
             std::fprintf(stderr, "gravok-sim: the game did not launch\n");
             status = 1;
         } else if (wholeGame) {
@@ -164,6 +171,13 @@ int main(int argc, char** argv) {
         }
         BattleLog::setSink(nullptr);
         gravok::app::shutDownGame();
+        // What was asked for and not made is said, and the run does not end as a success.
+        if (!gravok::app::checkProfileSaved("gravok-sim") && status == 0) status = 1;
+        if (battleLog && !battleLog->close()) {
+            std::fprintf(stderr, "gravok-sim: cannot write the battle log %s (the disk refused it)\n",
+                         options.battleLog.c_str());
+            if (status == 0) status = 1;
+        }
         DesktopHostBridge::uninstall();
     }
     if (!scratch.empty()) {

@@ -4,6 +4,7 @@
 #include "DesktopHostBridge.h"
 #include "FirstScene.h"
 #include "GalleryApp.h"
+#include "ProfileSaved.h"
 #include "WholeGameRun.h"
 #include "WindowFocus.h"
 #include "backends/headless/HeadlessPlatform.h"
@@ -33,23 +34,45 @@ using gravok::app::AppOptionsParser;
 
 namespace {
 
-// No window: the same game, headless, plays the whole round and says what happened.
+// No window: the same game, headless, plays the whole round and says what happened. It is a
+// demo fought by the scripted player, so it plays in a fresh folder of its own: on the player's
+// profile it would go on at their stage, lose and spend their coins. --writable DIR asks for
+// that folder's profile instead.
 int playHeadless(AppDelegate& game, const AppOptions& options, const engine::EngineConfig& engineConfig) {
     // The whole game starts where a new user starts: on the title.
     Hooks::setFirstScene({});
     engine::HeadlessConfig config;
     config.engine = engineConfig;
     config.seed = options.seed;
-    engine::HeadlessPlatform platform(config);
-    if (!platform.launch(game)) {
-        std::fprintf(stderr, "gravok: the game did not launch\n");
-        return 1;
+    const std::string scratch = options.writable.empty() ? AppOptionsParser::makeScratchDir("gravok-demo") : std::string();
+    if (options.writable.empty()) {
+        if (scratch.empty()) {
+            std::fprintf(stderr, "gravok: cannot make a folder for the headless whole game\n");
+            return 1;
+        }
+        config.engine.writableDir = scratch;
     }
-    gravok::app::WholeGameOptions run;
-    if (options.framesGiven) run.maxFrames = options.frames;
-    std::printf("gravok: the headless whole game, seed %llu\n", static_cast<unsigned long long>(options.seed));
-    const int status = gravok::app::WholeGameRun(platform, run, stdout).run();
-    gravok::app::shutDownGame();
+    int status = 1;
+    {
+        engine::HeadlessPlatform platform(config);
+        if (!platform.launch(game)) {
+            std::fprintf(stderr, "gravok: the game did not launch\n");
+        } else {
+            gravok::app::WholeGameOptions run;
+            if (options.framesGiven) run.maxFrames = options.frames;
+            std::printf("gravok: the headless whole game, seed %llu, %s %s\n",
+                        static_cast<unsigned long long>(options.seed),
+                        scratch.empty() ? "on the profile in" : "in a fresh folder (removed at the end; --writable DIR plays a profile of your choice),",
+                        config.engine.writableDir.c_str());
+            status = gravok::app::WholeGameRun(platform, run, stdout).run();
+        }
+        gravok::app::shutDownGame();
+        if (!gravok::app::checkProfileSaved("gravok") && status == 0) status = 1;
+    }
+    if (!scratch.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(scratch, ec);
+    }
     return status;
 }
 
@@ -137,6 +160,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "gravok: %s\n", error.c_str());
                 return 1;
             }
+            if (!options.recordInput.empty()) {
+                // The headless game is played by the scripted player, not by input: there is
+                // nothing to record, and a recording that is not made is not a success.
+                BattleLog::setSink(nullptr);
+                DesktopHostBridge::uninstall();
+                std::fprintf(stderr, "gravok: %s; --record needs a window, so no recording is made\n", error.c_str());
+                return 1;
+            }
             std::fprintf(stderr, "gravok: %s; playing the headless whole game instead\n", error.c_str());
             status = -1;
         } else {
@@ -159,10 +190,15 @@ int main(int argc, char** argv) {
             status = options.gallery ? platform.run(gallery) : platform.run(game);
             // The game goes while its engine still runs, and no host answer posts to it any more.
             gravok::app::shutDownGame();
+            if (!options.gallery && !gravok::app::checkProfileSaved("gravok") && status == 0) status = 1;
         }
     }
     if (status == -1) status = playHeadless(game, options, config.engine);
     BattleLog::setSink(nullptr);
+    if (battleLog && !battleLog->close()) {
+        std::fprintf(stderr, "gravok: cannot write the battle log %s (the disk refused it)\n", options.battleLog.c_str());
+        if (status == 0) status = 1;
+    }
     DesktopHostBridge::uninstall();
     return status;
 }

@@ -59,6 +59,14 @@ bool readFloat(std::string_view text, float& out) {
     return readNumber(text, out) && std::isfinite(out);
 }
 
+// For a log line: anything but plain printable ASCII shows as '?'.
+std::string printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c < ' ' || c > '~') c = '?';
+    return out;
+}
+
 } // namespace
 
 const char* InputLog::kindName(InputEvent::Kind kind) {
@@ -84,10 +92,15 @@ std::string InputLog::toText() const {
     return text;
 }
 
-bool InputLog::parse(std::string_view text, InputLog& out, std::string& error) {
+bool InputLog::parse(std::string_view text, InputLog& out, std::string& error, std::string* warning) {
     out = InputLog{};
     InputLog log;
     size_t lineNumber = 0;
+    // Only whole lines count: what follows the last newline is a line the recorder did not finish.
+    const size_t whole = text.rfind('\n');
+    const std::string_view cut = whole == std::string_view::npos ? text : text.substr(whole + 1);
+    const size_t wholeLines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (!cut.empty() && wholeLines >= 3) text = text.substr(0, whole + 1);
     auto fail = [&](const std::string& why) {
         error = "input log, line " + std::to_string(lineNumber) + ": " + why;
         return false;
@@ -123,10 +136,18 @@ bool InputLog::parse(std::string_view text, InputLog& out, std::string& error) {
             !readFloat(w[3], event.point.x) || !readFloat(w[4], event.point.y))
             return fail("expected \"<frame> <kind> <id> <x> <y>\"");
         event.kind = kind->kind;
+        if (event.frame > MAX_FRAME)
+            return fail("frame " + std::to_string(event.frame) + " is past the last a recording may hold (" +
+                        std::to_string(MAX_FRAME) + ", a day of play)");
         if (!log.events.empty() && event.frame < log.events.back().frame) return fail("the frame goes backwards");
         log.events.push_back(event);
     }
     if (lineNumber < 3) return fail("the header is incomplete");
+    if (!cut.empty() && wholeLines >= 3 && warning)
+        *warning = "input log: the recording is cut short after line " + std::to_string(wholeLines) +
+                   " (the unfinished line \"" + printable(cut.substr(0, 40)) + (cut.size() > 40 ? "..." : "") +
+                   "\" is dropped); it plays up to its last whole line, frame " +
+                   std::to_string(log.events.empty() ? 0 : log.events.back().frame);
     out = std::move(log);
     return true;
 }

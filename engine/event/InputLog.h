@@ -39,6 +39,11 @@ struct InputEvent {
 // are written so they read back bit for bit.
 struct InputLog {
     static constexpr size_t MAX_EVENTS = 10'000'000;
+    // A day of play at 60 frames a second: an event past it is no recording of ours, and a replay
+    // of it would run for ever (or, near 2^64, wrap and never play it).
+    static constexpr uint64_t MAX_FRAME = 60ull * 60 * 60 * 24;
+    // The largest file a replay reads: far above any day's recording, far below a machine's memory.
+    static constexpr size_t MAX_FILE_BYTES = 256u << 20;
 
     uint64_t seed = 0;
     Vec2 frameSize;
@@ -50,9 +55,12 @@ struct InputLog {
     std::string headerText() const;
     static std::string eventLine(const InputEvent& event);
     // A log read from a file is outside input: anything malformed (an unknown kind, a frame
-    // going backwards, a number that is not one, too many events) is refused with one line in
-    // `error` and `out` left empty.
-    static bool parse(std::string_view text, InputLog& out, std::string& error);
+    // going backwards or past MAX_FRAME, a number that is not one, too many events) is refused
+    // with one line in `error` and `out` left empty. A recording cut short (the recorder writes
+    // as it goes, so a crash or a full disk leaves its last line unfinished) is no fault: a last
+    // line without its newline is dropped, and `warning`, when given, says so; a header cut
+    // short is still refused.
+    static bool parse(std::string_view text, InputLog& out, std::string& error, std::string* warning = nullptr);
     static const char* kindName(InputEvent::Kind kind);
 };
 

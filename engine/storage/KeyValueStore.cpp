@@ -317,6 +317,7 @@ void KeyValueStore::commitIfRequested() {
 
 bool KeyValueStore::failed(const std::string& why) {
     ++m_nFailedCommits;
+    m_lastFailure = why;
     m_bCommitRequested = true;
     m_nStepsToRetry = RETRY_STEPS;
     if (!m_bFailing)
@@ -327,7 +328,10 @@ bool KeyValueStore::failed(const std::string& why) {
 
 bool KeyValueStore::commit() {
     m_bCommitRequested = false;
-    if (m_eStored == StoredState::HeldBack) return false;
+    if (m_eStored == StoredState::HeldBack) {
+        m_lastFailure = "the stored files were read only after this run had changed them; nothing of it is written";
+        return false;
+    }
     if (m_eStored == StoredState::Unreadable && !readAgain()) {
         if (m_eStored == StoredState::HeldBack) return false;
         return failed("the stored files are still unreadable");
@@ -341,6 +345,7 @@ bool KeyValueStore::commit() {
     m_bFailing = false;
     m_nFailedCommits = 0;
     m_nStepsToRetry = 0;
+    m_lastFailure.clear();
     return true;
 }
 

@@ -92,6 +92,12 @@ public:
     void commitIfRequested();
 
     StoredState storedState() const { return m_eStored; }
+    // Whether everything a flush asked for is on the disk: false while commits fail, and while
+    // (or because) the stored files could not be read, once the run has changed anything. A
+    // program checks it before it ends, so that a run that saved nothing never reports success.
+    bool isSaved() const { return !m_bCommitRequested && !(m_bDirty && m_eStored != StoredState::Read); }
+    // Why the last commit did not land, in a few words ("" when it did).
+    const std::string& lastFailure() const { return m_lastFailure; }
 
     // Skipping the syncs is for measuring the cost of a commit without the disk; nothing else.
     void setSyncEnabled(bool enabled) { m_bSyncEnabled = enabled; }
@@ -127,6 +133,7 @@ private:
     bool m_bFailing = false; // the last commit failed; said once until one succeeds
     bool m_bDirectorySyncWarned = false;
     int m_nFailedCommits = 0;
+    std::string m_lastFailure;
     int m_nStepsToRetry = 0;
     bool m_bSyncEnabled = true;
     size_t m_sizeLimit = KeyValueFile::MAX_FILE_SIZE;

@@ -128,11 +128,20 @@ void BattleLog::StringSink::writeLine(std::string_view line) {
 BattleLog::FileSink::FileSink(const std::string& path) : m_file(std::fopen(path.c_str(), "wb")) {}
 
 BattleLog::FileSink::~FileSink() {
-    if (m_file) std::fclose(m_file);
+    close();
 }
 
 void BattleLog::FileSink::writeLine(std::string_view line) {
     if (!m_file) return;
-    std::fwrite(line.data(), 1, line.size(), m_file);
-    std::fputc('\n', m_file);
+    if (std::fwrite(line.data(), 1, line.size(), m_file) != line.size() || std::fputc('\n', m_file) == EOF)
+        m_bFailed = true;
+}
+
+bool BattleLog::FileSink::close() {
+    if (!m_file) return false;
+    const bool flushed = std::fflush(m_file) == 0 && !std::ferror(m_file);
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    m_bFailed = m_bFailed || !flushed || !closed;
+    return !m_bFailed;
 }

@@ -80,9 +80,13 @@ public:
         FileSink& operator=(const FileSink&) = delete;
         bool ok() const { return m_file != nullptr; }
         void writeLine(std::string_view line) override;
+        // Writes out what is buffered and closes the file: false when any line did not reach it
+        // (a full disk says so only here), so a program never reports a log it did not make.
+        bool close();
 
     private:
         std::FILE* m_file = nullptr;
+        bool m_bFailed = false;
     };
 
     // Installs the sink (nullptr turns the log off) and returns the one it replaces. The caller

@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "engine/storage/KeyValueStore.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,9 +34,10 @@ protected:
         std::ifstream in(file, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // gravok with `environment` in front; the writable folder is the test's unless the arguments name one.
-    ProgramRun gravok(const std::string& environment, const std::string& arguments) {
-        const std::string writable = arguments.find("--writable") == std::string::npos
+    // gravok with `environment` in front; the writable folder is the test's unless the arguments
+    // name one or `ownFolder` is false (then it is the user's data folder, under XDG_DATA_HOME).
+    ProgramRun gravok(const std::string& environment, const std::string& arguments, bool ownFolder = true) {
+        const std::string writable = arguments.find("--writable") == std::string::npos && ownFolder
                                          ? " --writable '" + (m_dir / "home").string() + "/'"
                                          : "";
         const std::string command = environment + " '" + GRAVOK_BINARY + "' " + arguments + writable + " >'" +
@@ -70,6 +73,8 @@ TEST_F(GameProgramTest, AMissingOrEmptyPackOrAnUnmakeableWritableFolderIsOneLine
         {"--assets '" + (m_dir / "nowhere").string() + "'", "no such folder"},
         {"--assets '" + (m_dir / "empty").string() + "'", "not an asset pack"},
         {"--writable '" + (m_dir / "file" / "sub").string() + "'", "cannot create the writable folder"},
+        // an empty name would quietly mean the player's own profile
+        {"--writable ''", "--writable needs a folder"},
     };
     for (const Case& c : cases) {
         const ProgramRun run = gravok("", c.arguments + " --frames 2");
@@ -126,6 +131,55 @@ TEST_F(GameProgramTest, TheSameSeedDrawsTheSameScreenshotEveryRun) {
         EXPECT_TRUE(pictures[0] == pictures[1])
             << c.arguments << ": two runs of the same seed drew different pictures";
     }
+}
+
+// Without a display the headless whole game is a demo fought by the scripted player: on the
+// player's own profile it went on at their stage, lost and spent their coins. It plays in a
+// fresh folder of its own and says so; --writable asks for a profile on purpose.
+TEST_F(GameProgramTest, TheHeadlessDemoLeavesThePlayersProfileAlone) {
+    const fs::path profile = m_dir / "xdg" / "gravok";
+    fs::create_directories(profile);
+    {
+        engine::KeyValueStore played(profile.string());
+        played.setIntegerForKey("Stage", 3);
+        played.setIntegerForKey("Coin", 777);
+        played.setIntegerForKey("Achieve_StagePass", 3);
+        ASSERT_TRUE(played.commit());
+    }
+    const std::string stored = read(profile / "store.kv");
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER XDG_DATA_HOME='" +
+                                  (m_dir / "xdg").string() + "'";
+    const ProgramRun demo = gravok(noDisplay, "--seed 4 --frames 1500", false);
+    EXPECT_EQ(demo.status, 1) << "1500 frames end before the demo is back at the title\n" << demo.out;
+    EXPECT_NE(demo.out.find("in a fresh folder"), std::string::npos) << demo.out;
+    EXPECT_NE(demo.out.find("main menu: stage 1, 2000 coins"), std::string::npos) << demo.out;
+    EXPECT_EQ(read(profile / "store.kv"), stored) << "the demo wrote the player's profile";
+    EXPECT_FALSE(fs::exists(profile / "store.kv.1"));
+
+    const ProgramRun chosen = gravok(noDisplay, "--seed 4 --frames 1500 --writable '" + profile.string() + "'");
+    EXPECT_NE(chosen.out.find("on the profile in " + profile.string()), std::string::npos) << chosen.out;
+    EXPECT_NE(chosen.out.find("main menu: stage 3, 777 coins"), std::string::npos) << chosen.out;
+}
+
+// What was asked for and not made is said in one line and the run does not end as a success.
+TEST_F(GameProgramTest, AnOutputThatWasAskedForAndNotMadeFailsTheRun) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
+    struct Case {
+        const char* name;
+        std::string arguments;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a recording without a window", "--record '" + (m_dir / "run.rec").string() + "'", "no recording is made"},
+        {"a battle log on a full disk", "--battle-log /dev/full", "cannot write the battle log /dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run = gravok(noDisplay, "--seed 4 " + c.arguments);
+        EXPECT_EQ(run.status, 1) << joined(run.errorLines);
+        EXPECT_NE(joined(run.errorLines).find(c.says), std::string::npos) << joined(run.errorLines);
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "run.rec"));
 }
 
 } // namespace

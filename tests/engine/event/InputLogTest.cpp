@@ -40,6 +40,9 @@ TEST(InputLog, ABrokenFileIsRefusedWithTheLineItBreaksOn) {
         {"not a number", header + "3 touch-down 0 1 nan\n", "line 4"},
         {"frames going backwards", header + "5 touch-down 0 1 1\n4 touch-up 0 1 1\n", "line 5"},
         {"a negative frame", header + "-1 touch-down 0 1 1\n", "line 4"},
+        // past a day of play: a replay would run for ever, or wrap near 2^64 and never play it
+        {"a frame past the limit", header + "1000000000000 touch-down 0 1 1\n", "line 4"},
+        {"the last frame there is", header + "18446744073709551615 touch-down 0 1 1\n", "line 4"},
     };
     for (const auto& c : cases) {
         InputLog read;
@@ -49,5 +52,31 @@ TEST(InputLog, ABrokenFileIsRefusedWithTheLineItBreaksOn) {
         EXPECT_NE(error.find(c.line), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(read.events.empty()) << c.name;
         EXPECT_EQ(read.seed, 0u) << c.name;
+    }
+}
+
+// The recorder writes as the run goes, so a crash or a full disk leaves its last line unfinished:
+// the recording still plays, up to its last whole line, and says so. An unfinished line is
+// dropped even when it reads as one ("4 touch-up 0 10 2" was "... 10 250" before the cut).
+TEST(InputLog, ARecordingCutInTheMiddleOfALinePlaysUpToItsLastWholeLine) {
+    const std::string header = "gravok input 1\nseed 5\nframe-size 800 600\n";
+    const struct {
+        const char* name;
+        std::string text;
+        size_t events;
+        bool cut;
+    } cases[] = {
+        {"whole", header + "3 touch-down 0 10 20\n4 touch-up 0 10 250\n", 2, false},
+        {"cut in a number", header + "3 touch-down 0 10 20\n4 touch-up 0 10 2", 1, true},
+        {"cut in a word", header + "3 touch-down 0 10 20\n4 tou", 1, true},
+        {"cut after the header", header + "3 touch-d", 0, true},
+    };
+    for (const auto& c : cases) {
+        InputLog read;
+        std::string error, warning;
+        ASSERT_TRUE(InputLog::parse(c.text, read, error, &warning)) << c.name << ": " << error;
+        EXPECT_EQ(read.events.size(), c.events) << c.name;
+        EXPECT_EQ(read.seed, 5u) << c.name;
+        EXPECT_EQ(warning.find("cut short") != std::string::npos, c.cut) << c.name << ": " << warning;
     }
 }
