@@ -13,8 +13,10 @@ build/dev/CMakeCache.txt:
 build: deps build/dev/CMakeCache.txt
 	cmake --build --preset dev -j $(JOBS)
 
-# The test command of the README and of CI.
-test: build
+# The test command of the README and of CI: a warning fails the build here (GRAVOK_WERROR).
+test: deps
+	cmake --preset dev -DGRAVOK_WERROR=ON
+	cmake --build --preset dev -j $(JOBS)
 	cd build/dev && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 release: deps

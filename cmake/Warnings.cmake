@@ -13,6 +13,12 @@ endif()
 target_compile_options(gravok_warnings INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic ${GRAVOK_COMPILER_WARNINGS} -Wnon-virtual-dtor>
   $<$<COMPILE_LANGUAGE:C>:-Wall -Wextra>)
+# CI (`make test`) builds with warnings as errors, so a new warning fails the run instead of
+# scrolling past; a developer's own configure keeps them warnings unless asked.
+option(GRAVOK_WERROR "Treat compiler warnings as errors" OFF)
+if(GRAVOK_WERROR)
+  target_compile_options(gravok_warnings INTERFACE -Werror)
+endif()
 # gravok_library(NAME STATIC|SHARED DIR): a library from every .cpp under DIR; while DIR has no
 # sources yet the library is an empty interface target, so dependants still configure.
 function(gravok_library name kind dir)

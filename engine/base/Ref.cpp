@@ -6,6 +6,10 @@
 
 namespace engine {
 
+void WeakControl::dropHandle(WeakControl* control) {
+    if (--control->handles == 0 && !control->alive) delete control;
+}
+
 Ref::~Ref() { expireWeakHandles(); }
 
 void Ref::release() {

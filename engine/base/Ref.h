@@ -19,6 +19,12 @@ class WeakRef;
 struct WeakControl {
     bool alive = true;
     uint32_t handles = 0;
+
+    // Drops one handle, freeing the control when it was the last one of a dead object. Out of
+    // line on purpose: inlined into a function that lets go of two handles of one object, the
+    // free in the first release reads to GCC's -Wuse-after-free as a free before the second
+    // one's count, which it cannot know is still at least 1 there.
+    static void dropHandle(WeakControl* control);
 };
 
 class Ref {
@@ -138,7 +144,7 @@ private:
     }
     void detach() {
         if (!m_control) return;
-        if (--m_control->handles == 0 && !m_control->alive) delete m_control;
+        WeakControl::dropHandle(m_control);
         m_control = nullptr;
         m_ptr = nullptr;
     }

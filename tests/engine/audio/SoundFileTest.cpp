@@ -31,7 +31,10 @@ void put16(Bytes& b, uint32_t v) {
 void put32(Bytes& b, uint32_t v) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void putTag(Bytes& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+// Byte by byte: GCC 12's -Wstringop-overflow misjudges a ranged insert into a growing vector.
+void putTag(Bytes& b, const char* tag) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(tag[i]));
+}
 
 // A 16-bit mono PCM file of `samples` samples; `format` 1 is PCM.
 Bytes wav(uint32_t samples, uint32_t format = 1) {
