@@ -1149,6 +1149,11 @@ void Hero::unFreeze() {
     m_bFrozen = false;
     if (engine::Armature* armature = getCurrentArmature()) armature->resumeAnimation();
     if (!isUsingSkill() && m_eState != ARMATURE_THROW_GRENADE) setHeroState(ARMATURE_STAND);
+    // The ice cut the hit reaction short, and with it the end that gives the controls back; the
+    // STAND that follows outlasts the ice dragon's 3 s of not being knockable, so nothing else
+    // would: the hero answers the controls as soon as he is out of the ice.
+    m_bResponsive = true;
+    if (m_ptrWeapon) m_ptrWeapon->m_bCanFire = true;
 }
 
 void Hero::showLifeRecover(int amount) {

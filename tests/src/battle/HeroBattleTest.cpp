@@ -1,6 +1,10 @@
 // The hero on a battle field: facing, running, shooting, the skill queue, grenades, hits, status, death.
 #include "battle/BattleField.h"
 #include "battle/BattleLayer.h"
+#include "battle/ControlButtonPanel.h"
+#include "battle/SneakyJoystick.h"
+#include "battle/SneakyJoystickSkinnedBase.h"
+#include "battle/TouchableSprite.h"
 #include "catalogue/BuffSkill.h"
 #include "catalogue/Weapon.h"
 #include "core/BattleLog.h"
@@ -403,6 +407,38 @@ TEST_F(HeroBattleTest, TheIceDragonFreezesForTwoSecondsAndTheNagaPoisonsForSix) 
     EXPECT_TRUE(hero->m_bPoisoned);
     seconds(1.f);
     EXPECT_FALSE(hero->m_bPoisoned);
+}
+
+// Out of the ice the stick and the shoot button work at once, whether the blow came while the
+// hero stood (a hit pose, paused) or while he fired (back to standing, paused).
+TEST_F(HeroBattleTest, WhenTheIceBreaksTheHeroAnswersTheStickAndTheShootButtonAtOnce) {
+    for (bool shooting : {false, true}) {
+        SCOPED_TRACE(shooting ? "hit while shooting" : "hit while standing");
+        Hero* hero = battleHero();
+        hero->setPosition(1000.f, 150.f);
+        if (shooting) hero->setHeroState(Hero::ARMATURE_SHOOT);
+        hero->beAttacked(addMonster(Monster::MONSTER_ICE_DRAGON, {700.f, 150.f}));
+        ASSERT_TRUE(hero->m_bFrozen);
+        seconds(2.05f);
+        ASSERT_FALSE(hero->m_bFrozen);
+        ASSERT_FALSE(hero->m_bKnockable) << "still inside the dragon's 3 s";
+
+        SneakyJoystick* stick = BattleField::s_ptrBattleField->m_ptrJoystick->getJoystick();
+        const engine::Vec2 centre = stick->convertToWorldSpace(engine::Vec2{});
+        const engine::Vec2 pushed = centre + engine::Vec2{2.f, 0.5f} * stick->getJoystickRadius();
+        const float x0 = hero->getPositionX();
+        m_game->touchDown(centre, 0);
+        m_game->touchMove(pushed, 0);
+        frames(20);
+        m_game->touchUp(pushed, 0);
+        frames(1);
+        EXPECT_GT(hero->getPositionX(), x0 + 20.f);
+
+        m_game->touchDown(Harness::worldCentre(*BattleField::s_ptrBattleField->m_ptrControlPanel->getShootButton()), 1);
+        frames(2);
+        EXPECT_TRUE(hero->isInShootState());
+        m_game->touchUp(Harness::worldCentre(*BattleField::s_ptrBattleField->m_ptrControlPanel->getShootButton()), 1);
+    }
 }
 
 // --- the buff's life ------------------------------------------------------------------------
