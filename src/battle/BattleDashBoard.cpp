@@ -572,6 +572,12 @@ void BattleDashBoard::runMPRecoverAction() {
     playRefillEffect("texiao-huinan-000", 1);
 }
 
+void BattleDashBoard::refillAfterRevive() {
+    runHPRecoverAction();
+    runMPRecoverAction();
+    restoreHP_MPButtonTouchable();
+}
+
 void BattleDashBoard::playRefillEffect(const std::string& prefix, int repeats) {
     engine::Sprite* effect = engine::Sprite::createWithSpriteFrameName(prefix + "1.png");
     engine::Action* frames = Util::CreateAnimationAction(REFILL_FRAMES, prefix, REFILL_FRAME_TIME, false);

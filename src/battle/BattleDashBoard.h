@@ -72,6 +72,9 @@ public:
     void initRecoveryCondition();
     void runHPRecoverAction();
     void runMPRecoverAction();
+    // A revived hero's full bottles, and the refill buttons his death disabled: the offer's
+    // closing re-enables them while he still has no life, so only his revive can.
+    void refillAfterRevive();
     engine::Sprite* createFlameEffectInBottle(int which);
     void HP_MPButtonCallBack(int value, engine::Sprite* flame, engine::MaskNode* bottle,
                              engine::TextAtlas* label, engine::ImageView* cracks1,

@@ -1313,8 +1313,7 @@ void Hero::refillDashboard() {
     BattleDashBoard* dashboard =
         BattleField::s_ptrBattleField ? BattleField::s_ptrBattleField->m_ptrDashBoard : nullptr;
     if (!dashboard) return;
-    dashboard->runHPRecoverAction();
-    dashboard->runMPRecoverAction();
+    dashboard->refillAfterRevive();
     setPauseButtonEnabled(true);
 }
 

@@ -161,14 +161,23 @@ TEST_F(BattleDashBoardTest, AtZeroLifeBothRefillsShutAndStayShutEvenThroughTheCr
     EXPECT_EQ(m_hero->m_nMP, 0);
     EXPECT_EQ(player().Crystal(), 50);
 
-    // A revive brings him back full: the buttons work again, offered only when he is low.
-    m_hero->m_nHP = 100;
-    m_hero->m_nMP = 50;
+    // A paid revive, in the order the battle runs it: the offer closes while he still has no
+    // life, which must not open the bottles, then his revive refills both and gives the buttons
+    // back, each offered again only once its bottle is low.
     board->restoreHP_MPButtonTouchable();
+    EXPECT_FALSE(board->m_ptrHPButton->isEnabled());
+    board->refillAfterRevive();
+    EXPECT_EQ(m_hero->m_nHP, 100);
+    EXPECT_EQ(m_hero->m_nMP, 50);
     EXPECT_TRUE(board->m_ptrHPButton->isEnabled());
     EXPECT_TRUE(board->m_ptrMPButton->isEnabled());
     EXPECT_FALSE(board->m_bHPRecoverable);
+    EXPECT_FALSE(board->m_ptrHPCostLabel->isVisible()) << "no price pulsing over a full bottle";
     EXPECT_FALSE(board->m_ptrHPButton->isTouchEnabled());
+    setLife(40, 100);
+    board->updateHP();
+    touch(board, &BattleDashBoard::HPButtonCallBack);
+    EXPECT_EQ(m_hero->m_nHP, 100);
 }
 
 TEST_F(BattleDashBoardTest, ResumingOffersEachRefillByItsOwnBottle) {

@@ -11,12 +11,15 @@
 #include "battle/PauseLayer.h"
 #include "battle/ReviveLayer.h"
 #include "catalogue/Achievement.h"
+#include "core/Cover.h"
 #include "core/JniUtil.h"
 #include "core/Player.h"
 #include "engine/director/Director.h"
 #include "engine/node/Sprite.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextAtlas.h"
 #include "menu/MainMenu.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +217,36 @@ TEST_F(BattleSceneTest, APaidReviveIsTakenUpUnderThePausedDirectorAndResumesTheB
     storeAnswers(BattleField::REVIVE_PRODUCT, true);
     EXPECT_EQ(hero()->m_nHP, 1);
     EXPECT_FALSE(resultShown());
+}
+
+// Death shuts both refill buttons; the paid revive gives them back for the rest of the battle,
+// each offered again once its bottle is low, with no price left pulsing over a full one.
+TEST_F(BattleSceneTest, APaidReviveGivesBothRefillButtonsBack) {
+    atStage(2);
+    startBattle();
+    waitForStart();
+    BattleDashBoard* board = m_field->m_ptrDashBoard;
+    hero()->m_nHP = 0;
+    board->updateHP(); // as the last blow does
+    ASSERT_FALSE(board->m_ptrHPButton->isEnabled());
+    ASSERT_FALSE(board->m_ptrMPButton->isEnabled());
+    killHero();
+    tapRevive();
+    storeAnswers(BattleField::REVIVE_PRODUCT, true);
+    ASSERT_EQ(hero()->m_nHP, hero()->m_nMaxHP);
+    EXPECT_TRUE(board->m_ptrHPButton->isEnabled());
+    EXPECT_TRUE(board->m_ptrMPButton->isEnabled());
+    EXPECT_FALSE(board->m_ptrHPCostLabel->isVisible());
+    EXPECT_FALSE(board->m_ptrHPButton->isTouchEnabled()) << "a full bottle is not on offer";
+
+    hero()->m_nHP = hero()->m_nMaxHP / 2;
+    board->updateHP();
+    EXPECT_TRUE(board->m_ptrHPButton->isTouchEnabled());
+    EXPECT_TRUE(board->m_ptrHPCostLabel->isVisible());
+    const int crystals = Player::getInstance()->Crystal();
+    board->HPButtonCallBack(nullptr, engine::Widget::TOUCH_BEGAN);
+    EXPECT_EQ(hero()->m_nHP, hero()->m_nMaxHP);
+    EXPECT_EQ(Player::getInstance()->Crystal(), crystals - board->getHPMPCrystalCost());
 }
 
 TEST_F(BattleSceneTest, AnAnswerAfterTheCancelOrWithoutAPurchaseChangesNothing) {
