@@ -125,9 +125,14 @@ bool battleIsUp() {
 }
 
 // Losing the window focus opens the pause; a resume then starts the music from its beginning.
+// A battle without its dashboard has no pause to open, and its music must not play on in the
+// background either.
 void pauseOnFocusLost() {
     BattleField* field = BattleField::s_ptrBattleField;
-    if (!field || !field->m_ptrDashBoard) return;
+    if (!field || !field->m_ptrDashBoard) {
+        engine::Audio::getInstance().stopBackgroundMusic();
+        return;
+    }
     field->m_ptrDashBoard->showPauseDialog();
     field->m_bMusicPaused = false;
 }

@@ -162,6 +162,21 @@ TEST_F(BattleSceneTest, PauseAndResumeKeepTheDirectorAndTheMusicRight) {
     EXPECT_EQ(audio.count(engine::RecordingAudioDevice::Op::PlayMusic), plays + 1);
 }
 
+// A battle whose dashboard could not be built (its layout missing) has no pause to open on a lost
+// focus, but its music stops all the same.
+TEST_F(BattleSceneTest, ALostFocusStopsTheMusicOfABattleWithoutADashboard) {
+    atStage(2);
+    startBattle();
+    waitForStart();
+    ASSERT_TRUE(playing("Audio/forest.ogg"));
+    m_field->m_ptrDashBoard->removeFromParent();
+    m_field->m_ptrDashBoard = nullptr;
+    JniUtil::onWindowFocusChanged(false);
+    m_harness->stepFrames(1);
+    EXPECT_FALSE(m_harness->audio().isMusicPlaying());
+    EXPECT_EQ(m_field->m_ptrPauseLayer->getParent(), nullptr);
+}
+
 TEST_F(BattleSceneTest, QuitAndRestartBothLeaveForTheMenuWithTheDirectorRunningAndTheCountsSaved) {
     for (bool restart : {false, true}) {
         SCOPED_TRACE(restart);
