@@ -623,7 +623,10 @@ void BattleField::showReviveLayer() {
     setDashboardTouchable(false);
     engine::Audio::getInstance().pauseBackgroundMusic();
     Util::playSound("Audio/ui/button.ogg", true);
+    // The bonus ends with the hero's life rather than only losing its end: otherwise a revived
+    // hero would keep an unseen +5-15 % until some later bonus ran out.
     stopActionByTag(COMBO_BONUS_END_TAG);
+    if (m_bATKPlus) endComboBonus();
     BATTLE_LOG("reviveOffered", {{"seconds", m_ptrBattleLayer ? m_ptrBattleLayer->m_nComingSeconds : 0}});
 }
 

@@ -136,6 +136,28 @@ TEST_F(BattleSceneTest, TheAttackBonusFollowsTheComboAndOutlivesAHitForItsTenSec
     EXPECT_EQ(m_field->m_nComboFireMark, 0);
 }
 
+// The bonus goes with the hero's life: a revived hero fights without it until he earns a new one.
+TEST_F(BattleSceneTest, TheAttackBonusEndsWhenTheHeroDiesAndARevivedHeroStartsWithout) {
+    atStage(2);
+    startBattle();
+    waitForStart();
+    m_field->m_nComboCount = 12;
+    m_field->playComboFireEffect();
+    ASSERT_TRUE(m_field->m_bATKPlus);
+    m_field->clearCombo(); // the last blow
+    hero()->m_nHP = 0;
+    killHero();
+    EXPECT_FALSE(m_field->m_bATKPlus);
+    tapRevive();
+    storeAnswers(BattleField::REVIVE_PRODUCT, true);
+    ASSERT_FALSE(m_field->isReviveOfferUp());
+    m_harness->stepSeconds(12.f);
+    EXPECT_FALSE(m_field->m_bATKPlus);
+    m_field->m_nComboCount = 10;
+    m_field->playComboFireEffect();
+    EXPECT_TRUE(m_field->m_bATKPlus) << "ten hits start a new bonus";
+}
+
 TEST_F(BattleSceneTest, PauseAndResumeKeepTheDirectorAndTheMusicRight) {
     atStage(2);
     startBattle();
