@@ -315,7 +315,9 @@ void ControlButtonPanel::shootButtonDown() {
     Weapon* gun = hero->m_ptrWeapon;
     if (!hero->m_bCanShoot || hero->m_eState == Hero::ARMATURE_THROW_GRENADE || !gun) return;
     const int kind = gun->getWeaponType();
-    if (kind > Weapon::Shot_Gun) {
+    // Every gun but the hand gun waits out its cool-down between shots, the shot gun's 0.125 s
+    // included: that is what its cool-down and the cooling pose after its shot are for.
+    if (kind != Weapon::Hand_Gun) {
         if (!gun->m_bCanFire) return;
         gun->m_bCanFire = false;
     }

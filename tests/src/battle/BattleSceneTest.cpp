@@ -331,6 +331,36 @@ TEST_F(BattleSceneTest, AFailedPurchaseActsAsTheCancelAndALostBattleDoesNotAdvan
     EXPECT_EQ(store().getIntegerForKey(Player::STAGE), 4);
 }
 
+// The consolation crystals a lost battle's panel shows are paid, and kept: on stage 4 a refill
+// bought with crystals earns exactly one back from an early loss, and nothing without it.
+TEST_F(BattleSceneTest, ALostBattlePaysTheConsolationCrystalsItShows) {
+    const struct {
+        bool refillBought;
+        int crystals;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refillBought);
+        TearDown();
+        SetUp();
+        atStage(4);
+        startBattle();
+        waitForStart();
+        const int before = Player::getInstance()->Crystal();
+        layer()->m_bCrystalRecoveryUsed = c.refillBought;
+        hero()->m_nHP = 0;
+        killHero();
+        tapCancel();
+        ASSERT_TRUE(resultShown());
+        BattleComplete* result = m_field->m_ptrBattleComplete;
+        EXPECT_EQ(result->m_nRewardCrystals, c.crystals);
+        auto* shown = engine::findWidgetAs<engine::TextAtlas>(result, "LabelAtlasDiamond");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->getStringValue(), std::to_string(c.crystals));
+        EXPECT_EQ(Player::getInstance()->Crystal(), before + c.crystals);
+        EXPECT_EQ(store().getIntegerForKey(Player::CRYSTAL, Player::DEFAULT_CRYSTAL), before + c.crystals);
+    }
+}
+
 TEST_F(BattleSceneTest, AResultWithAnotherProductIsConsumedWithoutEffect) {
     atStage(2);
     startBattle();

@@ -270,22 +270,35 @@ TEST_F(ControlButtonPanelTest, HoldingTheShootButtonShootsAndAQuickTapChainsOneM
     EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_STAND);
 }
 
-TEST_F(ControlButtonPanelTest, AHeavyGunFiresOnlyWhenReady) {
-    Weapon* rocket = player().m_vWeapons[static_cast<size_t>(Weapon::Rocket_Launcher) * 10];
-    ASSERT_EQ(rocket->getWeaponType(), Weapon::Rocket_Launcher);
-    m_hero->m_ptrWeapon = rocket;
-    ControlButtonPanel* panel = readyPanel();
-    rocket->m_bCanFire = false;
-    const engine::Vec2 at = Harness::worldCentre(*panel->getShootButton());
-    harness().platform().touchDown(at, 1);
-    frames(1);
-    EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_STAND);
-    rocket->m_bCanFire = true;
-    m_hero->m_bJoystickActive = true;
-    frames(1);
-    EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_SHOOT) << "no running shot with a rocket launcher";
-    EXPECT_FALSE(rocket->m_bCanFire);
-    harness().platform().touchUp(at, 1);
+// Every gun but the hand gun waits for its cool-down; only the rocket launcher never fires on the run.
+TEST_F(ControlButtonPanelTest, ALongGunFiresOnlyWhenItHasCooledDown) {
+    const struct {
+        Weapon::WeaponType kind;
+        Hero::ArmatureState onTheRun;
+    } cases[] = {{Weapon::Shot_Gun, Hero::ARMATURE_RUN_SHOOT}, {Weapon::Rocket_Launcher, Hero::ARMATURE_SHOOT}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Weapon* gun = player().m_vWeapons[static_cast<size_t>(c.kind) * 10];
+        ASSERT_EQ(gun->getWeaponType(), c.kind);
+        m_hero->m_ptrWeapon = gun;
+        m_hero->m_bCanShoot = true;
+        m_hero->m_bJoystickActive = false;
+        m_hero->setHeroState(Hero::ARMATURE_STAND);
+        ControlButtonPanel* panel = readyPanel();
+        gun->m_bCanFire = false;
+        const engine::Vec2 at = Harness::worldCentre(*panel->getShootButton());
+        harness().platform().touchDown(at, 1);
+        frames(1);
+        EXPECT_EQ(m_hero->m_eState, Hero::ARMATURE_STAND);
+        gun->m_bCanFire = true;
+        m_hero->m_bJoystickActive = true;
+        frames(1);
+        EXPECT_EQ(m_hero->m_eState, c.onTheRun);
+        EXPECT_FALSE(gun->m_bCanFire) << "the shot waits out the next cool-down";
+        harness().platform().touchUp(at, 1);
+        frames(1);
+        panel->removeFromParent();
+    }
 }
 
 } // namespace

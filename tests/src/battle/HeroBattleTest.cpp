@@ -174,14 +174,14 @@ TEST_F(HeroBattleTest, ALongGunCoolsDownAfterItsShotAndAHandGunShootsOn) {
                           {20, Hero::ARMATURE_SHOOT_COOLDOWN, 0.25f}};
     for (const Case& c : cases) {
         Hero* hero = battleHero(c.gun);
-        // What the shoot button does.
+        // What the shoot button does: a long gun is not ready again until it has cooled down.
         hero->m_bCanShoot = false;
-        hero->m_ptrWeapon->m_bCanFire = c.gun < 20;
+        hero->m_ptrWeapon->m_bCanFire = c.gun == 0;
         hero->setHeroState(Hero::ARMATURE_SHOOT);
         finishPose();
         EXPECT_EQ(hero->m_eState, c.after) << c.gun;
         EXPECT_TRUE(hero->m_bCanShoot);
-        if (c.gun == 20) {
+        if (c.gun != 0) {
             EXPECT_FALSE(hero->m_ptrWeapon->m_bCanFire);
             seconds(c.coolDown + 0.02f);
             EXPECT_TRUE(hero->m_ptrWeapon->m_bCanFire);
