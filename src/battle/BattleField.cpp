@@ -812,6 +812,12 @@ void BattleField::removeInputListeners() {
 
 void BattleField::onBackKey() {
     if (getChildByTag(TUTORIAL_TAG) || isLoadingOverlayUp()) return;
+    // A second press leaves the pause it opened, as Escape leaves a menu on a desktop (and as
+    // the phone's back key closes a dialog); it is the dialog's own resume.
+    if (m_ptrPauseLayer && m_ptrPauseLayer->getParent()) {
+        m_ptrPauseLayer->resumeButtonCallBack(nullptr, engine::Widget::TOUCH_ENDED);
+        return;
+    }
     if (m_bBattleStarted && m_ptrDashBoard) m_ptrDashBoard->showPauseDialog();
 }
 

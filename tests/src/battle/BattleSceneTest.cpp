@@ -408,15 +408,54 @@ TEST_F(BattleSceneTest, AWonBattlePaysAdvancesAndKeepsWhatItSavedOverARestart) {
     EXPECT_FLOAT_EQ(result->getPositionY(), 0.f) << "the panel has landed";
 }
 
-TEST_F(BattleSceneTest, TheBackKeyPausesOnlyOnceTheBattleHasStarted) {
+// Escape on the desktop: the first press pauses (once the battle has started), the second resumes.
+TEST_F(BattleSceneTest, TheBackKeyPausesOnceTheBattleHasStartedAndASecondPressResumes) {
     atStage(2);
     startBattle();
     m_harness->pressBack();
     EXPECT_EQ(m_field->m_ptrPauseLayer->getParent(), nullptr);
     waitForStart();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        m_harness->pressBack();
+        EXPECT_NE(m_field->m_ptrPauseLayer->getParent(), nullptr);
+        EXPECT_TRUE(director().isPaused());
+        EXPECT_TRUE(m_harness->audio().isMusicPaused());
+        m_harness->pressBack();
+        EXPECT_EQ(m_field->m_ptrPauseLayer->getParent(), nullptr);
+        EXPECT_FALSE(director().isPaused());
+        EXPECT_TRUE(m_harness->audio().isMusicPlaying());
+        EXPECT_TRUE(m_field->m_ptrDashBoard->m_ptrPauseButton->isTouchEnabled());
+        m_harness->stepFrames(1);
+    }
+    // Behind the revive offer the back key neither pauses nor closes anything.
+    hero()->m_nHP = 0;
+    killHero();
     m_harness->pressBack();
-    EXPECT_NE(m_field->m_ptrPauseLayer->getParent(), nullptr);
-    EXPECT_TRUE(director().isPaused());
+    EXPECT_EQ(m_field->m_ptrPauseLayer->getParent(), nullptr);
+    EXPECT_TRUE(m_field->isReviveOfferUp());
+}
+
+// The offer names its price in either language.
+TEST_F(BattleSceneTest, TheReviveOfferShowsItsPrice) {
+    const struct {
+        int language;
+        const char* price;
+    } cases[] = {{Cover::LANGUAGE_CHINESE, "\u00a52"}, {Cover::LANGUAGE_ENGLISH, "$2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        TearDown();
+        SetUp();
+        Cover::s_currentLanguage = c.language;
+        MainMenu::setupLanguage4Strings();
+        atStage(2);
+        startBattle();
+        waitForStart();
+        hero()->m_nHP = 0;
+        killHero();
+        const std::string& tip = m_field->m_ptrReviveLayer->m_ptrPriceTipLabel->getText();
+        EXPECT_NE(tip.find(c.price), std::string::npos) << tip;
+    }
 }
 
 TEST_F(BattleSceneTest, TheJoystickJumpsUnderALeftThumbButNotOverTheBottomRowsMiddle) {
