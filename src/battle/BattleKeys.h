@@ -14,7 +14,7 @@ class TouchableSprite;
 // A child of the button panel, so it lives and goes with the battle's controls. Arrows or WASD
 // push the joystick, J or Space hold the shoot button, 1 to 3 press the skill groups' buttons,
 // G (or K) the grenade button; Escape is the back key, which the battle scene turns into the
-// pause dialog. On the desktop the keys are listed over the battle on its first frame.
+// pause dialog and, pressed again, its resume. On the desktop the keys are listed over the battle on its first frame.
 class BattleKeys : public engine::Node {
 public:
     // Seconds the key list stays up, and its fade.

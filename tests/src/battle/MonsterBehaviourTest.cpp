@@ -473,6 +473,31 @@ TEST_F(MonsterBehaviourTest, TheLaserBeamHitsOnlyAcrossTheHerosBody) {
         EXPECT_EQ(Monster::laserBeamHits(beam, c.hero), c.hit) << c.hero.x << "," << c.hero.y;
 }
 
+// The ball starts 120 px ahead and flies 300 px; its box and the hero's add about 30 px more.
+TEST_F(MonsterBehaviourTest, AVampiresBallHitsAHeroUpTo446PixelsAheadAndMissesFrom448) {
+    startBattle(20);
+    const struct {
+        float ahead; // hero x - vampire x; negative: the vampire faces left
+        bool hit;
+    } cases[] = {{420.f, true}, {446.f, true}, {448.f, false}, {-446.f, true}, {-448.f, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        hero()->setPosition(900.f, 150.f);
+        hero()->m_nHP = hero()->m_nMaxHP;
+        Monster* vampire = spawn(Monster::MONSTER_VAMPIRE, {900.f - c.ahead, 150.f});
+        vampire->setFacingRight(c.ahead > 0.f);
+        vampire->vampireCastBall(layer());
+        // The layer's own bomb check runs every frame of a battle; here the test runs it.
+        for (int frame = 0; frame < 70; ++frame) {
+            frames(1);
+            layer()->checkBombAttackHero();
+        }
+        EXPECT_EQ(hero()->m_nHP < hero()->m_nMaxHP, c.hit);
+        vampire->removeFromParent();
+        step(3.5f); // past the hit's knock-back and the hero's 2 s of not being knockable
+    }
+}
+
 TEST_F(MonsterBehaviourTest, TheSlowEndingStartsWithTheLastKillAfterTheArrivalsAndEndsWithItsDeath) {
     startBattle();
     Monster* last = spawn(Monster::MONSTER_GHOST, {500.f, 100.f});
