@@ -5,7 +5,7 @@
 # Not part of CI's deps: CI does not build the page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-PKGS=(emscripten libstb-dev nlohmann-json3-dev chromium nodejs)
+PKGS=(emscripten libstb-dev nlohmann-json3-dev chromium nodejs fonttools)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

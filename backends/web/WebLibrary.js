@@ -187,6 +187,15 @@ mergeInto(LibraryManager.library, {
     }
   },
 
+  // Whether every pack of the asset folder is in (WebPack.pre.js); a page without packs is.
+  gravok_pack_complete: function () {
+    return Module['gravokPacks'] && !Module['gravokPackComplete'] ? 0 : 1;
+  },
+
+  gravok_pack_waiting: function (waiting) {
+    if (Module['gravokWaitingForPack']) Module['gravokWaitingForPack'](!!waiting);
+  },
+
   gravok_page_ready: function () {
     if (Module['gravokPageReady']) Module['gravokPageReady']();
   },

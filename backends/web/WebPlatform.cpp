@@ -19,6 +19,8 @@ void gravok_storage_sync();
 void gravok_storage_keep_now();
 void gravok_page_ready();
 void gravok_audio_hide(int hidden);
+int gravok_pack_complete();
+void gravok_pack_waiting(int waiting);
 }
 
 namespace engine::web {
@@ -230,6 +232,7 @@ bool WebPlatform::frame(double timeMs) {
         m_stepper.reset();  // time away is not made up when the page comes back
         return true;
     }
+    watchPack();
     for (int steps = m_stepper.advance(dt); steps > 0 && !m_director->hasEnded(); --steps) {
         m_stepClock.advance(static_cast<float>(FixedStep::STEP));
         m_director->step(static_cast<float>(FixedStep::STEP));
@@ -237,6 +240,20 @@ bool WebPlatform::frame(double timeMs) {
     if (!m_device.isContextLost()) draw();
     if (m_storeFiles.takeCommitted()) gravok_storage_sync();
     return !m_director->hasEnded();
+}
+
+void WebPlatform::watchPack() {
+    if (m_tasks.isOpen()) return;
+    if (gravok_pack_complete()) {
+        m_tasks.open();
+        if (m_shownWaiting) gravok_pack_waiting(0);
+        m_shownWaiting = false;
+        return;
+    }
+    if (m_tasks.isHolding() != m_shownWaiting) {
+        m_shownWaiting = !m_shownWaiting;
+        gravok_pack_waiting(m_shownWaiting ? 1 : 0);
+    }
 }
 
 void WebPlatform::draw() {

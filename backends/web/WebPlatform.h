@@ -12,6 +12,7 @@
 #include "backends/web/StbImageDecoder.h"
 #include "backends/web/WebAudioDevice.h"
 #include "backends/web/WebStoreFiles.h"
+#include "backends/web/WebTaskRunner.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/Clock.h"
 #include "engine/backend/RandomSource.h"
@@ -93,6 +94,8 @@ private:
     void enterBackground();
     void enterForeground();
     void draw();
+    // Opens the task runner once the page says every pack is in; shows the wait meanwhile.
+    void watchPack();
 
     WebConfig m_config;
     int m_context = 0;
@@ -102,11 +105,12 @@ private:
     WebAudioDevice m_audio;
     WebStoreFiles m_storeFiles;
     // As on the desktop: real time paces the frames, the engine's clock is the simulation's,
-    // 1/60 s a step. Background loads are done at the next step, as headless: the page has
-    // one thread.
+    // 1/60 s a step. Background loads are done at a step, as headless (the page has one
+    // thread), once the pack's files are all in.
     ManualClock m_stepClock;
     DeviceRandomSource m_random;
-    StepTaskRunner m_tasks;
+    WebTaskRunner m_tasks;
+    bool m_shownWaiting = false;
     std::unique_ptr<Engine> m_engine;
     std::unique_ptr<Renderer> m_renderer;
     Director* m_director = nullptr;

@@ -3,7 +3,8 @@
 // after a reload the coins bought are still there. No error may reach the console on the way.
 // Writes a screenshot of every step and the page's size and cold start into OUT.
 //   node tests/web/PageTest.mjs [--page build/web] [--out build/web-test]
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { Browser } from './Browser.mjs';
@@ -63,20 +64,38 @@ async function shot(page, name, { mustFill = false } = {}) {
   return shots[name];
 }
 
-function sizes() {
-  const files = ['gravok.wasm', 'gravok.data', 'gravok.js', 'index.html'];
+// The build's files as the page names them (publish.mjs writes the list into index.html), each
+// raw and as gzip -9 (what serve.mjs sends); `beforeTitle` is what a first visit in `language`
+// downloads before the title can show: the page, the program and the boot and font packs.
+function pageFiles() {
+  const html = readFileSync(join(PAGE_DIR, 'index.html'), 'utf8');
+  const files = JSON.parse(/var FILES = (\{.*?\});\n/s.exec(html)[1]);
+  return files;
+}
+function sizes(files) {
+  const names = { 'index.html': 'index.html', js: files.js, wasm: files.wasm, 'sw.js': 'sw.js' };
+  for (const [name, p] of Object.entries(files.packs)) names[name] = p.file;
   const out = {};
-  for (const file of files) {
+  for (const [key, file] of Object.entries(names)) {
     const bytes = readFileSync(join(PAGE_DIR, file));
-    out[file] = { bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
+    out[key] = { file, bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length };
   }
-  return out;
+  const sum = (keys, k) => keys.reduce((total, key) => total + out[key][k], 0);
+  const first = (lang) => ['index.html', 'js', 'wasm', 'boot', `font-${lang}`];
+  return {
+    files: out,
+    whole: { bytes: sum(Object.keys(out), 'bytes'), gzip: sum(Object.keys(out), 'gzip') },
+    beforeTitle: Object.fromEntries(['zh', 'en'].map((l) => [l, { bytes: sum(first(l), 'bytes'), gzip: sum(first(l), 'gzip') }])),
+  };
 }
 
 async function main() {
   mkdirSync(OUT, { recursive: true });
-  const report = { sizes: sizes(), steps: [] };
-  const { server, url } = await servePage(PAGE_DIR);
+  const files = pageFiles();
+  const report = { sizes: sizes(files), steps: [] };
+  let { server, url } = await servePage(PAGE_DIR);
+  const port = server.address().port;
+  const stopServer = () => new Promise((done) => { server.closeAllConnections(); server.close(done); });
   const browser = await Browser.launch();
   const step = (what, extra = {}) => {
     report.steps.push({ what, ...extra });
@@ -203,7 +222,8 @@ async function main() {
       const [x, y] = (await lessonAt()).split(',').map(Number);
       await page.tap(x, y);
     }
-    const battle = await reachScene(page, 'battle', 120);
+    // Past the opening sweep over the field (2.7 s): the battle has started.
+    const battle = await reachScene(page, 'battle', 240);
     await shot(page, 'battle.png', { mustFill: true });
     step('the fight button starts a battle', { stage: battle.stage, lesson: battle.lesson });
 
@@ -261,29 +281,98 @@ async function main() {
     if (page.errors.length) throw new Error(`the console showed errors:\n  ${page.errors.join('\n  ')}`);
     step('no error in the console');
 
-    // On a slow line the bar fills while the pack arrives, never going back, then gives way.
-    const slow = await browser.newPage();
-    await slow.send('Network.enable');
-    // As a first visit: the first page's visit left the files in the browser's cache.
-    await slow.send('Network.setCacheDisabled', { cacheDisabled: true });
-    await slow.send('Network.emulateNetworkConditions',
-                    { offline: false, latency: 20, downloadThroughput: 4 * 1048576, uploadThroughput: 1048576 });
-    await slow.goto(url);
-    const filled = [];
-    for (const until = Date.now() + STEP_SECONDS * 1000; Date.now() < until;) {
-      const bar = await slow.evaluate(`(() => { const l = document.getElementById('loading');
-        return l ? { hidden: l.hidden, value: Number(document.getElementById('bar').getAttribute('aria-valuenow')) } : null; })()`);
-      if (bar && bar.hidden) break;
-      if (bar && filled[filled.length - 1] !== bar.value) filled.push(bar.value);
-      if (filled.length === 4) await slow.screenshot(join(OUT, 'loading.png'));
-      await new Promise((r) => setTimeout(r, 100));
+    // Offline: once every file is in, the service worker keeps the whole build; with the server
+    // gone a reload still reaches the title (offline.png), as an installed page on a phone does.
+    const precache = JSON.parse(/const PRECACHE = (\[.*?\]);/s.exec(readFileSync(join(PAGE_DIR, 'sw.js'), 'utf8'))[1]);
+    const version = /const VERSION = "([0-9a-f]+)"/.exec(readFileSync(join(PAGE_DIR, 'sw.js'), 'utf8'))[1];
+    const keptBuild = (name) => `(async () => { const keys = await caches.keys();
+      if (keys.length !== 1 || keys[0] !== 'gravok-' + ${JSON.stringify(name)}) return false;
+      return (await (await caches.open(keys[0])).keys()).length >= ${precache.length}; })()`;
+    await page.waitFor(`!!navigator.serviceWorker.controller && ${keptBuild(version)}`, STEP_SECONDS, 'the service worker keeping the build');
+    const manifest = await page.evaluate(`fetch('manifest.webmanifest').then((r) => r.json())`);
+    if (manifest.display !== 'fullscreen' || !manifest.icons.some((i) => i.sizes === '512x512'))
+      throw new Error(`the manifest does not make the page installable: ${JSON.stringify(manifest)}`);
+    await stopServer();
+    await page.reload();
+    const offline = await reachScene(page, 'title');
+    await shot(page, 'offline.png', { mustFill: true });
+    if (offline.coin !== again.coin) throw new Error(`offline the profile has ${offline.coin} coins, not ${again.coin}`);
+    step('with no network the page plays from what the service worker kept', { files: precache.length, version });
+
+    // A new build on the server (here the same one under another version, its boot pack under
+    // a new name): the next visit starts it, and its worker replaces the old build's files.
+    const next = mkdtempSync(join(tmpdir(), 'gravok-next-build-'));
+    cpSync(PAGE_DIR, next, { recursive: true });
+    const oldBoot = files.packs.boot.file, newBoot = oldBoot.replace(/\.[0-9a-f]+\.pack$/, '.0123456789ab.pack');
+    renameSync(join(next, oldBoot), join(next, newBoot));
+    const nextVersion = 'feedfacecafe';
+    for (const name of ['index.html', 'sw.js'])
+      writeFileSync(join(next, name), readFileSync(join(next, name), 'utf8').replaceAll(oldBoot, newBoot).replace(`"${version}"`, `"${nextVersion}"`));
+    ({ server, url } = await servePage(next, port));
+    await page.reload();
+    await reachScene(page, 'title');
+    await page.waitFor(keptBuild(nextVersion), STEP_SECONDS, 'the new build kept and the old one dropped');
+    const loaded = await page.evaluate(`performance.getEntriesByType('resource').some((e) => e.name.endsWith(${JSON.stringify(newBoot)}))`);
+    if (!loaded) throw new Error('the new build\'s boot pack was not the one loaded');
+    await stopServer();
+    rmSync(next, { recursive: true, force: true });
+    ({ server, url } = await servePage(PAGE_DIR, port));
+    step('a new build replaces the kept one', { version: nextVersion });
+
+    // A first visit on a 10 Mbit/s line (a new browser: nothing cached, no service worker): the
+    // bar fills in steps, never going back, and the title shows within 3 s; a tap on the title
+    // at once, before the menu's files are in, waits for them (a thin bar says so) and reaches
+    // the menu with no file read before it arrived.
+    const slowBrowser = await Browser.launch();
+    try {
+      const slow = await slowBrowser.newPage();
+      await slow.send('Network.enable');
+      const held = [];
+      slowBrowser.listeners.push((m) => { if (m.method === 'Fetch.requestPaused' && m.sessionId === slow.sessionId) held.push(m.params.requestId); });
+      await slow.send('Fetch.enable', { patterns: [{ urlPattern: '*/rest.*.pack', requestStage: 'Request' }] });
+      await slow.send('Network.emulateNetworkConditions',
+                      { offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8 });
+      await slow.goto(url + '?lang=zh');
+      const filled = [];
+      for (const until = Date.now() + STEP_SECONDS * 1000; Date.now() < until;) {
+        const bar = await slow.evaluate(`(() => { const l = document.getElementById('loading');
+          return l ? { hidden: l.hidden, value: Number(document.getElementById('bar').getAttribute('aria-valuenow')) } : null; })()`);
+        if (bar && bar.hidden) break;
+        if (bar && filled[filled.length - 1] !== bar.value) filled.push(bar.value);
+        if (filled.length === 3) await slow.screenshot(join(OUT, 'loading.png'));
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      const between = filled.filter((v) => v > 0 && v < 100);
+      if (between.length < 3 || filled.some((v, i) => i > 0 && v < filled[i - 1]))
+        throw new Error(`the loading bar went ${filled.join(' ')}`);
+      await slow.waitFor(`typeof Module !== 'undefined' && Module.gravokReadyAt !== undefined`, STEP_SECONDS, 'the title');
+      const titleMs = Math.round(await slow.evaluate('Module.gravokReadyAt'));
+      // What the line adds to the machine's own cold start (software WebGL on a shared machine
+      // takes a second or more by itself): the page's files must cost at most 2 s of it.
+      const lineMs = titleMs - report.coldStartMs;
+      report.slowLine = { megabitsPerSecond: 10, titleMs, lineMs, beforeTitleGzip: report.sizes.beforeTitle.zh.gzip };
+      if (lineMs > 2000) throw new Error(`on a 10 Mbit/s line the title took ${titleMs} ms, ${lineMs} ms more than on the loopback`);
+      step('on a 10 Mbit/s line the bar fills and the title shows', { titleMs, lineMs, steps: filled.length });
+
+      // The rest of the files is held back on its way (the browser's own request interception)
+      // until the tap has landed and the wait is seen.
+      await reachScene(slow, 'title', 20);
+      if (await slow.evaluate('!!Module.gravokPackComplete')) throw new Error('the rest of the files came with the title');
+      await tapWidget(slow, 'ButtonPlay');
+      await slow.waitFor(`!document.getElementById('rest').hidden`, STEP_SECONDS, 'the thin bar of the files still coming');
+      const waited = await state(slow);
+      if (waited.scene !== 'loading') throw new Error(`waiting for the files, the game is in the ${waited.scene}`);
+      await slow.screenshot(join(OUT, 'waiting-for-files.png'));
+      if (!held.length) throw new Error('the rest of the files was never asked for');
+      for (const requestId of held) await slow.send('Fetch.continueRequest', { requestId });
+      await slow.send('Fetch.disable');
+      await reachScene(slow, 'menu', 5);
+      if (!(await slow.evaluate(`document.getElementById('rest').hidden`))) throw new Error('the thin bar stayed');
+      if (slow.errors.length) throw new Error(`the console showed errors:\n  ${slow.errors.join('\n  ')}`);
+      step('a tap on the title before the rest of the files came waits for them and reaches the menu');
+    } finally {
+      await slowBrowser.close();
     }
-    const between = filled.filter((v) => v > 0 && v < 100);
-    if (between.length < 3 || filled.some((v, i) => i > 0 && v < filled[i - 1]))
-      throw new Error(`the loading bar went ${filled.join(' ')}`);
-    await reachScene(slow, 'title', 5);
-    if (slow.errors.length) throw new Error(`the console showed errors:\n  ${slow.errors.join('\n  ')}`);
-    step('the loading bar fills while the pack arrives', { steps: filled.length });
 
     // Without WebGL the page says so instead of a black canvas, and fetches no game.
     const bare = await Browser.launch({ extraArgs: ['--disable-webgl', '--disable-3d-apis'] });
@@ -311,12 +400,15 @@ async function main() {
     if (page) for (const line of page.console.slice(-20)) console.error(`  console ${line.level}: ${line.text}`);
   } finally {
     await browser.close();
-    server.close();
+    await stopServer();
     report.screenshots = shots;
     writeFileSync(join(OUT, 'report.json'), JSON.stringify(report, null, 2) + '\n');
   }
-  const total = (k) => Object.values(report.sizes).reduce((sum, s) => sum + s[k], 0);
-  console.log(`page: ${(total('bytes') / 1048576).toFixed(2)} MB, ${(total('gzip') / 1048576).toFixed(2)} MB gzip` +
+  const mib = (n) => (n / 1048576).toFixed(2);
+  const { whole, beforeTitle } = report.sizes;
+  console.log(`page: ${mib(whole.bytes)} MiB, ${mib(whole.gzip)} MiB gzip; before the title ${mib(beforeTitle.zh.gzip)} MiB ` +
+              `gzip in Chinese, ${mib(beforeTitle.en.gzip)} in English` +
+              (report.slowLine ? `; the title in ${report.slowLine.titleMs} ms at 10 Mbit/s` : '') +
               (report.coldStartMs !== undefined ? `; cold start to the title ${report.coldStartMs} ms` : '') +
               `; screenshots and report.json in ${OUT}`);
   process.exit(report.passed ? 0 : 1);

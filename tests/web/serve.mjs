@@ -14,10 +14,11 @@ import { fileURLToPath } from 'node:url';
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
-  '.webmanifest': 'application/manifest+json',
+  '.webmanifest': 'application/manifest+json', '.pack': 'application/octet-stream',
 };
-// What gzip makes smaller; PNGs and the pack's Oggs barely shrink and are sent as they are.
-const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.data', '.json', '.webmanifest', '.ttf', '.ttc']);
+// What gzip makes smaller (the packs' layouts, sheets and tables do; their PNGs and Oggs
+// barely); pictures on their own are sent as they are.
+const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.data', '.pack', '.json', '.webmanifest', '.ttf', '.ttc']);
 // A name with an 8 to 16 digit hex hash before its extension never changes its content.
 const HASHED = /\.[0-9a-f]{8,16}\.[a-z0-9]+$/;
 const YEAR = 365 * 24 * 3600;
