@@ -1,5 +1,6 @@
 // The sound file check fed arbitrary bytes: an answer for every input without reading outside
-// it, and an Ogg stream it passes must fail once its last byte is gone.
+// it, and an Ogg stream it passes must fail once its last byte is gone. What it passes goes on to
+// the mixer's decoder, as on the desktop, which must hand back whole frames or nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/SoundDecoder.h"
 #include "engine/audio/SoundFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,6 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Cutting a whole stream short must be noticed: that is what the check is for.
         const std::span<const uint8_t> cut(bytes.data(), size - 1);
         if (engine::SoundFile::problem(cut).empty()) __builtin_trap();
+    }
+    if (problem.empty()) {
+        std::string error;
+        const auto sound = engine::SoundDecoder::decode(bytes, error);
+        if (sound && (sound->channels < 1 || sound->channels > 2 || sound->samples.size() % sound->channels != 0))
+            __builtin_trap();
     }
     return 0;
 }

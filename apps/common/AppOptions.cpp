@@ -104,6 +104,13 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                 return false;
             }
             out.screenshot = value;
+        } else if (!desktop && arg == "--audio") {
+            if (!takeValue()) return false;
+            if (value.empty()) {
+                error = "--audio needs a file name";
+                return false;
+            }
+            out.audioOut = value;
         } else if (arg == "--battle-log") {
             if (!takeValue()) return false;
             if (value.empty()) {
@@ -199,7 +206,9 @@ std::string AppOptionsParser::usage(Program program) {
                "title, and prints each screen and tap with its frame.\n"
                "  --frames N          step N frames (default: until the whole game is done; 600 with --battle)\n"
                "  --replay FILE       play the input gravok --record wrote, with its seed (default frames: its last + 60)\n"
-               "  --writable DIR      the folder of the store (default: a fresh temporary folder, removed at exit)\n" +
+               "  --writable DIR      the folder of the store (default: a fresh temporary folder, removed at exit)\n"
+               "  --audio FILE        render the run's sound through the desktop's mixer into FILE (WAV, 44.1 kHz\n"
+               "                      stereo float) and print its loudness, true peak and clipped samples per screen\n" +
                common;
     return "usage: gravok [options]\n"
            "Plays the game in a window, starting at the title screen. Without a display (or when the\n"

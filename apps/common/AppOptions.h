@@ -21,6 +21,7 @@ struct AppOptions {
     std::string assets;             // --assets DIR, else found next to the build tree
     std::string writable;           // --writable DIR, else the user's data folder (sim: a fresh temp folder)
     std::string battleLog;          // sim: --battle-log FILE, the battle's event log
+    std::string audioOut;           // sim: --audio FILE, the mix written as a WAV file, measured per screen
     bool battle = false;            // --battle: the first scene is a battle at the profile's stage
     double autoplay = -1.0;         // --autoplay[=SKILL]: the scripted player fights (0..1), -1 off
     bool autoplayRevive = false;    // --autoplay-revive: it also pays for a revive

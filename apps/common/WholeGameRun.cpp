@@ -16,6 +16,7 @@
 #include "menu/MainMenu.h"
 #include "menu/Tutorial.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace gravok::app {
@@ -51,6 +52,11 @@ std::string WholeGameRun::screen() {
     if (Loading::s_ptrLoading) name += " + loading";
     if (director.isInTransition()) name += " (sliding in)";
     return name;
+}
+
+std::string WholeGameRun::baseScreen() {
+    std::string name = screen();
+    return name.substr(0, std::min(name.find(" +"), name.find(" (")));
 }
 
 void WholeGameRun::say(const std::string& line) {

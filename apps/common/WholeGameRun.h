@@ -33,6 +33,8 @@ public:
     // The screen that runs now: "title", "main menu", "battle", with " + loading" while the
     // overlay is up and " (sliding in)" during a transition.
     static std::string screen();
+    // The same without the overlay and the transition: "title", "main menu", "battle".
+    static std::string baseScreen();
 
 private:
     enum class Step { Title, Menu, Battle, Result, MenuAgain, TitleAgain, Done };

@@ -1,5 +1,6 @@
 // gravok-sim: starts the game on the headless backend and plays the whole game (or a battle, or a recorded run), reporting what ran.
 #include "AppOptions.h"
+#include "AudioCapture.h"
 #include "BattleSweep.h"
 #include "DesktopHostBridge.h"
 #include "ProfileSaved.h"
@@ -142,7 +143,21 @@ int main(int argc, char** argv) {
             platform.replay(std::move(recording));
         }
         if (battleLog) BattleLog::setSink(battleLog.get());
-        if (!platform.launch(game)) {
+        std::unique_ptr<gravok::sim::AudioCapture> audio;
+        if (!options.audioOut.empty()) {
+            audio = std::make_unique<gravok::sim::AudioCapture>(options.audioOut, engine::MixingAudioDevice::SAMPLE_RATE);
+            if (audio->ok())
+                // From before the launch, so the title's music is heard from its first sample.
+                platform.audio().startRendering(engine::MixingAudioDevice::SAMPLE_RATE,
+                                                [&audio](const float* stereo, size_t count) {
+                                                    audio->add(stereo, count, gravok::app::WholeGameRun::baseScreen());
+                                                });
+        }
+        if (audio && !audio->ok()) {
+            std::fprintf(stderr, "gravok-sim: cannot write the audio to %s\n", options.audioOut.c_str());
+            audio.reset();
+            status = 2;
+        } else if (!platform.launch(game)) {
             std::fprintf(stderr, "gravok-sim: the game did not launch\n");
             status = 1;
         } else if (wholeGame) {
@@ -168,6 +183,15 @@ int main(int argc, char** argv) {
                 platform.director().getTotalTime(), countNodes(platform.director().getRunningScene()),
                 stats.drawCalls, stats.triangles, platform.audio().calls().size(),
                 assets.c_str());
+        }
+        if (audio) {
+            if (!audio->finish()) {
+                std::fprintf(stderr, "gravok-sim: could not write all of the audio to %s\n", options.audioOut.c_str());
+                if (status == 0) status = 1;
+            }
+            const engine::MixingAudioDevice* mix = platform.audio().mix();
+            std::printf("gravok-sim: the mix, as the desktop plays it (%s; the limiter's deepest cut %.1f dB):\n%s",
+                        options.audioOut.c_str(), mix ? mix->deepestLimitingDb() : 0.f, audio->report().c_str());
         }
         BattleLog::setSink(nullptr);
         gravok::app::shutDownGame();

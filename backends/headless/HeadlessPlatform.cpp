@@ -43,6 +43,7 @@ bool HeadlessPlatform::stepFrame(float dt) {
     m_clock.advance(dt);
     m_director->step(dt);
     m_director->drawScene(*m_renderer);
+    m_audio.advance(dt);  // what the step's sounds add to the mix, when a test renders it
     ++m_frames;
     return true;
 }

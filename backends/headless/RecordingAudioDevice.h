@@ -1,11 +1,14 @@
-// RecordingAudioDevice: the headless audio device; plays nothing, remembers every call and the state a real device would be in.
+// RecordingAudioDevice: the headless audio device; remembers every call and the state a real device would be in, and on request renders what they sound like.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/audio/MixingAudioDevice.h"
 #include "engine/backend/AudioDevice.h"
 
 namespace engine {
@@ -72,6 +75,18 @@ public:
     }
     void clearCalls() { m_calls.clear(); }
 
+    // Rendering: from now on every call also reaches the mixer the desktop plays through
+    // (decoding the files as it does), and advance() mixes the sound of that much time into
+    // `sink`, interleaved stereo at `sampleRate`. Off by default: most tests need no samples.
+    using Sink = std::function<void(const float* stereo, size_t frames)>;
+    void startRendering(int sampleRate, Sink sink);
+    bool isRendering() const { return m_mix != nullptr; }
+    // Mixes `seconds` more (the platform calls it after each step); whole frames, the rest
+    // carried to the next call.
+    void advance(double seconds);
+    // The mixer behind the rendering, null when not rendering.
+    const MixingAudioDevice* mix() const { return m_mix.get(); }
+
 private:
     void record(Op op, const std::string& path = {}, bool loop = false, unsigned id = 0, float volume = 0.0f);
 
@@ -83,6 +98,12 @@ private:
     float m_effectsVolume = 1.0f;
     std::map<unsigned, Effect> m_effects;
     unsigned m_nextId = 1;
+
+    std::unique_ptr<MixingAudioDevice> m_mix;
+    Sink m_sink;
+    std::map<unsigned, unsigned> m_mixIds;  // our effect ids to the mixer's
+    double m_owedFrames = 0.0;
+    std::vector<float> m_block;
 };
 
 } // namespace engine

@@ -1,18 +1,16 @@
-// Music and sound effects through SDL_mixer.
+// MixerAudioDevice: the engine's mixer played through SDL's audio device.
 #pragma once
 
-#include <map>
+#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "engine/backend/AudioDevice.h"
-
-struct Mix_Chunk;
-typedef struct _Mix_Music Mix_Music;
+#include "engine/audio/MixingAudioDevice.h"
 
 namespace engine::sdl {
 
-class MixerAudioDevice final : public AudioDevice {
+// The sound card asks for the mix on SDL's audio thread; everything else is the engine's
+// MixingAudioDevice on the main thread. Until open() succeeds every call is a no-op.
+class MixerAudioDevice final : public MixingAudioDevice {
 public:
     MixerAudioDevice() = default;
     ~MixerAudioDevice() override;
@@ -21,45 +19,17 @@ public:
 
     // Opens the sound device; false with the reason in `error` when there is none.
     bool open(std::string& error);
-    bool isOpen() const { return m_open; }
+    bool isOpen() const { return m_device != 0; }
 
-    const char* name() const override { return "sdl_mixer"; }
-    void preloadMusic(const std::string& path) override;
-    void playMusic(const std::string& path, bool loop) override;
-    void stopMusic() override;
-    void pauseMusic() override;
-    void resumeMusic() override;
-    bool isMusicPlaying() const override;
-    void setMusicVolume(float volume) override;
+    const char* name() const override { return "sdl_audio"; }
 
-    void preloadEffect(const std::string& path) override;
-    unsigned playEffect(const std::string& path, bool loop) override;
-    void stopEffect(unsigned id) override;
-    void pauseAllEffects() override;
-    void resumeAllEffects() override;
-    void stopAllEffects() override;
-    void unloadEffect(const std::string& path) override;
-    void setEffectsVolume(float volume) override;
-
-    // Mixing channels; more are allocated when all are busy, up to the maximum.
-    static constexpr int INITIAL_CHANNELS = 32;
-    static constexpr int MAX_CHANNELS = 128;
+    // What is asked of the card: 44.1 kHz stereo float, in blocks of 1024 frames (23 ms);
+    // SDL converts when the card wants another rate or format.
+    static constexpr int BLOCK_FRAMES = 1024;
 
 private:
-    Mix_Music* music(const std::string& path);
-    Mix_Chunk* chunk(const std::string& path);
-    void warnOnce(const std::string& path, const char* what);
-    bool damaged(const std::string& path, const char* what);
-
-    bool m_open = false;
-    std::map<std::string, Mix_Music*> m_music;
-    std::map<std::string, Mix_Chunk*> m_chunks;
-    std::map<std::string, bool> m_warned;
-    std::map<std::string, bool> m_damaged;  // checked files: true when damaged
-    // The effect id each channel was last started with; an id is valid while its channel plays it.
-    std::vector<unsigned> m_channelIds;
-    unsigned m_nextId = 1;
-    int m_effectsVolume = 128;
+    static void callback(void* self, uint8_t* stream, int bytes);
+    uint32_t m_device = 0;
 };
 
 } // namespace engine::sdl

@@ -70,6 +70,7 @@ public:
     // for the user (no display, no OpenGL, no sound device when it is required).
     bool open(std::string& error);
     bool hasAudio() const { return m_audio.isOpen(); }
+    const MixerAudioDevice& audio() const { return m_audio; }
 
     Engine& engine() { return *m_engine; }
     Director& director() { return *m_director; }

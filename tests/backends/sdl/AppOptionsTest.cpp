@@ -51,6 +51,8 @@ TEST(AppOptions, AcceptsEachProgramsOptions) {
     ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--replay=run.input", "--frames", "5"}, o, error));
     EXPECT_EQ(o.replayInput, "run.input");
     EXPECT_TRUE(o.framesGiven);
+    ASSERT_TRUE(AppOptionsParser::parse(Program::Simulator, {"--audio", "mix.wav"}, o, error)) << error;
+    EXPECT_EQ(o.audioOut, "mix.wav");
 
     // A battle played by a person, or by the scripted player at a skill.
     ASSERT_TRUE(AppOptionsParser::parse(Program::Desktop, {"--battle"}, o, error)) << error;
@@ -99,6 +101,8 @@ TEST(AppOptions, RejectsBadInputWithOneReadableLine) {
         {Program::Desktop, {"--menu=armoury"}, "armoury"},
         {Program::Desktop, {"--lang=fr"}, "fr"},
         {Program::Simulator, {"--menu"}, "--menu"},
+        {Program::Simulator, {"--audio="}, "file name"},
+        {Program::Desktop, {"--audio", "mix.wav"}, "--audio"},  // the desktop plays its sound
     };
     for (const Case& c : cases) {
         AppOptions o;
@@ -167,7 +171,7 @@ TEST(AppOptions, TheHelpNamesEveryOptionAndTheKeys) {
         EXPECT_NE(desktop.find(key), std::string::npos) << key;
     const std::string sim = AppOptionsParser::usage(Program::Simulator);
     for (const char* option : {"--frames", "--replay", "--battle-log", "--writable", "--seed", "--lang", "--store",
-                               "--assets", "--battle", "--autoplay", "--autoplay-revive", "--help"})
+                               "--assets", "--battle", "--autoplay", "--autoplay-revive", "--audio", "--help"})
         EXPECT_NE(sim.find(option), std::string::npos) << option;
 }
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <filesystem>
 #include <memory>
@@ -67,9 +66,9 @@ protected:
 TEST_F(GalleryInput, ClickOnTheButtonPlaysItsSound) {
     const engine::Vec2 button = Gallery::contentCentre(Gallery::BUTTON, m_platform->director().getVisibleSize());
     click({button.x, button.y - 6.f});
-    EXPECT_EQ(Mix_Playing(-1), 0);
+    const size_t before = m_platform->audio().voiceCount();  // the gallery's music
     m_platform->frame(1.f / 60.f);
-    EXPECT_EQ(Mix_Playing(-1), 1);
+    EXPECT_EQ(m_platform->audio().voiceCount(), before + 1);
 }
 
 TEST_F(GalleryInput, TitleButtonSlidesToTheWidgetPageAndBackKeyReturnsThenQuits) {

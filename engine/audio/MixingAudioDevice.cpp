@@ -1,0 +1,164 @@
+#include "engine/audio/MixingAudioDevice.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/LoudnessMeter.h"
+#include "engine/audio/SoundDecoder.h"
+#include "engine/audio/SoundFile.h"
+#include "engine/base/Log.h"
+#include "engine/resource/Files.h"
+
+namespace engine {
+namespace {
+
+// The gain that brings a track to MUSIC_LUFS; 1 for a silent one.
+float musicGain(const SoundBuffer& sound) {
+    LoudnessMeter meter(sound.sampleRate, sound.channels);
+    meter.add(sound.samples.data(), sound.frames());
+    const double lufs = meter.integratedLufs();
+    if (!std::isfinite(lufs)) return 1.f;
+    const double correction = std::clamp(MixingAudioDevice::MUSIC_LUFS - lufs, -MixingAudioDevice::MUSIC_MAX_CORRECTION_DB,
+                                         MixingAudioDevice::MUSIC_MAX_CORRECTION_DB);
+    return static_cast<float>(std::pow(10.0, correction / 20.0));
+}
+
+} // namespace
+
+void MixingAudioDevice::start(int sampleRate, Mixer::Settings settings) {
+    auto mixer = std::make_unique<Mixer>(sampleRate, settings);
+    std::lock_guard lock(m_lock);
+    m_mixer = std::move(mixer);
+}
+
+const MixingAudioDevice::Loaded* MixingAudioDevice::load(const std::string& path, bool music) {
+    if (!m_mixer || path.empty()) return nullptr;
+    auto& cache = music ? m_music : m_effects;
+    if (auto it = cache.find(path); it != cache.end()) return &it->second;
+    const std::string key = (music ? "m:" : "e:") + path;
+    if (m_failed.count(key)) return nullptr;
+    const char* what = music ? "music" : "sound effect";
+    const std::optional<std::vector<uint8_t>> bytes = Files::readFile(path);
+    std::string problem = bytes ? SoundFile::problem(*bytes) : "cannot be read";
+    std::shared_ptr<const SoundBuffer> sound;
+    if (problem.empty()) sound = SoundDecoder::decode(*bytes, problem);
+    if (!sound || sound->frames() == 0) {
+        // Damaged files would otherwise play as silence, or as noise, without a word.
+        logWarning(std::string(what) + " " + path + " is not played: it " + (problem.empty() ? "holds no samples" : problem));
+        m_failed.insert(key);
+        return nullptr;
+    }
+    Loaded loaded{sound, music ? musicGain(*sound) : 1.f};
+    return &cache.emplace(path, std::move(loaded)).first->second;
+}
+
+void MixingAudioDevice::preloadMusic(const std::string& path) { load(path, true); }
+
+void MixingAudioDevice::playMusic(const std::string& path, bool loop) {
+    const Loaded* music = load(path, true);
+    if (!music) return;
+    std::lock_guard lock(m_lock);
+    m_mixer->stopBus(Mixer::Bus::Music);
+    // Music follows the bus volume whenever it changes, so it starts at full volume.
+    m_mixer->play(music->sound, Mixer::Bus::Music, loop, 1.f, 0.f, music->gain);
+}
+
+void MixingAudioDevice::stopMusic() {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->stopBus(Mixer::Bus::Music);
+}
+
+void MixingAudioDevice::pauseMusic() {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->setBusPaused(Mixer::Bus::Music, true);
+}
+
+void MixingAudioDevice::resumeMusic() {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->setBusPaused(Mixer::Bus::Music, false);
+}
+
+bool MixingAudioDevice::isMusicPlaying() const {
+    std::lock_guard lock(m_lock);
+    return m_mixer && m_mixer->isBusPlaying(Mixer::Bus::Music);
+}
+
+void MixingAudioDevice::setMusicVolume(float volume) {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->setBusVolume(Mixer::Bus::Music, volume);
+}
+
+void MixingAudioDevice::preloadEffect(const std::string& path) { load(path, false); }
+
+unsigned MixingAudioDevice::playEffect(const std::string& path, bool loop) {
+    const Loaded* effect = load(path, false);
+    if (!effect) return 0;
+    std::lock_guard lock(m_lock);
+    if (m_mixer->voiceCount() >= MAX_VOICES) return 0;
+    return m_mixer->play(effect->sound, Mixer::Bus::Effects, loop, m_mixer->busVolume(Mixer::Bus::Effects));
+}
+
+void MixingAudioDevice::stopEffect(unsigned id) {
+    std::lock_guard lock(m_lock);
+    if (m_mixer && id != 0) m_mixer->stop(id);
+}
+
+void MixingAudioDevice::pauseAllEffects() {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->setBusPaused(Mixer::Bus::Effects, true);
+}
+
+void MixingAudioDevice::resumeAllEffects() {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->setBusPaused(Mixer::Bus::Effects, false);
+}
+
+void MixingAudioDevice::stopAllEffects() {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->stopBus(Mixer::Bus::Effects);
+}
+
+void MixingAudioDevice::unloadEffect(const std::string& path) {
+    auto it = m_effects.find(path);
+    if (it == m_effects.end()) return;
+    {
+        std::lock_guard lock(m_lock);
+        m_mixer->stopSound(it->second.sound.get());
+    }
+    m_effects.erase(it);
+}
+
+void MixingAudioDevice::setEffectsVolume(float volume) {
+    std::lock_guard lock(m_lock);
+    if (m_mixer) m_mixer->setBusVolume(Mixer::Bus::Effects, volume);
+}
+
+void MixingAudioDevice::render(float* out, size_t frames) {
+    std::lock_guard lock(m_lock);
+    if (m_mixer)
+        m_mixer->render(out, frames);
+    else
+        std::fill(out, out + frames * 2, 0.f);
+}
+
+int MixingAudioDevice::sampleRate() const {
+    std::lock_guard lock(m_lock);
+    return m_mixer ? m_mixer->sampleRate() : 0;
+}
+
+bool MixingAudioDevice::isEffectPlaying(unsigned id) const {
+    std::lock_guard lock(m_lock);
+    return m_mixer && m_mixer->isPlaying(id);
+}
+
+size_t MixingAudioDevice::voiceCount() const {
+    std::lock_guard lock(m_lock);
+    return m_mixer ? m_mixer->voiceCount() : 0;
+}
+
+float MixingAudioDevice::deepestLimitingDb() const {
+    std::lock_guard lock(m_lock);
+    return m_mixer ? m_mixer->limiter().deepestReductionDb() : 0.f;
+}
+
+} // namespace engine
