@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
         if (audio && !audio->ok()) {
             std::fprintf(stderr, "gravok-sim: cannot write the audio to %s\n", options.audioOut.c_str());
             audio.reset();
-            status = 2;
+            status = 1;
         } else if (!platform.launch(game)) {
             std::fprintf(stderr, "gravok-sim: the game did not launch\n");
             status = 1;
