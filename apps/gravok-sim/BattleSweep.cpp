@@ -192,7 +192,10 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
         engine::HeadlessConfig config;
         config.engine.assetRoots.push_back(setup.assets);
         config.engine.writableDir = writable;
+        config.engine.throwAwayStore = true;
         config.seed = seed;
+        // Nobody looks at a sweep's battles: what they come to is read off their event logs.
+        config.drawFrames = false;
         engine::HeadlessPlatform platform(config);
         BattleLog::setSink(&tally);
         if (!platform.launch(game)) {

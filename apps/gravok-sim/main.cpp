@@ -133,6 +133,7 @@ int main(int argc, char** argv) {
         engine::HeadlessConfig config;
         config.engine.assetRoots.push_back(assets);
         config.engine.writableDir = writable;
+        config.engine.throwAwayStore = !scratch.empty();
         config.seed = options.seed;
         engine::HeadlessPlatform platform(config);
         uint64_t frames = options.frames;

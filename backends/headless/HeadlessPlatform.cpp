@@ -8,7 +8,7 @@
 
 namespace engine {
 
-HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_random(config.seed) {
+HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_random(config.seed), m_drawFrames(config.drawFrames) {
     Backends backends;
     backends.render = &m_renderDevice;
     backends.images = &m_images;
@@ -42,7 +42,8 @@ bool HeadlessPlatform::stepFrame(float dt) {
     if (m_background || !m_director->isAnimating() || m_director->hasEnded()) return false;
     m_clock.advance(dt);
     m_director->step(dt);
-    m_director->drawScene(*m_renderer);
+    if (m_drawFrames) m_director->drawScene(*m_renderer);
+    else m_director->visitSceneUndrawn();
     m_audio.advance(dt);  // what the step's sounds add to the mix, when a test renders it
     ++m_frames;
     return true;

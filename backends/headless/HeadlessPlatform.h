@@ -28,6 +28,10 @@ struct HeadlessConfig {
     // A phone-shaped screen by default; scenes set their own design resolution on it.
     Size frameSize{1136.f, 640.f};
     uint64_t seed = 1;
+    // Off where nothing will look at the frames (a sweep's battles): each frame's scene is then
+    // walked and left as a draw leaves it, but nothing is drawn and the renderer's figures stay
+    // at zero. Drawing is more than half of a simulated battle's work.
+    bool drawFrames = true;
 };
 
 // Owns the backends (recording audio, seeded random source, manual clock, null renderer, the
@@ -56,7 +60,7 @@ public:
     AppDelegate* app() const { return m_app; }
 
     // One frame: hand over the replayed input due before it, advance the clock by dt, step the
-    // director, draw into the null device. Returns false when the frame was skipped
+    // director, draw into the null device (or only walk the scene, without drawFrames). Returns false when the frame was skipped
     // (background, animation stopped, app ended).
     bool stepFrame(float dt);
     uint64_t framesStepped() const { return m_frames; }
@@ -97,6 +101,7 @@ private:
     Director* m_director = nullptr;
     AppDelegate* m_app = nullptr;
     bool m_background = false;
+    bool m_drawFrames = true;
     uint64_t m_frames = 0;
     InputLog m_replay;
     size_t m_replayNext = 0;

@@ -25,6 +25,9 @@ struct EngineConfig {
     std::vector<std::string> assetRoots;  // searched in order by Files
     std::string writableDir;              // the key-value store, crash dumps, caches
     StoreFiles* storeFiles = nullptr;     // the key-value store's file calls; null: the real ones
+    // The writable directory goes when the process ends (a simulation's scratch folder): the
+    // key-value store's commits skip their disk syncs, which would guard nothing.
+    bool throwAwayStore = false;
 };
 
 // Backend objects are owned by the caller (the app or the test harness) and must outlive the

@@ -322,6 +322,12 @@ void Armature::onExit() {
     Node::onExit();
 }
 
+void Armature::visitUndrawn() {
+    if (!isVisible()) return;
+    Node::visitUndrawn();
+    refreshPose();
+}
+
 void Armature::draw(Renderer& renderer, const AffineTransform& transform) {
     refreshPose();
     sortDrawOrder();

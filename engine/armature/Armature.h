@@ -82,6 +82,10 @@ public:
     void onEnter() override;
     void onExit() override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    // Display switches are taken up when the pose is worked out, and a drawn armature works it
+    // out every frame: an undrawn one must too, or a display the game chose in between would
+    // lose to a key frame passed before it.
+    void visitUndrawn() override;
 
     // Brings every bone's pose up to the current frame (done lazily by the bone queries).
     void refreshPose() const;

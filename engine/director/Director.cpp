@@ -194,6 +194,11 @@ void Director::drawScene(Renderer& renderer) {
     renderer.endFrame();
 }
 
+void Director::visitSceneUndrawn() {
+    if (m_outgoing) m_outgoing->visitUndrawn();
+    if (m_running) m_running->visitUndrawn();
+}
+
 void Director::pause() { m_paused = true; }
 
 void Director::resume() { m_paused = false; }

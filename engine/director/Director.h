@@ -60,6 +60,9 @@ public:
     void step(float dt);
     // Draws the running scene (and, during a slide-in, the outgoing one under it).
     void drawScene(Renderer& renderer);
+    // In place of drawScene when nobody will look at the frame (a simulation): the same scenes
+    // are walked and left as a draw leaves them, nothing is drawn.
+    void visitSceneUndrawn();
     uint64_t getFrameCount() const { return m_frames; }
     // Unscaled seconds stepped so far (paused frames included).
     double getTotalTime() const { return m_totalTime; }

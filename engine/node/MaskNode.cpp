@@ -81,4 +81,10 @@ void MaskNode::visit(Renderer& renderer, const AffineTransform& parentTransform)
     --s_maskDepth;
 }
 
+void MaskNode::visitUndrawn() {
+    if (!isVisible()) return;
+    if (m_stencil) m_stencil->visitUndrawn();
+    Node::visitUndrawn();
+}
+
 } // namespace engine

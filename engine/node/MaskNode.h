@@ -30,6 +30,7 @@ public:
     // The stencil's actions and timers stop with the mask's.
     void cleanup() override;
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
+    void visitUndrawn() override;
 
 protected:
     MaskNode() = default;

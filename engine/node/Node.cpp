@@ -484,4 +484,9 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
 
 void Node::draw(Renderer&, const AffineTransform&) {}
 
+void Node::visitUndrawn() {
+    if (!m_visible) return;
+    for (Node* child : m_children) child->visitUndrawn();
+}
+
 } // namespace engine

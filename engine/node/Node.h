@@ -180,6 +180,10 @@ public:
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform);
     // Draws this node alone; `transform` maps its content space into world space.
     virtual void draw(Renderer& renderer, const AffineTransform& transform);
+    // A frame nobody looks at (a simulation): walks the subtree a visit would reach and leaves
+    // in each node what drawing would have left, without drawing. An override must reach the
+    // same nodes as its visit does and leave state no differently from its draw.
+    virtual void visitUndrawn();
     // Global drawing order stamp from the last visit (higher = drawn later = in front).
     uint32_t getDrawOrder() const { return m_drawOrder; }
     // Restarts the drawing order stamps; the director calls it before each frame's visit.

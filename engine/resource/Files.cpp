@@ -1,9 +1,8 @@
 #include "engine/resource/Files.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 
@@ -24,16 +23,33 @@ bool isRegularFile(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
+// The whole file in one read: unbuffered, so the kernel is asked for the size the file has
+// (reading it through a stream iterator went a byte at a time). A file that tells no size (a
+// pipe, a file the kernel makes as it is read) is read in pieces to its end; one that grows
+// while it is read is taken at the size it had.
 template <class Container>
 std::optional<Container> readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return std::nullopt;
+    std::setvbuf(file, nullptr, _IONBF, 0);
     Container out;
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
-    if (!ec) out.reserve(static_cast<size_t>(size));
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return std::nullopt;
+    if (!ec && size > 0) {
+        out.resize(static_cast<size_t>(size));
+        out.resize(std::fread(out.data(), 1, out.size(), file));
+    } else {
+        constexpr size_t PIECE = 64 * 1024;
+        for (size_t got = PIECE; got == PIECE && !std::ferror(file);) {
+            const size_t at = out.size();
+            out.resize(at + PIECE);
+            got = std::fread(out.data() + at, 1, PIECE, file);
+            out.resize(at + got);
+        }
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return std::nullopt;
     return out;
 }
 

@@ -87,7 +87,9 @@ int writeAll(StoreFiles& files, int fd, const std::vector<uint8_t>& bytes) {
 
 KeyValueStore::KeyValueStore(Engine& engine)
     : KeyValueStore(engine.service<Files>().getWritablePath(),
-                    engine.config().storeFiles ? *engine.config().storeFiles : StoreFiles::posix()) {}
+                    engine.config().storeFiles ? *engine.config().storeFiles : StoreFiles::posix()) {
+    m_bSyncEnabled = !engine.config().throwAwayStore;
+}
 
 KeyValueStore::KeyValueStore(const std::string& directory) : KeyValueStore(directory, StoreFiles::posix()) {}
 

@@ -99,7 +99,8 @@ public:
     // Why the last commit did not land, in a few words ("" when it did).
     const std::string& lastFailure() const { return m_lastFailure; }
 
-    // Skipping the syncs is for measuring the cost of a commit without the disk; nothing else.
+    // Skipping the syncs is for a store that is thrown away with its folder
+    // (EngineConfig::throwAwayStore) and for measuring a commit without the disk; nothing else.
     void setSyncEnabled(bool enabled) { m_bSyncEnabled = enabled; }
     // The largest file a commit writes, at most KeyValueFile::MAX_FILE_SIZE (the largest that
     // loads); lower only to show what happens past it without building a huge profile.

@@ -254,6 +254,12 @@ void Widget::draw(Renderer& renderer, const AffineTransform& transform) {
     for (auto& node : m_renderers) node->visit(renderer, transform);
 }
 
+void Widget::visitUndrawn() {
+    if (!isVisible()) return;
+    Node::visitUndrawn();
+    for (auto& node : m_renderers) node->visitUndrawn();
+}
+
 Widget* findWidget(Node* root, std::string_view name) {
     if (!root) return nullptr;
     if (root->getName() == name)

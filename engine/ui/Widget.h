@@ -99,6 +99,7 @@ public:
     void updateDisplayedColor(const Color3B& parentColor) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    void visitUndrawn() override;
     void onEnter() override;
     void onExit() override;
 

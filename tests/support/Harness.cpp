@@ -52,6 +52,7 @@ Harness::Harness(HarnessOptions options) : m_log(std::make_shared<LogStore>()) {
     config.engine.storeFiles = options.storeFiles;
     config.frameSize = options.frameSize;
     config.seed = options.seed;
+    config.drawFrames = options.drawFrames;
     m_platform = std::make_unique<engine::HeadlessPlatform>(std::move(config));
     if (options.app) m_platform->launch(*options.app);
 }

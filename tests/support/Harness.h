@@ -37,6 +37,8 @@ struct HarnessOptions {
     std::string writableDir;
     // The key-value store's file calls (a test's failing disk); null: the real ones.
     engine::StoreFiles* storeFiles = nullptr;
+    // Off: frames are walked, not drawn, as in a sweep's battles (HeadlessConfig::drawFrames).
+    bool drawFrames = true;
 };
 
 struct LogLine {

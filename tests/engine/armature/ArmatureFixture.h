@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "engine/armature/Armature.h"
 #include "engine/armature/ArmatureReader.h"
@@ -16,7 +17,7 @@ namespace armature_test {
 
 class ArmatureFixture : public ::testing::Test {
 protected:
-    ArmatureFixture() {
+    explicit ArmatureFixture(gravok::test::HarnessOptions options = {}) : m_harness(std::move(options)) {
         engine::Image image;
         image.width = 128;
         image.height = 64;

@@ -265,6 +265,38 @@ TEST_F(ArmatureTest, MovementsSwitchDisplaysOnlyAtTheirKeyFrames) {
     EXPECT_EQ(gun->getDisplayIndex(), 1);
 }
 
+// A frame nobody draws (a sweep's battles) leaves an armature as a drawn one does: the pose of a
+// shown armature is worked out every frame, so a display the game picks after a key frame has
+// switched holds; a hidden one takes the switch up only when it is next looked at.
+class ArmatureUndrawnTest : public ArmatureFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    ArmatureUndrawnTest() : ArmatureFixture(options()) {}
+    static gravok::test::HarnessOptions options() {
+        gravok::test::HarnessOptions options;
+        options.drawFrames = GetParam();
+        return options;
+    }
+};
+
+TEST_P(ArmatureUndrawnTest, AGameChoiceAfterAKeyFrameFaresAsWhenDrawn) {
+    Armature* shown = make(RIG);
+    Armature* hidden = make(RIG);
+    hidden->setVisible(false);
+    for (Armature* armature : {shown, hidden}) {
+        armature->getBone("gun")->addDisplay(frame(4), BlendFunc::ALPHA_NON_PREMULTIPLIED, 11);
+        armature->play("swap");
+    }
+    m_harness.stepFrames(5);  // past the switch at frame 5; nothing has asked for a pose
+    for (Armature* armature : {shown, hidden}) armature->getBone("gun")->changeDisplayIndex(11);
+    m_harness.stepFrames(1);
+    for (Armature* armature : {shown, hidden}) armature->refreshPose();  // the game looks
+    EXPECT_EQ(shown->getBone("gun")->getDisplayIndex(), 11);
+    EXPECT_EQ(hidden->getBone("gun")->getDisplayIndex(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawnAndUndrawn, ArmatureUndrawnTest, ::testing::Bool(),
+                         [](const auto& drawn) { return drawn.param ? "Drawn" : "Undrawn"; });
+
 TEST_F(ArmatureTest, BonesFollowKeyFramesThroughTheirParents) {
     Armature* armature = make(RIG);
     Bone* gun = armature->getBone("gun");

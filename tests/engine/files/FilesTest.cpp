@@ -73,6 +73,24 @@ TEST_F(FilesTest, BinaryContentIsReadWhole) {
     const auto data = m_files.getDataFromFile("pic.png");
     ASSERT_TRUE(data.has_value());
     EXPECT_EQ(std::string(data->begin(), data->end()), bytes);
+
+    // Larger than one piece of a read in pieces, and every byte value.
+    std::string big(300 * 1024 + 7, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 131 % 251);
+    m_dir.write("first/big.bin", big);
+    EXPECT_EQ(m_files.getStringFromFile("big.bin"), big);
+    const auto bigData = m_files.getDataFromFile("big.bin");
+    ASSERT_TRUE(bigData.has_value());
+    EXPECT_TRUE(std::string(bigData->begin(), bigData->end()) == big);
+}
+
+TEST(Files, AFileThatTellsNoSizeIsReadToItsEnd) {
+    // The kernel makes this file as it is read, and its size says 0.
+    const auto status = Files::readFile("/proc/self/status");
+    ASSERT_TRUE(status.has_value());
+    const std::string text(status->begin(), status->end());
+    EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
+    EXPECT_NE(text.find("nonvoluntary_ctxt_switches"), std::string::npos) << "read to its last line";
 }
 
 TEST_F(FilesTest, TheWritablePathIsCreatedAndEndsWithASlash) {

@@ -287,5 +287,26 @@ TEST(KeyValueStore, TheEngineStoreCommitsAtTheEndOfTheStepInTheBackgroundAndOnEx
     EXPECT_EQ(files.count(test::FaultyFiles::Call::CreateForWriting), 3);
 }
 
+// A simulation's store goes with its folder: its commits land the same way, without the syncs.
+TEST(KeyValueStore, AThrowAwayStoreCommitsWithoutSyncing) {
+    ScratchDir dir;
+    test::FaultyFiles files;
+    EngineConfig config{{}, dir / "writable"};
+    config.storeFiles = &files;
+    config.throwAwayStore = true;
+    {
+        Engine engine(config, Backends{});
+        Director& director = engine.service<Director>();
+        KeyValueStore::getInstance().setIntegerForKey("Coin", 7);
+        KeyValueStore::getInstance().flush();
+        director.step(1.f / 60.f);
+        KeyValueStore::getInstance().setIntegerForKey("Coin", 8);
+        KeyValueStore::getInstance().flush();
+    }
+    EXPECT_EQ(files.count(test::FaultyFiles::Call::CreateForWriting), 2);
+    EXPECT_EQ(files.count(test::FaultyFiles::Call::Sync), 0);
+    EXPECT_EQ(KeyValueStore(dir / "writable").getIntegerForKey("Coin", -1), 8);
+}
+
 } // namespace
 } // namespace engine
