@@ -3,6 +3,7 @@
 #include "BalanceReport.h"
 #include "BattleTally.h"
 #include "ForkedJobs.h"
+#include "WarmedEngine.h"
 #include "DesktopHostBridge.h"
 #include "WholeGameRun.h"
 #include "backends/headless/HeadlessPlatform.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <unistd.h>
 
@@ -167,7 +169,7 @@ void equipForStage(int stage) {
 // --- one battle, in this process -----------------------------------------------------------
 
 BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSetup& setup, int stage,
-                                     uint64_t seed, std::string* log) {
+                                     uint64_t seed, std::string* log, WarmedEngine* warmed) {
     BattleResult result;
     result.stage = stage;
     result.seed = seed;
@@ -189,14 +191,19 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
         });
         AppDelegate& game = GameStartup::nativeInit();
         BattleTally tally(log);
-        engine::HeadlessConfig config;
-        config.engine.assetRoots.push_back(setup.assets);
-        config.engine.writableDir = writable;
-        config.engine.throwAwayStore = true;
-        config.seed = seed;
-        // Nobody looks at a sweep's battles: what they come to is read off their event logs.
-        config.drawFrames = false;
-        engine::HeadlessPlatform platform(config);
+        std::unique_ptr<engine::HeadlessPlatform> own;
+        engine::HeadlessPlatform* taken = warmed ? warmed->takeOver(writable, seed) : nullptr;
+        if (!taken) {
+            engine::HeadlessConfig config;
+            config.engine.assetRoots.push_back(setup.assets);
+            config.engine.writableDir = writable;
+            config.engine.throwAwayStore = true;
+            config.seed = seed;
+            // Nobody looks at a sweep's battles: what they come to is read off their event logs.
+            config.drawFrames = false;
+            own = std::make_unique<engine::HeadlessPlatform>(config);
+        }
+        engine::HeadlessPlatform& platform = taken ? *taken : *own;
         BattleLog::setSink(&tally);
         if (!platform.launch(game)) {
             result.failure = "the game did not launch";
@@ -244,10 +251,13 @@ int BattleSweep::run(std::FILE* out) {
         m_results[k].seed = m_setup.seedBase + k;
     }
     // A battle's text: its encoded result on the first line, then its log when one is kept.
+    // Every battle's process is forked from here, with the sheets and armatures all of them
+    // load already read.
+    WarmedEngine warmed(m_setup.assets);
     const auto play = [&](size_t k) {
         std::string log;
-        BattleResult result =
-            playBattle(m_options, m_setup, m_results[k].stage, m_results[k].seed, logFile ? &log : nullptr);
+        BattleResult result = playBattle(m_options, m_setup, m_results[k].stage, m_results[k].seed,
+                                         logFile ? &log : nullptr, &warmed);
         result.index = static_cast<int>(k);
         return result.encode() + "\n" + log;
     };
@@ -270,7 +280,17 @@ int BattleSweep::run(std::FILE* out) {
     };
     const bool bar = m_options.progress == SweepOptions::Progress::On ||
                      (m_options.progress == SweepOptions::Progress::Auto && isatty(STDERR_FILENO));
-    const bool ran = ForkedJobs("battles", m_options.jobs, bar).run(total, play, done, label);
+    ForkedJobs jobs("battles", m_options.jobs, bar);
+    if (m_options.jobs > 1) {
+        // Later stages last longer (a stage-100 battle about three times a stage-1 one): start
+        // them first, so that the run does not end on a few long battles playing alone.
+        std::vector<size_t> order(total);
+        for (size_t k = 0; k < total; ++k) order[k] = k;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return m_results[a].stage > m_results[b].stage; });
+        jobs.setStartOrder(std::move(order));
+    }
+    const bool ran = jobs.run(total, play, done, label);
     // A full disk says so only when the buffered lines go out.
     bool logWritten = true;
     if (logFile) {

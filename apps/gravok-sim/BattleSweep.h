@@ -12,6 +12,8 @@
 
 namespace gravok::sim {
 
+class WarmedEngine;
+
 // What one battle came to, read off its event log.
 struct BattleResult {
     static constexpr int KINDS = 9; // the monster kinds, in the catalogue's order
@@ -62,9 +64,10 @@ public:
     const std::vector<BattleResult>& results() const { return m_results; }
 
     // The one battle at `stage` with `seed`, played in this process from the game's start-up on;
-    // its event log goes to `log` when not null.
+    // its event log goes to `log` when not null. On the engine of `warmed` when given (a forked
+    // child), else on one of its own.
     static BattleResult playBattle(const SweepOptions& options, const BattleSetup& setup, int stage,
-                                   uint64_t seed, std::string* log);
+                                   uint64_t seed, std::string* log, WarmedEngine* warmed = nullptr);
 
 private:
     SweepOptions m_options;

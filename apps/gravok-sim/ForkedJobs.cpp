@@ -53,7 +53,8 @@ bool ForkedJobs::run(size_t total, const Work& work, const Done& done, const Lab
     std::map<pid_t, size_t> running;
     size_t next = 0, finished = 0, told = 0;
     const auto resultPath = [&](size_t k) { return scratch + "job-" + std::to_string(k); };
-    // A child has ended: its result, or why there is none (with what it said).
+    // A child has ended: whether it left a result (read when its turn comes), or why not (with
+    // what it said).
     const auto collect = [&](size_t k, int status) {
         Outcome& outcome = outcomes[k];
         const std::string err = readFile(resultPath(k) + ".err");
@@ -61,27 +62,37 @@ bool ForkedJobs::run(size_t total, const Work& work, const Done& done, const Lab
         // A sanitizer that reports and lets the job go on still found something.
         const bool finding =
             err.find("runtime error:") != std::string::npos || err.find("Sanitizer") != std::string::npos;
+        std::error_code ec;
+        std::filesystem::remove(resultPath(k) + ".err", ec);
         if (exitedWell && !finding) {
             outcome.ok = true;
-            outcome.result = readFile(resultPath(k));
         } else {
             outcome.failure = finding               ? std::string("a sanitizer finding")
                               : WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                     : "exit status " + std::to_string(WEXITSTATUS(status));
             std::fprintf(stderr, "%sgravok-sim: %s: %s; its output:\n%s", m_progressBar && total > 1 ? "\n" : "",
                          label(k).c_str(), outcome.failure.c_str(), err.c_str());
+            std::filesystem::remove(resultPath(k), ec);
         }
-        std::error_code ec;
-        std::filesystem::remove(resultPath(k), ec);
-        std::filesystem::remove(resultPath(k) + ".err", ec);
         ready[k] = true;
         ++finished;
+    };
+
+    const auto tell = [&](size_t k) {
+        Outcome& outcome = outcomes[k];
+        if (outcome.ok) {
+            outcome.result = readFile(resultPath(k));
+            std::error_code ec;
+            std::filesystem::remove(resultPath(k), ec);
+        }
+        done(k, outcome);
+        Outcome().result.swap(outcome.result);
     };
 
     showProgress(0, total, false);
     while (finished < total) {
         while (next < total && running.size() < static_cast<size_t>(m_parallel)) {
-            const size_t k = next++;
+            const size_t k = m_order.size() == total ? m_order[next++] : next++;
             std::fflush(nullptr);
             const pid_t pid = fork();
             if (pid < 0) {
@@ -113,12 +124,12 @@ bool ForkedJobs::run(size_t total, const Work& work, const Done& done, const Lab
         }
         // Handed back in the order asked for, whatever order the children end in.
         for (; told < total && ready[told]; ++told)
-            done(told, outcomes[told]);
+            tell(told);
         showProgress(finished, total, finished == total);
     }
     for (; told < total; ++told) {
         if (!ready[told]) outcomes[told].failure = "lost track of its process";
-        done(told, outcomes[told]);
+        tell(told);
     }
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);

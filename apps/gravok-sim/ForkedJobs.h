@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace gravok::sim {
 
@@ -35,6 +36,11 @@ public:
     // Plays jobs 0 to total - 1, at most `parallel` at a time. False (one line on stderr) when no
     // folder for the children's results could be made; every job's Done has run otherwise.
     bool run(size_t total, const Work& work, const Done& done, const Label& label);
+    // The order the jobs are started in (a permutation of 0 to total - 1; empty, the default:
+    // in job order). Starting the longest first keeps a few long ones from running alone at the
+    // end of a parallel run; the results are handed back in job order all the same, and wait
+    // for their turn in their files, not in memory.
+    void setStartOrder(std::vector<size_t> order) { m_order = std::move(order); }
 
 private:
     void showProgress(size_t done, size_t total, bool last) const;
@@ -42,6 +48,7 @@ private:
     std::string m_noun;
     int m_parallel;
     bool m_progressBar;
+    std::vector<size_t> m_order;
 };
 
 // A fresh folder "<name>-XXXXXX/" under the system's temporary directory; empty when none

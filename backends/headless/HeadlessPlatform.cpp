@@ -5,6 +5,7 @@
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/resource/Files.h"
+#include "engine/storage/KeyValueStore.h"
 
 namespace engine {
 
@@ -30,6 +31,14 @@ HeadlessPlatform::~HeadlessPlatform() {
     m_renderer.reset();
     m_engine.reset();
     AutoreleasePool::current().clear();
+}
+
+bool HeadlessPlatform::takeOver(const std::string& writableDir, uint64_t seed) {
+    if (m_app || m_frames > 0 || m_engine->hasService<KeyValueStore>()) return false;
+    m_engine->service<Files>().setWritablePath(writableDir);
+    m_random = SeededRandomSource(seed);
+    m_engine->setRandomSource(m_random);
+    return true;
 }
 
 bool HeadlessPlatform::launch(AppDelegate& app) {

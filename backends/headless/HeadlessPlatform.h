@@ -55,6 +55,12 @@ public:
     StepTaskRunner& tasks() { return m_tasks; }
     Renderer& renderer() { return *m_renderer; }
 
+    // A platform made ahead of its run, that has only loaded resources into the engine's caches
+    // (a warmed process that forks a child per battle), taken over as if it were new: the
+    // writable folder and the seed the run would have been made with. False, changing nothing,
+    // once the platform has launched an app, stepped a frame or started its store.
+    bool takeOver(const std::string& writableDir, uint64_t seed);
+
     // Calls the delegate's launch (the delegate must outlive the platform); its result.
     bool launch(AppDelegate& app);
     AppDelegate* app() const { return m_app; }

@@ -85,6 +85,7 @@ bool Armature::initWithData(std::shared_ptr<const ArmatureData> data) {
     m_player = MovementPlayer();  // it may point into the data being replaced
     m_movementIndex = -1;
     m_appliedKeys.clear();
+    m_switchingTimelines.clear();
     m_bones.clear();
     m_bones.reserve(m_data->bones.size());
     SpriteFrameCache* frames = m_data->bones.empty() ? nullptr : &SpriteFrameCache::getInstance();
@@ -139,6 +140,13 @@ void Armature::startMovement(int index, LoopMode loop) {
     m_movementIndex = index;
     m_player.play(movement, loop == LoopMode::Default ? movement.loop : loop == LoopMode::Loop);
     m_appliedKeys.assign(movement.timelines.size(), -1);
+    m_switchingTimelines.clear();
+    for (size_t t = 0; t < movement.timelines.size(); ++t)
+        for (const KeyFrame& key : movement.timelines[t].frames)
+            if (key.displayIndex) {
+                m_switchingTimelines.push_back(t);
+                break;
+            }
     m_poseDirty = true;
 }
 
@@ -266,19 +274,7 @@ void Armature::applyKeyFrames() const {
             bone.m_opacity = static_cast<uint8_t>(std::lround(from.opacity + (next.opacity - from.opacity) * f));
             if (from.z) z[static_cast<size_t>(timeline.boneIndex)] = *from.z;
 
-            // Display switches take effect when their key frame is reached, so a display the
-            // game chose stays until the movement itself switches again.
-            int& applied = m_appliedKeys[t];
-            if (current >= 0 && current != applied) {
-                const int lowest = current > applied ? applied + 1 : 0;
-                for (int k = current; k >= lowest; --k) {
-                    if (keys[static_cast<size_t>(k)].displayIndex) {
-                        bone.m_displayIndex = *keys[static_cast<size_t>(k)].displayIndex;
-                        break;
-                    }
-                }
-                applied = current;
-            }
+            switchDisplay(t, current);
         }
     }
     for (size_t i = 0; i < m_bones.size(); ++i) {
@@ -286,6 +282,34 @@ void Armature::applyKeyFrames() const {
             m_bones[i]->m_z = z[i];
             m_drawOrderDirty = true;
         }
+    }
+}
+
+// Display switches take effect when their key frame is reached, so a display the game chose
+// stays until the movement itself switches again. `current` is the timeline's key in effect.
+void Armature::switchDisplay(size_t timeline, int current) const {
+    int& applied = m_appliedKeys[timeline];
+    if (current < 0 || current == applied) return;
+    const BoneTimeline& line = m_player.getMovement()->timelines[timeline];
+    const int lowest = current > applied ? applied + 1 : 0;
+    for (int k = current; k >= lowest; --k) {
+        if (line.frames[static_cast<size_t>(k)].displayIndex) {
+            m_bones[static_cast<size_t>(line.boneIndex)]->m_displayIndex = *line.frames[static_cast<size_t>(k)].displayIndex;
+            break;
+        }
+    }
+    applied = current;
+}
+
+void Armature::applyDisplaySwitches() const {
+    const MovementData* movement = m_player.getMovement();
+    if (!m_poseDirty || !movement) return;
+    const double position = m_player.getPosition();
+    for (size_t t : m_switchingTimelines) {
+        const auto& keys = movement->timelines[t].frames;
+        const auto after = std::upper_bound(keys.begin(), keys.end(), position + 1e-6,
+                                            [](double p, const KeyFrame& k) { return p < k.frame; });
+        switchDisplay(t, static_cast<int>(after - keys.begin()) - 1);
     }
 }
 
@@ -322,10 +346,9 @@ void Armature::onExit() {
     Node::onExit();
 }
 
-void Armature::visitUndrawn() {
-    if (!isVisible()) return;
-    Node::visitUndrawn();
-    refreshPose();
+void Armature::leaveDrawnState() {
+    // The rest of the pose is a function of the playhead alone and waits until someone looks.
+    applyDisplaySwitches();
 }
 
 void Armature::draw(Renderer& renderer, const AffineTransform& transform) {

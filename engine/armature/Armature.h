@@ -31,6 +31,7 @@ public:
     static Armature* createWithData(std::shared_ptr<const ArmatureData> data);
     bool init() override;
     bool initWithData(std::shared_ptr<const ArmatureData> data);
+    Armature() { setLeavesDrawnState(); }
     ~Armature() override;
 
     const std::string& getArmatureName() const { return m_data->name; }
@@ -83,9 +84,9 @@ public:
     void onExit() override;
     void draw(Renderer& renderer, const AffineTransform& transform) override;
     // Display switches are taken up when the pose is worked out, and a drawn armature works it
-    // out every frame: an undrawn one must too, or a display the game chose in between would
-    // lose to a key frame passed before it.
-    void visitUndrawn() override;
+    // out every frame: an undrawn one takes them up every frame too, or a display the game
+    // chose in between would lose to a key frame passed before it.
+    void leaveDrawnState() override;
 
     // Brings every bone's pose up to the current frame (done lazily by the bone queries).
     void refreshPose() const;
@@ -97,6 +98,9 @@ private:
     void onFrameEvent(const BoneTimeline& timeline, const FrameEventData& event, int currentFrame) override;
     void startMovement(int index, LoopMode loop);
     void applyKeyFrames() const;
+    void switchDisplay(size_t timeline, int current) const;
+    // The display switches the playhead has reached, without the rest of the pose.
+    void applyDisplaySwitches() const;
     void sortDrawOrder() const;
     void holdForFrame();
 
@@ -111,6 +115,8 @@ private:
 
     // Per timeline of the current movement: the key frame whose display switch was applied last.
     mutable std::vector<int> m_appliedKeys;
+    // The timelines of the current movement that switch displays.
+    std::vector<size_t> m_switchingTimelines;
     mutable bool m_poseDirty = true;
     mutable bool m_drawOrderDirty = true;
     mutable std::vector<Bone*> m_drawOrder;

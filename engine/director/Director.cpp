@@ -194,10 +194,7 @@ void Director::drawScene(Renderer& renderer) {
     renderer.endFrame();
 }
 
-void Director::visitSceneUndrawn() {
-    if (m_outgoing) m_outgoing->visitUndrawn();
-    if (m_running) m_running->visitUndrawn();
-}
+void Director::visitSceneUndrawn() { Node::visitScenesUndrawn(m_outgoing.get(), m_running.get()); }
 
 void Director::pause() { m_paused = true; }
 

@@ -17,6 +17,16 @@ namespace {
 
 uint64_t s_arrivalCounter = 0;
 uint32_t s_drawCounter = 0;
+// The nodes that leave state when drawn and are in a running scene, and a frame's scratch list.
+std::vector<Node*> s_leavingDrawnState;
+std::vector<Node*> s_undrawnReached;
+
+void forgetDrawnState(Node* node) {
+    const auto it = std::find(s_leavingDrawnState.begin(), s_leavingDrawnState.end(), node);
+    if (it == s_leavingDrawnState.end()) return;
+    *it = s_leavingDrawnState.back();
+    s_leavingDrawnState.pop_back();
+}
 
 // A service that already exists, or null: nodes outlive the engine's services while the engine
 // shuts down (and autoreleased nodes may outlive the engine), and must not bring them back.
@@ -54,6 +64,7 @@ Node* Node::create() {
 bool Node::init() { return true; }
 
 Node::~Node() {
+    if (m_leavesDrawnState && m_running) forgetDrawnState(this);
     for (Node* child : m_children) {
         child->m_parent = nullptr;
         child->release();
@@ -433,6 +444,7 @@ void Node::resume() {
 // --- lifecycle ----------------------------------------------------------------------------
 
 void Node::onEnter() {
+    if (m_leavesDrawnState && !m_running) s_leavingDrawnState.push_back(this);
     m_running = true;
     resume();
     // A copy: an enter handler may add or remove siblings.
@@ -458,6 +470,7 @@ void Node::onExit() {
     for (const auto& child : children)
         if (child->m_parent == this && child->m_running) child->onExit();
     pause();
+    if (m_leavesDrawnState && m_running) forgetDrawnState(this);
     m_running = false;
 }
 
@@ -487,6 +500,24 @@ void Node::draw(Renderer&, const AffineTransform&) {}
 void Node::visitUndrawn() {
     if (!m_visible) return;
     for (Node* child : m_children) child->visitUndrawn();
+    leaveDrawnState();
+}
+
+void Node::visitScenesUndrawn(Node* outgoing, Node* running) {
+    s_undrawnReached.clear();
+    for (Node* node : s_leavingDrawnState) {
+        const Node* n = node;
+        while (n->m_visible && n->m_parent) n = n->m_parent;
+        if (!n->m_visible) continue;  // a visit stops at the first hidden node on the way down
+        if (n != running && n != outgoing) {
+            if (outgoing) outgoing->visitUndrawn();
+            if (running) running->visitUndrawn();
+            return;
+        }
+        s_undrawnReached.push_back(node);
+    }
+    // Nothing a node leaves reaches another node, so the order is free.
+    for (Node* node : s_undrawnReached) node->leaveDrawnState();
 }
 
 } // namespace engine

@@ -181,9 +181,14 @@ public:
     // Draws this node alone; `transform` maps its content space into world space.
     virtual void draw(Renderer& renderer, const AffineTransform& transform);
     // A frame nobody looks at (a simulation): walks the subtree a visit would reach and leaves
-    // in each node what drawing would have left, without drawing. An override must reach the
-    // same nodes as its visit does and leave state no differently from its draw.
+    // in each node what drawing would have left (leaveDrawnState), without drawing. An override
+    // must reach the same nodes as its visit does.
     virtual void visitUndrawn();
+    // The same for whole scenes, in drawScene's place: only the nodes that leave state when
+    // drawn are visited, found through the list of those in a running scene; a listed node
+    // that hangs below neither scene by its parents (a mask's stencil, a widget's renderer)
+    // makes the frame walk both scenes whole instead.
+    static void visitScenesUndrawn(Node* outgoing, Node* running);
     // Global drawing order stamp from the last visit (higher = drawn later = in front).
     uint32_t getDrawOrder() const { return m_drawOrder; }
     // Restarts the drawing order stamps; the director calls it before each frame's visit.
@@ -194,6 +199,11 @@ protected:
     // Called after a change of the transform inputs; caches are rebuilt lazily.
     void markTransformDirty();
     void sortChildrenIfNeeded();
+    // For a kind whose draw leaves state behind, from its constructor: while the node is in a
+    // running scene it is listed for visitScenesUndrawn.
+    void setLeavesDrawnState() { m_leavesDrawnState = true; }
+    // What this node's draw leaves behind, done without drawing; nothing for most kinds.
+    virtual void leaveDrawnState() {}
     void setDrawOrder(uint32_t order) { m_drawOrder = order; }
 
     Node* m_parent = nullptr;
@@ -217,6 +227,7 @@ protected:
     bool m_visible = true;
     bool m_running = false;
     bool m_paused = true;  // until the node enters a running scene
+    bool m_leavesDrawnState = false;
     uint32_t m_drawOrder = 0;
 
     Color3B m_color;

@@ -34,36 +34,36 @@ void RadialProgress::setSprite(Sprite* sprite) {
         Node::setColor(m_sprite->getColor());
         Node::setOpacity(m_sprite->getOpacity());
     }
-    rebuild();
+    markGeometryDirty();
 }
 
 void RadialProgress::setType(Type type) {
     if (type == m_type) return;
     m_type = type;
-    rebuild();
+    markGeometryDirty();
 }
 
 void RadialProgress::setPercentage(float percentage) {
     const float clamped = std::isfinite(percentage) ? std::clamp(percentage, 0.f, 100.f) : 0.f;
     if (clamped == m_percentage) return;
     m_percentage = clamped;
-    rebuild();
+    markGeometryDirty();
 }
 
 void RadialProgress::setReverseDirection(bool reverse) {
     if (reverse == m_reverse) return;
     m_reverse = reverse;
-    rebuild();
+    markGeometryDirty();
 }
 
 void RadialProgress::setMidpoint(Vec2 midpoint) {
     m_midpoint = Vec2(std::clamp(midpoint.x, 0.f, 1.f), std::clamp(midpoint.y, 0.f, 1.f));
-    rebuild();
+    markGeometryDirty();
 }
 
 void RadialProgress::setBarChangeRate(Vec2 rate) {
     m_barChangeRate = Vec2(std::clamp(rate.x, 0.f, 1.f), std::clamp(rate.y, 0.f, 1.f));
-    rebuild();
+    markGeometryDirty();
 }
 
 void RadialProgress::setColor(const Color3B& color) {
@@ -92,7 +92,18 @@ Vertex RadialProgress::pointAt(float s, float t) const {
     return v;
 }
 
-void RadialProgress::rebuild() {
+const std::vector<Vertex>& RadialProgress::getVertices() const {
+    if (m_geometryDirty) build();
+    return m_vertices;
+}
+
+const std::vector<uint16_t>& RadialProgress::getIndices() const {
+    if (m_geometryDirty) build();
+    return m_indices;
+}
+
+void RadialProgress::build() const {
+    m_geometryDirty = false;
     m_vertices.clear();
     m_indices.clear();
     if (!m_sprite || m_percentage <= 0.f) return;
@@ -102,7 +113,7 @@ void RadialProgress::rebuild() {
         buildBar();
 }
 
-void RadialProgress::buildRadial() {
+void RadialProgress::buildRadial() const {
     constexpr float TWO_PI = 2.f * std::numbers::pi_v<float>;
     const float sweep = m_percentage / 100.f * TWO_PI;
     // Worked out for a clockwise sweep; the reverse direction mirrors s.
@@ -139,7 +150,7 @@ void RadialProgress::buildRadial() {
     }
 }
 
-void RadialProgress::buildBar() {
+void RadialProgress::buildBar() const {
     const float alpha = m_percentage / 100.f;
     // Along each axis the bar covers 1 - rate * (1 - alpha) and grows out of the midpoint.
     const float lengthS = 1.f - m_barChangeRate.x * (1.f - alpha);
@@ -153,9 +164,10 @@ void RadialProgress::buildBar() {
 }
 
 void RadialProgress::draw(Renderer& renderer, const AffineTransform& transform) {
+    // The sprite's frame may have changed since the geometry was last worked out (an animated
+    // sprite), so a drawn frame always works it out again.
+    build();
     if (!m_sprite || m_indices.empty()) return;
-    // The sprite's frame may have changed since the last rebuild (an animated sprite).
-    rebuild();
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());
     std::vector<Vertex> world(m_vertices);
     for (Vertex& v : world) {

@@ -38,17 +38,19 @@ public:
     void setOpacity(uint8_t opacity) override;
 
     // The revealed geometry in content space: a triangle fan for the radial type (vertex 0 is
-    // the centre), one quad for the bar type.
-    const std::vector<Vertex>& getVertices() const { return m_vertices; }
-    const std::vector<uint16_t>& getIndices() const { return m_indices; }
+    // the centre), one quad for the bar type. Worked out when it is asked for or drawn, not on
+    // every change: a cool-down sweeps its percentage every frame, also where nothing draws.
+    const std::vector<Vertex>& getVertices() const;
+    const std::vector<uint16_t>& getIndices() const;
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
 
 protected:
     RadialProgress() = default;
-    void rebuild();
-    void buildRadial();
-    void buildBar();
+    void markGeometryDirty() { m_geometryDirty = true; }
+    void build() const;
+    void buildRadial() const;
+    void buildBar() const;
     // A point at (s, t) in 0..1 of the sprite's quad, with its texture coordinates.
     Vertex pointAt(float s, float t) const;
 
@@ -58,8 +60,9 @@ protected:
     bool m_reverse = false;
     Vec2 m_midpoint{0.5f, 0.5f};
     Vec2 m_barChangeRate{1.f, 1.f};
-    std::vector<Vertex> m_vertices;
-    std::vector<uint16_t> m_indices;
+    mutable std::vector<Vertex> m_vertices;
+    mutable std::vector<uint16_t> m_indices;
+    mutable bool m_geometryDirty = true;
 };
 
 } // namespace engine

@@ -58,8 +58,11 @@ std::optional<Container> readWhole(const std::string& path) {
 Files::Files(Engine& engine) {
     for (const auto& root : engine.config().assetRoots)
         if (!root.empty()) addSearchPath(root);
+    setWritablePath(engine.config().writableDir);
+}
 
-    std::string dir = engine.config().writableDir;
+void Files::setWritablePath(const std::string& writableDir) {
+    std::string dir = writableDir;
     if (dir.empty()) {
         logWarning("files: no writable directory configured; writing into the current directory");
         dir = ".";

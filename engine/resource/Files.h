@@ -31,6 +31,10 @@ public:
 
     // Where the game may write (store, crash dumps); always ends with '/'.
     const std::string& getWritablePath() const { return m_writablePath; }
+    // Moves the writable directory (created as at start), for an engine made ahead of the run
+    // that takes it over (a warmed simulation's child). Main thread, before anything has written
+    // there or kept the path: the store and crash dumps take it when they start.
+    void setWritablePath(const std::string& dir);
 
     // Entry names (files and folders, no path) of a folder, sorted. An absolute folder is listed
     // as it is; a relative one is merged from every search path that has it. Missing: empty.

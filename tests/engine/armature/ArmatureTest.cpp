@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/armature/ArmatureCache.h"
+#include "engine/node/MaskNode.h"
 #include "engine/render/Renderer.h"
 #include "tests/engine/armature/ArmatureFixture.h"
 
@@ -267,7 +268,8 @@ TEST_F(ArmatureTest, MovementsSwitchDisplaysOnlyAtTheirKeyFrames) {
 
 // A frame nobody draws (a sweep's battles) leaves an armature as a drawn one does: the pose of a
 // shown armature is worked out every frame, so a display the game picks after a key frame has
-// switched holds; a hidden one takes the switch up only when it is next looked at.
+// switched holds; a hidden one takes the switch up only when it is next looked at. A mask's
+// stencil hangs below no scene by its parents, yet it is drawn too.
 class ArmatureUndrawnTest : public ArmatureFixture, public ::testing::WithParamInterface<bool> {
 protected:
     ArmatureUndrawnTest() : ArmatureFixture(options()) {}
@@ -282,16 +284,19 @@ TEST_P(ArmatureUndrawnTest, AGameChoiceAfterAKeyFrameFaresAsWhenDrawn) {
     Armature* shown = make(RIG);
     Armature* hidden = make(RIG);
     hidden->setVisible(false);
-    for (Armature* armature : {shown, hidden}) {
+    Armature* stencil = make(RIG, false);
+    m_scene->addChild(engine::MaskNode::create(stencil));
+    for (Armature* armature : {shown, hidden, stencil}) {
         armature->getBone("gun")->addDisplay(frame(4), BlendFunc::ALPHA_NON_PREMULTIPLIED, 11);
         armature->play("swap");
     }
     m_harness.stepFrames(5);  // past the switch at frame 5; nothing has asked for a pose
-    for (Armature* armature : {shown, hidden}) armature->getBone("gun")->changeDisplayIndex(11);
+    for (Armature* armature : {shown, hidden, stencil}) armature->getBone("gun")->changeDisplayIndex(11);
     m_harness.stepFrames(1);
-    for (Armature* armature : {shown, hidden}) armature->refreshPose();  // the game looks
+    for (Armature* armature : {shown, hidden, stencil}) armature->refreshPose();  // the game looks
     EXPECT_EQ(shown->getBone("gun")->getDisplayIndex(), 11);
     EXPECT_EQ(hidden->getBone("gun")->getDisplayIndex(), 1);
+    EXPECT_EQ(stencil->getBone("gun")->getDisplayIndex(), 11);
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawnAndUndrawn, ArmatureUndrawnTest, ::testing::Bool(),
