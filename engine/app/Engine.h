@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -75,21 +74,28 @@ public:
     template <class T>
     T& service() {
         for (auto& slot : m_services)
-            if (slot.type == std::type_index(typeid(T))) return *static_cast<T*>(slot.object);
+            if (slot.type == typeKey<T>()) return *static_cast<T*>(slot.object);
         auto* object = new T(*this);
-        m_services.push_back({std::type_index(typeid(T)), object, [](void* p) { delete static_cast<T*>(p); }});
+        m_services.push_back({typeKey<T>(), object, [](void* p) { delete static_cast<T*>(p); }});
         return *object;
     }
     template <class T>
     bool hasService() const {
         for (auto& slot : m_services)
-            if (slot.type == std::type_index(typeid(T))) return true;
+            if (slot.type == typeKey<T>()) return true;
         return false;
     }
 
 private:
+    // One address per service type. Comparing type_info objects compares their names, with a
+    // strcmp for every other service on the way, and getInstance() runs many times a frame.
+    template <class T>
+    static const void* typeKey() {
+        static const char key = 0;
+        return &key;
+    }
     struct Slot {
-        std::type_index type;
+        const void* type;
         void* object;
         void (*destroy)(void*);
     };

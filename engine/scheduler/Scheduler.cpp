@@ -225,16 +225,17 @@ void Scheduler::setTimeScale(float scale) {
 void Scheduler::update(float dt, bool directorPaused) {
     m_updating = true;
     // Indices, not iterators: callbacks may append timers (never insert or erase while updating).
+    // Nothing is erased before the sweep at the end either, so an entry or timer that
+    // unschedules itself during its call lives on until then: the lists hold them, no copy of
+    // a shared pointer (an atomic count twice per call) is needed.
     for (size_t i = 0; i < m_updates.size(); ++i) {
         UpdateEntry* entry = m_updates[i].get();
         if (entry->dead || entry->owner->paused || (directorPaused && !entry->whilePaused)) continue;
-        // Held for the call: the callback may unschedule itself.
-        std::shared_ptr<UpdateEntry> hold = m_updates[i];
-        hold->callback(dt);
+        entry->callback(dt);
     }
     const size_t timerCount = directorPaused ? 0 : m_timers.size();
     for (size_t i = 0; i < timerCount; ++i) {
-        std::shared_ptr<Timer> timer = m_timers[i];
+        Timer* timer = m_timers[i].get();
         if (timer->dead || timer->fresh || timer->owner->paused) continue;
         timer->untilNext -= dt;
         while (!timer->dead && !timer->owner->paused && timer->untilNext <= TIME_EPSILON) {
