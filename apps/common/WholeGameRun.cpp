@@ -37,8 +37,9 @@ std::string number(int n) {
 
 } // namespace
 
-WholeGameRun::WholeGameRun(engine::HeadlessPlatform& platform, WholeGameOptions options, std::FILE* out)
-    : m_platform(platform), m_options(options), m_out(out) {}
+WholeGameRun::WholeGameRun(engine::HeadlessPlatform& platform, WholeGameOptions options, std::FILE* out,
+                           WholeGameVisitor* visitor)
+    : m_platform(platform), m_options(options), m_out(out), m_visitor(visitor) {}
 
 std::string WholeGameRun::screen() {
     engine::Director& director = engine::Director::getInstance();
@@ -60,7 +61,8 @@ std::string WholeGameRun::baseScreen() {
 }
 
 void WholeGameRun::say(const std::string& line) {
-    std::fprintf(m_out, "  frame %6llu  %s\n", static_cast<unsigned long long>(m_frame), line.c_str());
+    if (m_out)
+        std::fprintf(m_out, "  frame %6llu  %s\n", static_cast<unsigned long long>(m_frame), line.c_str());
 }
 
 bool WholeGameRun::settled(const char* name) const {
@@ -68,14 +70,21 @@ bool WholeGameRun::settled(const char* name) const {
 }
 
 bool WholeGameRun::tap(const char* name) {
-    engine::Widget* widget = runningWidget(name);
+    return tap(runningWidget(name), name);
+}
+
+bool WholeGameRun::tap(engine::Widget* widget, const std::string& name) {
     if (!widget || !widget->isTouchEnabled()) return false;
     const engine::Size& size = widget->getContentSize();
     const engine::Vec2 at = widget->convertToWorldSpace({size.width / 2.f, size.height / 2.f});
     m_platform.touchDown(at, TAP_FINGER);
     m_platform.touchUp(at, TAP_FINGER);
-    say(std::string("tap ") + name);
+    say("tap " + name);
     return true;
+}
+
+void WholeGameRun::stop(const std::string& why) {
+    if (m_stopReason.empty()) m_stopReason = why;
 }
 
 bool WholeGameRun::followTutorial() {
@@ -109,7 +118,37 @@ std::string WholeGameRun::battleLine() const {
     return line;
 }
 
-void WholeGameRun::frame() {
+void WholeGameRun::menuStep() {
+    // A lesson may end at Fight: the battle has begun without a tap of ours.
+    if (m_lastScreen == "battle") {
+        m_step = Step::Battle;
+        m_playerAttached = false;
+        return;
+    }
+    if (m_lastScreen == "main menu") {
+        // What the next battle is measured against, whoever starts it.
+        const Player* profile = Player::getInstance();
+        m_stageBefore = profile->Stage();
+        m_coinsBefore = profile->Coin();
+        m_crystalsBefore = profile->Crystal();
+    }
+    if (!settled("main menu")) return;
+    if (m_visitor && m_visitor->beforeLessons(*this)) return;
+    if (followTutorial()) return;
+    if (m_visitor && m_visitor->inMenu(*this)) return;
+    // One battle from the first menu; after that the visitor says.
+    const bool fight = m_visitor ? m_visitor->fightAgain(*this) : m_battles == 0;
+    if (fight) {
+        if (tap("FightButton")) {
+            m_step = Step::Battle;
+            m_playerAttached = false;
+        }
+    } else if (tap("BackButton")) {
+        m_step = Step::TitleAgain;
+    }
+}
+
+void WholeGameRun::step() {
     const std::string now = screen();
     if (now != m_lastScreen) {
         std::string line = now;
@@ -119,31 +158,30 @@ void WholeGameRun::frame() {
         m_lastScreen = now;
         m_since = m_frame;
     }
+    if (m_visitor) m_visitor->everyFrame(*this);
     switch (m_step) {
     case Step::Title:
         if (settled("title") && tap("ButtonPlay")) m_step = Step::Menu;
         break;
     case Step::Menu:
-        if (settled("main menu")) {
-            const Player* profile = Player::getInstance();
-            m_stageBefore = profile->Stage();
-            m_coinsBefore = profile->Coin();
-            m_crystalsBefore = profile->Crystal();
-            if (tap("FightButton")) m_step = Step::Battle;
-        }
-        break;
+        menuStep();
+        if (m_step != Step::Battle) break;
+        [[fallthrough]];
     case Step::Battle:
         if (m_lastScreen != "battle") break;
         if (!m_playerAttached) {
             ScriptedPlayer::Options player;
             player.skill = m_options.skill;
             player.acceptRevive = m_options.acceptRevive;
+            if (m_visitor) player = m_visitor->battlePlayer(*this, player);
             m_playerAttached = ScriptedPlayer::attachToBattle(player) != nullptr;
-            if (m_playerAttached) say("the scripted player takes the controls (skill " + std::to_string(m_options.skill).substr(0, 4) + ")");
+            if (m_playerAttached) say("the scripted player takes the controls (skill " + std::to_string(player.skill).substr(0, 4) + ")");
         }
         if (BattleField* field = BattleField::s_ptrBattleField)
             if (field->m_ptrBattleComplete && field->m_ptrBattleComplete->getParent()) {
                 say("result: " + battleLine());
+                ++m_battles;
+                if (m_visitor) m_visitor->battleEnded(*this);
                 m_step = Step::Result;
                 m_since = m_frame;
             }
@@ -151,24 +189,7 @@ void WholeGameRun::frame() {
     case Step::Result:
         // The panel's buttons take touches once its counters have run.
         if (m_frame - m_since >= LOOK_FRAMES && (tap("ButtonWinContinue") || tap("ButtonFailRetry")))
-            m_step = Step::MenuAgain;
-        break;
-    case Step::MenuAgain:
-        // A lesson may end at Fight: another battle, and back here after it.
-        if (m_lastScreen == "battle") {
-            m_step = Step::Battle;
-            m_playerAttached = false;
-            break;
-        }
-        if (Tutorial::running()) {
-            // What the next battle is measured against, should the lesson lead into one.
-            const Player* profile = Player::getInstance();
-            m_stageBefore = profile->Stage();
-            m_coinsBefore = profile->Coin();
-            m_crystalsBefore = profile->Crystal();
-        }
-        if (!settled("main menu") || followTutorial()) break;
-        if (tap("BackButton")) m_step = Step::TitleAgain;
+            m_step = Step::Menu;
         break;
     case Step::TitleAgain:
         if (m_lastScreen == "title") m_step = Step::Done;
@@ -181,8 +202,12 @@ void WholeGameRun::frame() {
 int WholeGameRun::run() {
     for (m_frame = 1; m_frame <= m_options.maxFrames; ++m_frame) {
         m_platform.stepFrame(1.f / 60.f);
-        frame();
+        step();
         if (m_step == Step::Done) return 0;
+        if (!m_stopReason.empty()) {
+            say(m_stopReason);
+            return 1;
+        }
         if (engine::Director::getInstance().hasEnded()) break;
     }
     say("stuck on \"" + m_lastScreen + "\"");
