@@ -61,6 +61,18 @@ DesktopHostBridge* DesktopHostBridge::current() {
     return s_ptrInstalled.get();
 }
 
+int DesktopHostBridge::reportLogin(int64_t date, const std::string& folder) {
+    LoginSeries series;
+    const std::string path = folder + LoginSeries::FILE_NAME;
+    series.load(path);
+    const std::optional<LoginSeries::Award> award = series.open(date);
+    if (!award) return 0;
+    if (!series.save(path)) engine::logWarning("host: cannot keep the login series in " + path);
+    logCall("login award, day " + std::to_string(award->day) + (award->weekend ? " (weekend)" : ""));
+    JniUtil::onAwardCrystal(award->day, award->weekend);
+    return award->day;
+}
+
 void DesktopHostBridge::callStaticVoid(const char* method, const char* /*signature*/) {
     logCall(method);
 }

@@ -1,6 +1,7 @@
 // DesktopHostBridge: the host calls of the game answered on a desktop, to the log and a sandbox store.
 #pragma once
 
+#include "LoginSeries.h"
 #include "SandboxStore.h"
 #include "core/HostBridge.h"
 
@@ -34,6 +35,12 @@ public:
     static DesktopHostBridge* current();
 
     SandboxStore& store() { return m_store; }
+
+    // The game was opened (launched or brought back) on `date`, days since 1970-01-01: the host's
+    // login series, kept in `folder` (the writable folder, with a trailing slash), moves on and
+    // the day reached is reported as a phone's host reports it (JniUtil::onAwardCrystal), at most
+    // once a date. The day reported, or 0 for none.
+    int reportLogin(int64_t date, const std::string& folder);
 
     void callStaticVoid(const char* method, const char* signature) override;
     void callStaticVoidInt(const char* method, const char* signature, int value) override;
