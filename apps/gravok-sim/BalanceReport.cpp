@@ -49,16 +49,6 @@ std::string format(const char* pattern, double value) {
     return text;
 }
 
-// The smallest round number (1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten) that
-// is at least `value`: the axis stays close to the data and its quarters stay readable.
-double niceCeiling(double value) {
-    if (value <= 0) return 1;
-    const double power = std::pow(10.0, std::floor(std::log10(value)));
-    for (double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
-        if (step * power >= value) return step * power;
-    return 10 * power;
-}
-
 } // namespace
 
 BalanceReport::BalanceReport(const std::vector<BattleResult>& results) {
@@ -140,7 +130,7 @@ bool BalanceReport::writeChart(const std::string& path) const {
     double topCoins = 0;
     for (const Stage& s : m_stages)
         topCoins = std::max(topCoins, s.coins);
-    topCoins = niceCeiling(topCoins);
+    topCoins = ChartImage::niceCeiling(topCoins);
 
     const auto panel = [&](int top, const std::string& title, double top_value, const char* unit) {
         image.text(LEFT, top - 30, title, INK, 2);
@@ -153,7 +143,7 @@ bool BalanceReport::writeChart(const std::string& path) const {
         image.line(LEFT, top, LEFT, top + PANEL, INK);
         image.line(LEFT, top + PANEL, LEFT + plotWidth, top + PANEL, INK);
         // Stage numbers under the axis, at most about a dozen.
-        const int every = std::max(1, static_cast<int>(niceCeiling(count / 12.0)));
+        const int every = std::max(1, static_cast<int>(ChartImage::niceCeiling(count / 12.0)));
         for (int i = 0; i < static_cast<int>(m_stages.size()); ++i) {
             const int stage = m_stages[static_cast<size_t>(i)].stage;
             if (stage % every != 0 && !(every > 1 && i == 0)) continue;

@@ -1,6 +1,7 @@
 #include "ChartImage.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <zlib.h>
@@ -61,6 +62,14 @@ void appendChunk(std::string& out, const char* type, const std::string& data) {
 }
 
 } // namespace
+
+double ChartImage::niceCeiling(double value) {
+    if (value <= 0) return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double step : {1.0, 1.2, 1.5, 2.0, 2.5, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0})
+        if (step * power >= value) return step * power;
+    return 10 * power;
+}
 
 ChartImage::ChartImage(int width, int height, Colour background)
     : m_width(std::max(width, 1)), m_height(std::max(height, 1)),

@@ -28,6 +28,10 @@ public:
         return static_cast<int>(text.size()) * 6 * scale;
     }
 
+    // The smallest round number (1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten) that
+    // is at least `value`: an axis stays close to the data and its quarters stay readable.
+    static double niceCeiling(double value);
+
     Colour at(int x, int y) const;
     // An 8-bit RGB PNG; false when the file cannot be written.
     bool writePng(const std::string& path) const;

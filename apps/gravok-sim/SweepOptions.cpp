@@ -29,6 +29,8 @@ bool parseStages(const std::string& text, int& first, int& last) {
 bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, std::string& error) {
     out = SweepOptions{};
     std::vector<std::string> rest;
+    std::string stageOption, campaignOption; // the first seen of each kind, for the errors below
+    bool battlesGiven = false;
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string arg = arguments[i];
         std::string value;
@@ -61,6 +63,7 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
             }
         } else if (arg == "--battles") {
             if (!takeInt(1, MAX_BATTLES, out.battles)) return false;
+            battlesGiven = true;
         } else if (arg == "--jobs") {
             if (!takeInt(1, MAX_JOBS, out.jobs)) return false;
         } else if (arg == "--skill") {
@@ -92,16 +95,38 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
             if (!takeInt(1, 86400, out.maxSeconds)) return false;
         } else {
             mine = false;
-            rest.push_back(arguments[i]);
+            const size_t at = i;
+            const CampaignOptions::Taken taken =
+                CampaignOptions::takeOne(arguments, i, arg, hasInlineValue, value, out.campaign, error);
+            if (taken == CampaignOptions::Taken::Bad) return false;
+            if (taken == CampaignOptions::Taken::No) rest.push_back(arguments[i]);
+            else if (arg != "--campaign" && campaignOption.empty()) campaignOption = arguments[at];
         }
+        if (mine && (arg == "--stage" || arg == "--kit") && stageOption.empty()) stageOption = arg;
         // The skill and the bar alone make no sweep: the skill then goes to the whole game.
         if (mine && arg != "--progress" && arg != "--no-progress" && arg != "--skill") out.active = true;
     }
     arguments = std::move(rest);
+    if (out.campaign.active) {
+        if (!stageOption.empty()) {
+            error = stageOption + " is for battles by stage; a campaign plays a fresh profile from the title";
+            return false;
+        }
+        if (!battlesGiven) out.battles = CampaignOptions::DEFAULT_BATTLES;
+        if (out.campaign.policies.empty()) out.campaign.policies = CampaignOptions::policyNames();
+        out.active = false;
+    } else if (!campaignOption.empty()) {
+        error = campaignOption + " needs --campaign";
+        return false;
+    }
     return true;
 }
 
 std::string SweepOptions::usage() {
+    return battlesUsage() + CampaignOptions::usage();
+}
+
+std::string SweepOptions::battlesUsage() {
     return "battles (any of these plays seeded battles, each in its own process):\n"
            "  --stage S|A-B      the stage, or every stage from A to B (default 1)\n"
            "  --battles N        battles per stage (default 1); the k-th battle of the run has seed --seed + "

@@ -1,6 +1,8 @@
 // SweepOptions: the options of a run of many seeded battles, taken off gravok-sim's command line.
 #pragma once
 
+#include "CampaignOptions.h"
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ struct SweepOptions {
     Progress progress = Progress::Auto; // Auto: a bar on stderr when it is a terminal
     Kit kit = Kit::Stage;               // the hero's equipment: a new player's, or all the stage allows
     int maxSeconds = 900;               // a battle still running after this much game time is given up
+    // --campaign: campaigns instead of battles by stage (active stays false then); --battles is
+    // the length of each, the skill, jobs, report, CSV, chart and bar apply as they do here.
+    CampaignOptions campaign;
 
     static constexpr int MAX_STAGE = 10000;
     static constexpr int MAX_BATTLES = 1000000;
@@ -37,6 +42,9 @@ struct SweepOptions {
     // `error` on a bad value. The rest is left for the common parser.
     static bool take(std::vector<std::string>& arguments, SweepOptions& out, std::string& error);
     static std::string usage();
+
+private:
+    static std::string battlesUsage();
 };
 
 } // namespace gravok::sim

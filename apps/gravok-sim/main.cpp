@@ -2,6 +2,7 @@
 #include "AppOptions.h"
 #include "AudioCapture.h"
 #include "BattleSweep.h"
+#include "Campaign.h"
 #include "DesktopHostBridge.h"
 #include "ProfileSaved.h"
 #include "WholeGameRun.h"
@@ -84,6 +85,14 @@ int main(int argc, char** argv) {
     if (!AppOptionsParser::checkAssetDir(assets, options.assets, error)) {
         std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
         return 2;
+    }
+    if (sweep.campaign.active) {
+        gravok::sim::CampaignSetup setup{assets, options.writable, options.english};
+        if (!gravok::sim::Campaign::checkSetup(sweep, options.battle, options.replayInput, options.battleLog, setup, error)) {
+            std::fprintf(stderr, "gravok-sim: %s\n", error.c_str());
+            return 2;
+        }
+        return gravok::sim::Campaign(sweep, setup).run(options.seed, stdout);
     }
     if (sweep.active) {
         if (!options.replayInput.empty() || !options.writable.empty()) {
