@@ -26,7 +26,6 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
-#include <unistd.h>
 
 namespace gravok::sim {
 
@@ -55,12 +54,6 @@ const char* endName(BattleResult::End end) {
     return "failed";
 }
 
-template <class T> bool readNumber(std::istringstream& in, T& out) {
-    std::string word;
-    if (!(in >> word)) return false;
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && ptr == word.data() + word.size();
-}
 
 } // namespace
 
@@ -278,9 +271,7 @@ int BattleSweep::run(std::FILE* out) {
     const auto label = [&](size_t k) {
         return "battle " + std::to_string(k + 1) + " (seed " + std::to_string(m_results[k].seed) + ")";
     };
-    const bool bar = m_options.progress == SweepOptions::Progress::On ||
-                     (m_options.progress == SweepOptions::Progress::Auto && isatty(STDERR_FILENO));
-    ForkedJobs jobs("battles", m_options.jobs, bar);
+    ForkedJobs jobs("battles", m_options.jobs, m_options.showsProgress());
     if (m_options.jobs > 1) {
         // Later stages last longer (a stage-100 battle about three times a stage-1 one): start
         // them first, so that the run does not end on a few long battles playing alone.
@@ -299,20 +290,10 @@ int BattleSweep::run(std::FILE* out) {
     }
     if (!ran) return 2;
 
-    BalanceReport report(m_results);
-    int status = 0;
+    int status = m_options.tell(BalanceReport(m_results), out);
     if (!logWritten) {
         std::fprintf(stderr, "gravok-sim: cannot write the battle log %s (the disk refused it)\n",
                      m_setup.battleLog.c_str());
-        status = 2;
-    }
-    if (m_options.report) std::fputs(report.table().c_str(), out);
-    if (!m_options.csv.empty() && !report.writeCsv(m_options.csv)) {
-        std::fprintf(stderr, "gravok-sim: cannot write %s\n", m_options.csv.c_str());
-        status = 2;
-    }
-    if (!m_options.chart.empty() && !report.writeChart(m_options.chart)) {
-        std::fprintf(stderr, "gravok-sim: cannot write %s\n", m_options.chart.c_str());
         status = 2;
     }
     if (status == 0)

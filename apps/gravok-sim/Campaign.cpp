@@ -30,13 +30,12 @@
 #include "menu/SignInLayer.h"
 #include "menu/Tutorial.h"
 
-#include <charconv>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
-#include <unistd.h>
 
 namespace gravok::sim {
 
@@ -70,12 +69,6 @@ void encodeSums(std::string& out, const char* name, const CampaignRecord::Sums& 
         out += std::string(name) + " " + kind + " " + std::to_string(amount) + "\n";
 }
 
-template <class T> bool readNumber(std::istringstream& in, T& out) {
-    std::string word;
-    if (!(in >> word)) return false;
-    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && ptr == word.data() + word.size();
-}
 
 } // namespace
 
@@ -361,21 +354,18 @@ private:
 };
 
 void takeProfile(CampaignRecord& record) {
+    const CampaignLedger::Snapshot now = CampaignLedger::Snapshot::take();
+    record.coins = now.coins;
+    record.crystals = now.crystals;
+    record.grenades = now.grenades;
+    record.properties = now.properties;
+    record.skills = now.skills;
+    record.gunsOwned = static_cast<int>(std::count(now.guns.begin(), now.guns.end(), true));
+    record.jewels = 0;
+    for (int count : now.jewels)
+        record.jewels += count > 0 ? count : 0;
     Player* player = Player::getInstance();
     record.stage = player->Stage();
-    record.coins = player->Coin();
-    record.crystals = player->Crystal();
-    record.grenades = player->Grenade();
-    record.properties = {player->m_strength.getLevel(), player->m_critical.getLevel(), player->m_hp.getLevel(),
-                         player->m_mp.getLevel()};
-    for (size_t i = 0; i < record.skills.size() && i < player->m_vSkills.size(); ++i)
-        record.skills[i] = player->m_vSkills[i] ? player->m_vSkills[i]->getLevel() : 0;
-    record.gunsOwned = 0;
-    for (const Weapon* gun : player->m_vWeapons)
-        record.gunsOwned += gun && gun->isUnlocked() ? 1 : 0;
-    record.jewels = 0;
-    for (const Jewel* jewel : player->m_vJewels)
-        record.jewels += jewel && jewel->getJewelCount() > 0 ? jewel->getJewelCount() : 0;
     if (const Hero* hero = player->m_ptrHero) {
         if (const Weapon* gun = hero->m_ptrWeapon)
             record.gun = gun->getWeaponType() * Weapon::GUNS_PER_KIND + gun->getIndex() - 1;
@@ -510,21 +500,9 @@ int Campaign::run(uint64_t seedBase, std::FILE* out) const {
         if (!m_options.report) std::fprintf(out, "campaign %zu/%zu %s\n", k + 1, total, record.describe().c_str());
     };
     const auto label = [&](size_t k) { return "campaign " + policyOf(k) + " seed " + std::to_string(seedOf(k)); };
-    const bool bar = m_options.progress == SweepOptions::Progress::On ||
-                     (m_options.progress == SweepOptions::Progress::Auto && isatty(STDERR_FILENO));
-    if (!ForkedJobs("campaigns", m_options.jobs, bar).run(total, play, done, label)) return 2;
+    if (!ForkedJobs("campaigns", m_options.jobs, m_options.showsProgress()).run(total, play, done, label)) return 2;
 
-    const CampaignReport report(records, m_options);
-    int status = 0;
-    if (m_options.report) std::fputs(report.table().c_str(), out);
-    if (!m_options.csv.empty() && !report.writeCsv(m_options.csv)) {
-        std::fprintf(stderr, "gravok-sim: cannot write %s\n", m_options.csv.c_str());
-        status = 2;
-    }
-    if (!m_options.chart.empty() && !report.writeChart(m_options.chart)) {
-        std::fprintf(stderr, "gravok-sim: cannot write %s\n", m_options.chart.c_str());
-        status = 2;
-    }
+    int status = m_options.tell(CampaignReport(records, m_options), out);
     if (status == 0)
         for (const CampaignRecord& r : records)
             if (!r.finished) status = 1;

@@ -30,7 +30,7 @@ public:
     const Sums& crystalsEarned() const { return m_crystalsEarned; }
     const Sums& crystalsSpent() const { return m_crystalsSpent; }
 
-private:
+    // What the ledger looks at: currencies, levels, guns owned, jewels in stock.
     struct Snapshot {
         int coins = 0, crystals = 0, grenades = 0;
         std::array<int, 4> properties{};
@@ -39,6 +39,8 @@ private:
         std::array<int, 30> jewels{};
         static Snapshot take();
     };
+
+private:
     std::string spendKind(const Snapshot& now) const;
     std::string earnKind() const;
 

@@ -132,16 +132,19 @@ public:
     }
 };
 
-// tutorial-then-life: after the lessons' purchases, every coin into life (strength while life
-// waits for its stage) and every crystal into mana, then critical: the player who only wants
-// to survive longer.
+// tutorial-then-life: after the lessons' purchases, every coin into life and every crystal into
+// mana, saved up for the next level while it is not affordable; strength and critical only while
+// life and mana wait for their stage: the player who only wants to survive longer.
 class TutorialThenLife final : public CampaignPolicy {
 public:
     std::optional<Wish> nextPurchase(bool packsLeft, const Allowed& allowed) const override {
         const std::vector<Wish> wishes = shelf();
-        const std::vector<Wish> coins = only(wishes, Wish::Kind::Property, {HeroProperty::HP, HeroProperty::Strength});
-        if (auto wish = first(coins, packsLeft, allowed)) return wish;
-        return first(only(wishes, Wish::Kind::Property, {HeroProperty::MP, HeroProperty::Critical}), packsLeft, allowed);
+        const auto firstOffered = [&](int wanted, int meanwhile) {
+            const std::vector<Wish> main = only(wishes, Wish::Kind::Property, {wanted});
+            return first(main.empty() ? only(wishes, Wish::Kind::Property, {meanwhile}) : main, packsLeft, allowed);
+        };
+        if (auto wish = firstOffered(HeroProperty::HP, HeroProperty::Strength)) return wish;
+        return firstOffered(HeroProperty::MP, HeroProperty::Critical);
     }
 };
 

@@ -1,7 +1,9 @@
 // ForkedJobs: numbered jobs, each played in a child process of its own, a few at a time, handed back in the order asked for.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <istream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -50,6 +52,14 @@ private:
     bool m_progressBar;
     std::vector<size_t> m_order;
 };
+
+// The next word of a child's result as a number; false when it is missing or not all number.
+template <class T> bool readNumber(std::istream& in, T& out) {
+    std::string word;
+    if (!(in >> word)) return false;
+    auto [ptr, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return ec == std::errc() && ptr == word.data() + word.size();
+}
 
 // A fresh folder "<name>-XXXXXX/" under the system's temporary directory; empty when none
 // could be made. A simulation never touches a player's store.

@@ -3,6 +3,7 @@
 #include "OptionText.h"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace gravok::sim {
 
@@ -120,6 +121,10 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
         return false;
     }
     return true;
+}
+
+bool SweepOptions::showsProgress() const {
+    return progress == Progress::On || (progress == Progress::Auto && isatty(STDERR_FILENO));
 }
 
 std::string SweepOptions::usage() {

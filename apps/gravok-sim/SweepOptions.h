@@ -3,7 +3,9 @@
 
 #include "CampaignOptions.h"
 
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gravok::sim {
@@ -41,6 +43,22 @@ struct SweepOptions {
     // Removes the sweep's options from `arguments` and fills `out`; false with one line in
     // `error` on a bad value. The rest is left for the common parser.
     static bool take(std::vector<std::string>& arguments, SweepOptions& out, std::string& error);
+    // Whether the progress bar goes to stderr: asked for, or by default when it is a terminal.
+    bool showsProgress() const;
+
+    // What a run of many processes tells at its end: the report's table on `out` with --report,
+    // its CSV and its chart when asked for (`Report` has table(), writeCsv(path) and
+    // writeChart(path)). 0, or 2 with one line on stderr when a file could not be written.
+    template <class Report> int tell(const Report& summary, std::FILE* out) const {
+        int status = 0;
+        if (report) std::fputs(summary.table().c_str(), out);
+        for (const auto& [path, write] : {std::pair{csv, &Report::writeCsv}, std::pair{chart, &Report::writeChart}})
+            if (!path.empty() && !(summary.*write)(path)) {
+                std::fprintf(stderr, "gravok-sim: cannot write %s\n", path.c_str());
+                status = 2;
+            }
+        return status;
+    }
     static std::string usage();
 
 private:

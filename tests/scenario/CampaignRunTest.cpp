@@ -1,6 +1,7 @@
 // gravok-sim's campaigns: the same report alone, serially and side by side; books that balance;
 // the final profile as the report tells it, read back by the game; packs only as --pay allows;
 // the options it refuses.
+#include "tests/scenario/SimBinary.h"
 #include "tests/support/Harness.h"
 #include "tests/support/game/GameHarness.h"
 
@@ -9,8 +10,6 @@
 #include "core/Player.h"
 #include "engine/storage/KeyValueStore.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -21,31 +20,6 @@
 
 namespace gravok::test {
 namespace {
-
-struct SimRun {
-    int status = -1;
-    std::string output;
-};
-
-SimRun runSim(const std::string& arguments) {
-    const std::string command = std::string("'") + GRAVOK_SIM_BINARY + "' " + arguments + " 2>/dev/null";
-    SimRun run;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 512> chunk{};
-        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe))
-            run.output += chunk.data();
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    return run;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The rows of a CSV file, each as column name -> text.
 std::vector<std::map<std::string, std::string>> readCsv(const std::string& path) {

@@ -1,41 +1,16 @@
 // gravok-sim playing many seeded battles: the same figures serial and in parallel, the report's
 // table, CSV and chart, and the options it refuses.
+#include "tests/scenario/SimBinary.h"
 #include "tests/support/Harness.h"
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 
 namespace gravok::test {
 namespace {
 
-struct SweepRun {
-    int status = -1;
-    std::string output;
-};
-
-SweepRun runSim(const std::string& arguments) {
-    const std::string command = std::string("'") + GRAVOK_SIM_BINARY + "' " + arguments + " 2>/dev/null";
-    SweepRun run;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        std::array<char, 512> chunk{};
-        while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe))
-            run.output += chunk.data();
-        run.status = pclose(pipe);
-    }
-    return run;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using SweepRun = SimRun;
 
 class SweepRunTest : public ::testing::Test {
 protected:
@@ -112,7 +87,7 @@ TEST_F(SweepRunTest, BadSweepOptionsAreOneLineAndExitCodeTwo) {
                                   "--skill 1.5", "--kit rich", "--csv", "--stage 2 --replay some.rec"}) {
         SCOPED_TRACE(arguments);
         const SweepRun run = runSim(arguments);
-        EXPECT_EQ(run.status >> 8, 2);
+        EXPECT_EQ(run.status, 2);
         EXPECT_TRUE(run.output.empty()) << run.output;
     }
 }
