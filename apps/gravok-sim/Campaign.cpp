@@ -7,6 +7,7 @@
 #include "DesktopHostBridge.h"
 #include "ForkedJobs.h"
 #include "MenuHands.h"
+#include "ProfileSaved.h"
 #include "WholeGameRun.h"
 #include "WindowFocus.h"
 #include "backends/headless/HeadlessPlatform.h"
@@ -439,6 +440,11 @@ CampaignRecord Campaign::play(const std::string& policyName, uint64_t seed) cons
         }
         BattleLog::setSink(nullptr);
         app::shutDownGame();
+        // A campaign whose profile never reached the disk played on values nobody kept.
+        if (!app::checkProfileSaved("gravok-sim") && record.finished) {
+            record.finished = false;
+            record.stopped = "its profile did not reach the disk";
+        }
         Hooks::setHost(nullptr);
         host.store().stop();
         player = nullptr;
