@@ -96,9 +96,13 @@ bool WholeGameRun::followTutorial() {
     if (!prompt.veilTapMovesOn && prompt.hole.size.width <= 0.f) return true;
     const engine::Vec2 at =
         prompt.veilTapMovesOn ? prompt.veilPoint : engine::Vec2{prompt.hole.getMidX(), prompt.hole.getMidY()};
+    m_lastTutorialTap = m_frame;
+    // A fresh profile's first lesson is a hole over Fight: the player presses Fight.
+    if (engine::Widget* fight = runningWidget("FightButton");
+        m_battles == 0 && !prompt.veilTapMovesOn && fight && fight->hitTest(at) && tap("FightButton"))
+        return true;
     m_platform.touchDown(at, TAP_FINGER);
     m_platform.touchUp(at, TAP_FINGER);
-    m_lastTutorialTap = m_frame;
     say("tutorial step " + number(prompt.storedStep - 1) + ": tap " + (prompt.veilTapMovesOn ? "the veil" : "the hole"));
     return true;
 }
