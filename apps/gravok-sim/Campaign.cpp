@@ -410,6 +410,9 @@ CampaignRecord Campaign::play(const std::string& policyName, uint64_t seed) cons
         engine::HeadlessConfig config;
         config.engine.assetRoots.push_back(m_setup.assets);
         config.engine.writableDir = folder;
+        // Nobody looks at a campaign's frames, and a scratch folder's store goes with it.
+        config.engine.throwAwayStore = m_setup.writable.empty();
+        config.drawFrames = false;
         config.seed = seed;
         engine::HeadlessPlatform platform(config);
         CampaignPlayer campaign(m_options, *policy, host, folder, record);
