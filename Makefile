@@ -47,22 +47,28 @@ sim: programs
 gallery: programs
 	build/release/apps/gravok --gallery $(ARGS)
 
-# The page: the game built with emscripten into build/web, carrying the pack that the native
-# assetgen builds. Its own packages and sources come from .ci/deps-web.sh; CI builds no page.
+# The page: the game built with emscripten into build/web, carrying the asset pack a native
+# assetgen builds (the release one unless WEB_ASSETS names another, as CI's dev build's). Its
+# own packages and sources come from .ci/deps-web.sh (which also adds Debian's source index,
+# deb-src, to apt's configuration once, to fetch zlib's and pugixml's sources).
+WEB_ASSETS ?= build/release/assets
 web-deps:
 	bash .ci/deps-web.sh
 
 web: deps web-deps
+ifeq ($(WEB_ASSETS),build/release/assets)
 	cmake --preset release && cmake --build --preset release -j $(JOBS) --target asset_pack
-	cmake --preset web && cmake --build --preset web -j $(JOBS)
+endif
+	cmake --preset web -DGRAVOK_WEB_ASSETS=$(abspath $(WEB_ASSETS)) && cmake --build --preset web -j $(JOBS)
 
-# Serves the page on the loopback only: http://127.0.0.1:$(PORT)/ (add ?lang=en, ?menu=shop, ?battle, ?gallery).
+# Serves the page on the loopback only: http://127.0.0.1:$(PORT)/ (add ?lang=en, ?menu=shop,
+# ?battle, ?gallery). A taken port is one line: pick another with PORT=.
 PORT ?= 8080
 serve-web: web
 	node tests/web/serve.mjs build/web --port $(PORT)
 
-# The page in a headless Chromium: title, menu, a purchase, a battle, a reload; screenshots, the
-# page's size and its cold start in build/web-test.
+# The page in a headless Chromium: title, menu, a purchase, a battle, a lost context, a hidden
+# tab, a reload, offline, a slow line; screenshots, sizes and timings in build/web-test.
 test-web: web
 	node tests/web/PageTest.mjs --page build/web --out build/web-test
 

@@ -2,7 +2,7 @@
 # Installs what the browser build (make web) and its page test (make test-web) need, skipping
 # what is already there, and unpacks Debian's sources of the C libraries the game links (zlib,
 # pugixml) into build/web-deps/, where the emscripten build compiles them. Safe to run again.
-# Not part of CI's deps: CI does not build the page.
+# CI runs it before its page step (.ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PKGS=(emscripten libstb-dev nlohmann-json3-dev chromium nodejs fonttools)
