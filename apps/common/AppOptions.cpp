@@ -227,7 +227,11 @@ std::string AppOptionsParser::usage(Program program) {
            common +
            "Keys: the mouse is the finger. Escape or Backspace is the back key: it quits on the title,\n"
            "goes back to the title from the menu and pauses a battle. In a battle: arrows or WASD steer,\n"
-           "J or Space shoots, 1 2 3 fire the skill groups, G throws a grenade.\n";
+           "J or Space shoots, 1 2 3 fire the skill groups, G throws a grenade.\n"
+           "A game pad (any SDL knows): the left stick or the d-pad steers, A or the right trigger\n"
+           "shoots, X Y and the right shoulder fire the skill groups, the left shoulder or trigger\n"
+           "throws a grenade, Start pauses and B goes back; on the title, the menu and the dialogs the\n"
+           "stick or d-pad moves a frame from button to button and A presses the one it is on.\n";
 }
 
 std::string AppOptionsParser::findAssetDir(const std::string& explicitDir, const std::string& compiledDir) {

@@ -57,10 +57,12 @@ void fail(const std::string& message) {
 extern "C" {
 
 // {"frames":N,"scene":"title|loading|menu|battle|other","coin":N,"crystal":N,"stage":N,
-// "lesson":N,"music":0|1,"playing":0|1,"paused":0|1,"stepped":N,"lost":0|1,"restores":N}:
+// "lesson":N,"music":0|1,"playing":0|1,"paused":0|1,"stepped":N,"lost":0|1,"restores":N,
+// "focus":"name"}:
 // where the game is and what the profile holds (frames: drawn; stepped: engine steps; lesson:
 // the tutorial's stored step; playing: background music is on; paused: the director is; lost:
-// the WebGL context is; restores: contexts restored), for the page test. Reads only.
+// the WebGL context is; restores: contexts restored; focus: the widget a game pad's focus is
+// on), for the page test. Reads only.
 EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
     std::string scene = "other";
     if (Loading::s_ptrLoading)
@@ -74,16 +76,21 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
         scene = "title";
     const Player* player = Player::getInstance();
     const bool playing = s_platform && engine::Audio::getInstance().isBackgroundMusicPlaying();
+    std::string focus;
+    if (engine::Widget* focused = s_platform ? s_platform->pad().focus().focused() : nullptr) focus = focused->getName();
+    // Layout names are plain words; anything else would break the answer's JSON.
+    std::erase_if(focus, [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
     const bool paused = s_platform && s_platform->director().isPaused();
-    char buffer[384];
+    char buffer[512];
     std::snprintf(buffer, sizeof buffer,
                   R"({"frames":%llu,"scene":"%s","coin":%d,"crystal":%d,"stage":%d,"lesson":%d,"music":%d,)"
-                  R"("playing":%d,"paused":%d,"stepped":%llu,"lost":%d,"restores":%d})",
+                  R"("playing":%d,"paused":%d,"stepped":%llu,"lost":%d,"restores":%d,"focus":"%s"})",
                   static_cast<unsigned long long>(s_platform ? s_platform->framesDrawn() : 0), scene.c_str(),
                   player ? player->Coin() : 0, player ? player->Crystal() : 0, player ? player->Stage() : 0,
                   player ? player->TutorialStep() : 0, player && player->MusicEffect() ? 1 : 0, playing ? 1 : 0,
                   paused ? 1 : 0, static_cast<unsigned long long>(s_platform ? s_platform->framesStepped() : 0),
-                  s_platform && s_platform->isContextLost() ? 1 : 0, s_platform ? s_platform->contextRestores() : 0);
+                  s_platform && s_platform->isContextLost() ? 1 : 0, s_platform ? s_platform->contextRestores() : 0,
+                  focus.c_str());
     s_answer = buffer;
     return s_answer.c_str();
 }

@@ -20,6 +20,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_random(config.seed
     m_engine = std::make_unique<Engine>(std::move(config.engine), backends);
     // Created here, on the main thread, before anything can post from another thread.
     m_director = &m_engine->service<Director>();
+    m_pad = std::make_unique<PadControl>(*m_director, *this);
     m_engine->service<Files>();
     m_director->setFrameSize(config.frameSize);
     m_renderer = std::make_unique<Renderer>(m_engine->renderDevice());
@@ -27,6 +28,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_random(config.seed
 
 HeadlessPlatform::~HeadlessPlatform() {
     // Scenes go first, while every service they may call on still exists.
+    m_pad.reset();
     m_director->purge();
     m_renderer.reset();
     m_engine.reset();
@@ -49,6 +51,7 @@ bool HeadlessPlatform::launch(AppDelegate& app) {
 bool HeadlessPlatform::stepFrame(float dt) {
     deliverReplay();
     if (m_background || !m_director->isAnimating() || m_director->hasEnded()) return false;
+    m_pad->update(m_padState);
     m_clock.advance(dt);
     m_director->step(dt);
     if (m_drawFrames) m_director->drawScene(*m_renderer);
@@ -56,6 +59,20 @@ bool HeadlessPlatform::stepFrame(float dt) {
     m_audio.advance(dt);  // what the step's sounds add to the mix, when a test renders it
     ++m_frames;
     return true;
+}
+
+void HeadlessPlatform::padKey(KeyCode key, bool down) {
+    if (down)
+        keyDown(key);
+    else
+        keyUp(key);
+}
+
+void HeadlessPlatform::padTouch(int id, Vec2 design, bool down) {
+    if (down)
+        touchDown(design, id);
+    else
+        touchUp(design, id);
 }
 
 void HeadlessPlatform::touchDown(const Vec2& location, int id) {

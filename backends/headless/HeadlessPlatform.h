@@ -10,11 +10,13 @@
 #include "engine/backend/NullBackends.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/backend/TaskRunner.h"
+#include "engine/event/Gamepad.h"
 #include "engine/event/InputLog.h"
 #include "engine/event/KeyListener.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/PadControl.h"
 #include "backends/headless/HeadlessImageDecoder.h"
 #include "backends/headless/RecordingAudioDevice.h"
 
@@ -39,7 +41,7 @@ struct HeadlessConfig {
 // at once so other threads may post to the main thread from the start. Input is in design
 // coordinates and goes straight to the event dispatcher. While the app is in the background
 // (or the director's animation is stopped) frames are skipped: nothing is stepped.
-class HeadlessPlatform {
+class HeadlessPlatform : public PadOutput {
 public:
     explicit HeadlessPlatform(HeadlessConfig config);
     ~HeadlessPlatform();
@@ -79,6 +81,9 @@ public:
     // A key held down and let go, for keys that are held (the desktop's steering and shooting).
     void keyDown(KeyCode key);
     void keyUp(KeyCode key);
+    // The game pad's state from the next frame on (held until changed), as a platform polls it.
+    void setGamepad(const GamepadState& pad) { m_padState = pad; }
+    PadControl& pad() { return *m_pad; }
 
     // Plays a recorded run again: the random source takes the log's seed and the director its
     // frame size at once (call it before launch, as the recording began before it), and each
@@ -111,7 +116,14 @@ private:
     uint64_t m_frames = 0;
     InputLog m_replay;
     size_t m_replayNext = 0;
+    GamepadState m_padState;
+    std::unique_ptr<PadControl> m_pad;
     void deliverReplay();
+
+public:
+    // The pad's keys and touches, through the same calls as a test's.
+    void padKey(KeyCode key, bool down) override;
+    void padTouch(int id, Vec2 design, bool down) override;
 };
 
 } // namespace engine

@@ -45,6 +45,7 @@ SdlPlatform::SdlPlatform(SdlConfig config)
 SdlPlatform::~SdlPlatform() {
     if (m_recordFile) std::fclose(m_recordFile);
     // The engine's textures and caches go while the GL context and the mixer still exist.
+    m_pad.reset();
     m_director = nullptr;
     m_renderer.reset();
     m_engine.reset();
@@ -86,6 +87,8 @@ bool SdlPlatform::open(std::string& error) {
     // Created here, on the main thread, so that other threads may post to it from the start.
     m_director = &m_engine->service<Director>();
     m_director->setFrameSize(m_window.drawablePixels());
+    m_pad = std::make_unique<PadControl>(*m_director, *this);
+    m_gamepad.open();
     if (!m_config.recordInputPath.empty()) m_config.recordInput = true;
     if (m_config.lockstepLoads) m_tasks.setLockstep(true);
     if (m_config.recordInput) {
@@ -178,6 +181,7 @@ bool SdlPlatform::frame(float dt) {
         m_stepper.reset();  // time away is not made up when the app comes back
         return true;
     }
+    m_pad->update(m_gamepad.state());
     const int due = m_config.stepPerFrame ? 1 : m_stepper.advance(dt);
     for (int steps = due; steps > 0 && !m_director->hasEnded(); --steps) {
         m_stepClock.advance(static_cast<float>(FixedStep::STEP));  // as headless frames advance it
@@ -245,7 +249,25 @@ void SdlPlatform::touchUp(int id, Vec2 framePixels) {
     EventDispatcher::getInstance().dispatchTouchUp(id, design);
 }
 
+void SdlPlatform::padKey(KeyCode key, bool down) {
+    record(down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, static_cast<int>(key));
+    if (down)
+        EventDispatcher::getInstance().dispatchKeyDown(key);
+    else
+        EventDispatcher::getInstance().dispatchKeyUp(key);
+}
+
+void SdlPlatform::padTouch(int id, Vec2 design, bool down) {
+    record(down ? InputEvent::Kind::TouchDown : InputEvent::Kind::TouchUp, id, design);
+    if (down)
+        EventDispatcher::getInstance().dispatchTouchDown(id, design);
+    else
+        EventDispatcher::getInstance().dispatchTouchUp(id, design);
+}
+
 void SdlPlatform::cancelTouches() {
+    // What the pad holds goes with the fingers; a pad still held presses again next frame.
+    if (m_pad) m_pad->releaseAll();
     std::vector<int> ids;
     if (m_mouseDown) ids.push_back(MOUSE_TOUCH_ID);
     m_mouseDown = false;
@@ -374,14 +396,13 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             key = KeyCode::Menu;
         else if (!gameKey(sym, key))
             break;
-        const bool down = event.type == SDL_KEYDOWN;
-        record(down ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp, static_cast<int>(key));
-        if (down)
-            EventDispatcher::getInstance().dispatchKeyDown(key);
-        else
-            EventDispatcher::getInstance().dispatchKeyUp(key);
+        padKey(key, event.type == SDL_KEYDOWN);  // the keyboard's way and the pad's are one
         break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        m_gamepad.onDeviceEvent(event);
+        break;
     default:
         break;
     }

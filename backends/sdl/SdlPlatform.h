@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backends/sdl/MixerAudioDevice.h"
+#include "backends/sdl/SdlGamepad.h"
 #include "backends/sdl/SdlImageDecoder.h"
 #include "backends/sdl/SdlWindow.h"
 #include "backends/sdl/TtfFontRasterizer.h"
@@ -22,6 +23,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/PadControl.h"
 
 union SDL_Event;
 
@@ -59,7 +61,7 @@ struct SdlConfig {
     Color4F clearColor{0.f, 0.f, 0.f, 1.f};
 };
 
-class SdlPlatform {
+class SdlPlatform : public PadOutput {
 public:
     explicit SdlPlatform(SdlConfig config);
     ~SdlPlatform();
@@ -94,6 +96,11 @@ public:
     bool writeRecording() const;
     // Called after each frame is drawn, before the swap (measurements, captures).
     void setAfterDraw(std::function<void()> callback) { m_afterDraw = std::move(callback); }
+
+    // The pad's keys and touches go the keyboard's and fingers' way: recorded, then dispatched.
+    void padKey(KeyCode key, bool down) override;
+    void padTouch(int id, Vec2 design, bool down) override;
+    PadControl& pad() { return *m_pad; }
 
 private:
     void handleEvent(const SDL_Event& event);
@@ -147,6 +154,8 @@ private:
         int touchId;
     };
     std::vector<Finger> m_fingers;
+    SdlGamepad m_gamepad;
+    std::unique_ptr<PadControl> m_pad;
 };
 
 } // namespace engine::sdl

@@ -139,6 +139,25 @@ mergeInto(LibraryManager.library, {
     if (hidden) ctx.suspend(); else ctx.resume();
   },
 
+  // The first game pad the page sees, in the engine's button order (A B X Y, shoulders,
+  // triggers, back, start, d-pad up down left right) and its left stick; 0 without a pad. The
+  // Gamepad API has no events worth waiting for: the page asks once a frame.
+  gravok_pad_state: function (buttonsPtr, axesPtr) {
+    var pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    var pad = null;
+    for (var i = 0; pads && i < pads.length && !pad; ++i) if (pads[i] && pads[i].connected) pad = pads[i];
+    if (!pad) return 0;
+    // The "standard" layout's indices for the engine's buttons.
+    var order = [0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 13, 14, 15];
+    for (var b = 0; b < order.length; ++b) {
+      var button = pad.buttons[order[b]];
+      HEAPU8[buttonsPtr + b] = button && (button.pressed || button.value > 0.5) ? 1 : 0;
+    }
+    HEAPF32[(axesPtr >> 2)] = pad.axes.length > 0 ? pad.axes[0] : 0;
+    HEAPF32[(axesPtr >> 2) + 1] = pad.axes.length > 1 ? pad.axes[1] : 0;
+    return 1;
+  },
+
   gravok_console: function (level, linePtr) {
     var line = UTF8ToString(linePtr);
     var tags = ['debug', 'info', 'warning', 'error'];

@@ -20,6 +20,7 @@ void gravok_storage_keep_now();
 void gravok_page_ready();
 void gravok_audio_hide(int hidden);
 int gravok_pack_complete();
+int gravok_pad_state(uint8_t* buttons, float* axes);
 void gravok_pack_waiting(int waiting);
 }
 
@@ -108,6 +109,7 @@ void consoleSink(LogLevel level, std::string_view line) {
 WebPlatform::WebPlatform(WebConfig config) : m_config(std::move(config)) {}
 
 WebPlatform::~WebPlatform() {
+    m_pad.reset();
     m_director = nullptr;
     m_renderer.reset();
     m_engine.reset();
@@ -159,6 +161,7 @@ bool WebPlatform::open(std::string& error) {
     m_renderer = std::make_unique<Renderer>(m_device);
     m_director = &m_engine->service<Director>();
     m_director->setFrameSize(m_canvasPixels);
+    m_pad = std::make_unique<PadControl>(*m_director, *this);
 
     // Presses start on the canvas; moves and releases are followed over the whole page, so a
     // finger of the mouse that leaves the canvas still lets go.
@@ -233,6 +236,7 @@ bool WebPlatform::frame(double timeMs) {
         return true;
     }
     watchPack();
+    pollPad();
     for (int steps = m_stepper.advance(dt); steps > 0 && !m_director->hasEnded(); --steps) {
         m_stepClock.advance(static_cast<float>(FixedStep::STEP));
         m_director->step(static_cast<float>(FixedStep::STEP));
@@ -366,16 +370,37 @@ bool WebPlatform::onTouch(int type, const std::vector<std::pair<long, Vec2>>& ch
 bool WebPlatform::onKey(bool down, bool repeat, const char* code) {
     KeyCode key;
     if (!m_director || !code || !mapKey(code, key)) return false;
-    if (!repeat) {
-        if (down)
-            EventDispatcher::getInstance().dispatchKeyDown(key);
-        else
-            EventDispatcher::getInstance().dispatchKeyUp(key);
-    }
+    if (!repeat) padKey(key, down);
     return true;  // the page must not scroll on the arrows or go back on Backspace
 }
 
+void WebPlatform::pollPad() {
+    GamepadState pad;
+    uint8_t buttons[static_cast<size_t>(PadButton::Count)] = {};
+    float axes[2] = {};
+    pad.connected = gravok_pad_state(buttons, axes) != 0;
+    for (size_t b = 0; b < pad.buttons.size(); ++b) pad.buttons[b] = buttons[b] != 0;
+    pad.leftX = axes[0];
+    pad.leftY = axes[1];
+    m_pad->update(pad);
+}
+
+void WebPlatform::padKey(KeyCode key, bool down) {
+    if (down)
+        EventDispatcher::getInstance().dispatchKeyDown(key);
+    else
+        EventDispatcher::getInstance().dispatchKeyUp(key);
+}
+
+void WebPlatform::padTouch(int id, Vec2 design, bool down) {
+    if (down)
+        EventDispatcher::getInstance().dispatchTouchDown(id, design);
+    else
+        EventDispatcher::getInstance().dispatchTouchUp(id, design);
+}
+
 void WebPlatform::cancelTouches() {
+    if (m_pad) m_pad->releaseAll();
     const std::vector<int> ids = touchIds();
     m_mouseDown = false;
     m_fingers.clear();

@@ -21,6 +21,7 @@
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/PadControl.h"
 
 namespace engine {
 class AppDelegate;
@@ -38,7 +39,7 @@ struct WebConfig {
     Color4F clearColor{0.f, 0.f, 0.f, 1.f};
 };
 
-class WebPlatform {
+class WebPlatform : public PadOutput {
 public:
     explicit WebPlatform(WebConfig config);
     ~WebPlatform();
@@ -81,6 +82,10 @@ public:
     void onVisibility(bool hidden);
     void onContextLost();
     void onContextRestored();
+    PadControl& pad() { return *m_pad; }
+    // The pad's keys and touches (PadControl), dispatched as the keyboard's and the fingers'.
+    void padKey(KeyCode key, bool down) override;
+    void padTouch(int id, Vec2 design, bool down) override;
 
 private:
     // Keeps the canvas's pixels at its CSS size times the device pixel ratio.
@@ -136,6 +141,8 @@ private:
         int touchId;
     };
     std::vector<Finger> m_fingers;
+    std::unique_ptr<PadControl> m_pad;
+    void pollPad();
 };
 
 } // namespace engine::web

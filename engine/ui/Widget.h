@@ -36,6 +36,12 @@ public:
 
     // One callback; setting another replaces it. It may remove or release the widget.
     void addTouchEventListener(TouchCallback callback) { m_callback = std::move(callback); }
+    bool hasTouchEventListener() const { return static_cast<bool>(m_callback); }
+
+    // Whether a pad's focus may land on this widget and the widgets under it (FocusNavigator):
+    // on by default; off for controls a pad drives some other way (a battle's dashboard).
+    void setPadFocusable(bool focusable) { m_padFocusable = focusable; }
+    bool isPadFocusable() const { return m_padFocusable; }
 
     // Off by default for plain widgets, panels, images and texts; on for buttons and scroll panels.
     virtual void setTouchEnabled(bool enabled);
@@ -131,6 +137,7 @@ private:
     bool m_highlighted = false;
     bool m_pressed = false;
     bool m_swallowTouches = true;
+    bool m_padFocusable = true;
     std::vector<RefPtr<Node>> m_renderers;
 
     // The touch a root widget is routing: one finger at a time.

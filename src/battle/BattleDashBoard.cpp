@@ -80,6 +80,9 @@ bool BattleDashBoard::init() {
     m_ptrLayout = engine::LayoutReader::createFromFile(LAYOUT_FILE);
     if (!m_ptrLayout) return false;
     addChild(m_ptrLayout);
+    // A pad plays the battle with its own buttons (shoot, skills, Start for the pause): the
+    // dashboard's buttons take no pad focus, so A shoots instead of pressing one of them.
+    m_ptrLayout->setPadFocusable(false);
     Player* player = Player::getInstance();
     m_ptrHero = player->m_ptrHero;
 

@@ -215,7 +215,33 @@ async function main() {
                          'the profile written to the browser storage');
       await shot(page, 'shop.png', { mustFill: true });
       step('a coin pack bought in the shop', { before: menu.coin, after: bought.coin });
-      await tapWidget(page, 'FightButton');
+
+      // A game pad (the Gamepad API answered by the page itself, as a pad plugged in would):
+      // the d-pad moves the focus from button to button until it is on the fight button, and A
+      // presses it.
+      await page.evaluate(`(() => {
+        const pad = { connected: true, mapping: 'standard', axes: [0, 0, 0, 0],
+                      buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })) };
+        window.gravokPad = pad;
+        navigator.getGamepads = () => [pad];
+        return 1; })()`);
+      const padPress = async (index) => {
+        for (const down of [true, false]) {
+          const before = (await state(page)).frames;
+          await page.evaluate(`window.gravokPad.buttons[${index}] = { pressed: ${down}, value: ${down ? 1 : 0} }, 1`);
+          await page.waitFor(`${stateOf}.frames > ${before + 1}`, STEP_SECONDS, 'a frame');
+        }
+      };
+      const [A, RIGHT, DOWN] = [0, 15, 13];
+      const visited = [];
+      for (let push = 0; push < 16 && (await state(page)).focus !== 'FightButton'; ++push) {
+        await padPress(push % 2 ? DOWN : RIGHT);
+        visited.push((await state(page)).focus);
+      }
+      if ((await state(page)).focus !== 'FightButton') throw new Error(`the pad's focus went ${visited.join(' ')}, never on the fight button`);
+      await shot(page, 'menu-pad-focus.png', { mustFill: true });
+      step('a game pad moves the focus to the fight button', { visited });
+      await padPress(A);
     } else {
       step('the shop is skipped: the tutorial holds a new player\'s menu');
       // The lesson's hole is the fight button: the tap goes where the prompt points.

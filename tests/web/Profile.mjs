@@ -35,9 +35,9 @@ export function encodeStore(entries) {
   return Buffer.concat([file, check]);
 }
 
-// Past the tutorial (its last menu lesson is behind step 44), on stage 5, with coins to spend.
+// Past the tutorial (step 47 is its end), on stage 5, with coins to spend.
 export const RETURNING_PLAYER = {
-  Stage: ['int', 5], TutorialStep: ['int', 60], Coin: ['int', 3000], Crystal: ['int', 30],
+  Stage: ['int', 5], TutorialStep: ['int', 47], Coin: ['int', 3000], Crystal: ['int', 30],
   Music: ['bool', true], Sound: ['bool', true],
 };
 
