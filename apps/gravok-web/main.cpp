@@ -58,11 +58,11 @@ extern "C" {
 
 // {"frames":N,"scene":"title|loading|menu|battle|other","coin":N,"crystal":N,"stage":N,
 // "lesson":N,"music":0|1,"playing":0|1,"paused":0|1,"stepped":N,"lost":0|1,"restores":N,
-// "focus":"name"}:
+// "focus":"name","idle":N}:
 // where the game is and what the profile holds (frames: drawn; stepped: engine steps; lesson:
 // the tutorial's stored step; playing: background music is on; paused: the director is; lost:
 // the WebGL context is; restores: contexts restored; focus: the widget a game pad's focus is
-// on), for the page test. Reads only.
+// on; idle: animation frames that ran no step), for the page test. Reads only.
 EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
     std::string scene = "other";
     if (Loading::s_ptrLoading)
@@ -84,13 +84,13 @@ EMSCRIPTEN_KEEPALIVE const char* gravok_test_state() {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer,
                   R"({"frames":%llu,"scene":"%s","coin":%d,"crystal":%d,"stage":%d,"lesson":%d,"music":%d,)"
-                  R"("playing":%d,"paused":%d,"stepped":%llu,"lost":%d,"restores":%d,"focus":"%s"})",
+                  R"("playing":%d,"paused":%d,"stepped":%llu,"lost":%d,"restores":%d,"focus":"%s","idle":%llu})",
                   static_cast<unsigned long long>(s_platform ? s_platform->framesDrawn() : 0), scene.c_str(),
                   player ? player->Coin() : 0, player ? player->Crystal() : 0, player ? player->Stage() : 0,
                   player ? player->TutorialStep() : 0, player && player->MusicEffect() ? 1 : 0, playing ? 1 : 0,
                   paused ? 1 : 0, static_cast<unsigned long long>(s_platform ? s_platform->framesStepped() : 0),
                   s_platform && s_platform->isContextLost() ? 1 : 0, s_platform ? s_platform->contextRestores() : 0,
-                  focus.c_str());
+                  focus.c_str(), static_cast<unsigned long long>(s_platform ? s_platform->framesWithoutStep() : 0));
     s_answer = buffer;
     return s_answer.c_str();
 }

@@ -1,5 +1,7 @@
 #include "backends/web/WebPlatform.h"
 
+#include "backends/web/FrameTiming.h"
+
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #include <emscripten/html5_webgl.h>
@@ -237,7 +239,9 @@ bool WebPlatform::frame(double timeMs) {
     }
     watchPack();
     pollPad();
-    for (int steps = m_stepper.advance(dt); steps > 0 && !m_director->hasEnded(); --steps) {
+    const int due = m_stepper.advance(FrameTiming::snap(dt));
+    if (due == 0) ++m_framesWithoutStep;
+    for (int steps = due; steps > 0 && !m_director->hasEnded(); --steps) {
         m_stepClock.advance(static_cast<float>(FixedStep::STEP));
         m_director->step(static_cast<float>(FixedStep::STEP));
     }

@@ -66,6 +66,8 @@ public:
     uint64_t framesStepped() const;
     bool isContextLost() const { return m_device.isContextLost(); }
     int contextRestores() const { return m_contextRestores; }
+    // Animation frames that ran no engine step (the picture of the last one again).
+    uint64_t framesWithoutStep() const { return m_framesWithoutStep; }
 
     // Design units (y up) to CSS pixels of the page (y down): where a test taps.
     Vec2 designToPage(Vec2 design) const;
@@ -131,6 +133,7 @@ private:
     // than twice the pixels of a 2x one to fill in every frame.
     static constexpr double MAX_PIXEL_RATIO = 2.0;
     uint64_t m_framesDrawn = 0;
+    uint64_t m_framesWithoutStep = 0;
     int m_contextRestores = 0;
     // The mouse's left button is one finger, touch id MOUSE_TOUCH_ID; each finger on a touch
     // screen is its own touch, with the lowest free id from 1 while it is down.

@@ -181,6 +181,16 @@ async function main() {
     await reachScene(page, 'menu', 10);
     step('the canvas follows the window, at most twice its size in pixels', { canvas, phones });
 
+    // Even frames: over two seconds of the menu, the animation frames that ran no engine step
+    // (the same picture again, a stutter a player sees).
+    const evenFrom = await state(page);
+    await new Promise((r) => setTimeout(r, 2000));
+    const evenTo = await state(page);
+    const drawn = evenTo.frames - evenFrom.frames, idle = evenTo.idle - evenFrom.idle;
+    report.frames = { drawn, stepped: evenTo.stepped - evenFrom.stepped, withoutStep: idle };
+    if (drawn < 20 || idle > drawn * 0.1) throw new Error(`of ${drawn} frames drawn in 2 s, ${idle} ran no step`);
+    step('the frames step evenly', report.frames);
+
     // The GPU goes away (WEBGL_lose_context does what a GPU reset does): the game runs on, and
     // when the browser gives the context back every texture is there again.
     const stateOf = `JSON.parse(Module.ccall('gravok_test_state', 'string', [], []))`;
