@@ -37,6 +37,7 @@ add_custom_command(OUTPUT ${GRAVOK_WEB_OUT}/index.html
   COMMAND ${GRAVOK_WEB_NODE} ${_web_sources}/publish.mjs --linked ${_web_linked} --assets ${GRAVOK_WEB_ASSETS}
           --out ${GRAVOK_WEB_OUT} --sources ${PROJECT_SOURCE_DIR} --pyftsubset ${GRAVOK_PYFTSUBSET}
   DEPENDS gravok-web ${_web_sources}/publish.mjs ${_web_sources}/index.html ${_web_sources}/sw.js ${_asset_stamp}
+          ${PROJECT_SOURCE_DIR}/backends/web/WebLimiter.worklet.js
   COMMENT "Publishing the page into ${GRAVOK_WEB_OUT}"
   VERBATIM)
 add_custom_target(gravok-web-page ALL DEPENDS ${GRAVOK_WEB_OUT}/index.html)

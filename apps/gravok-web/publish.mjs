@@ -160,10 +160,13 @@ function put(name, bytes) {
 const hashed = (stem, ext, bytes) => put(`${stem}.${hashOf(bytes)}.${ext}`, bytes);
 
 const js = readFileSync(join(LINKED, 'gravok.js'));
+// The master limiter runs on the page's audio thread, from a module file of its own.
+const limiter = readFileSync(join(SOURCES, 'backends/web/WebLimiter.worklet.js'));
 const wasm = readFileSync(join(LINKED, 'gravok.wasm'));
 const files = {
   js: hashed('gravok', 'js', js),
   wasm: hashed('gravok', 'wasm', wasm),
+  limiter: hashed('limiter', 'js', limiter),
   packs: Object.fromEntries(Object.entries(packs).map(([name, bytes]) => [name, { file: hashed(name, 'pack', bytes), bytes: bytes.length }])),
   wasmBytes: wasm.length,
   // What is not there before the rest arrives: a read of it then is the boot pack's fault.
@@ -180,7 +183,7 @@ put('manifest.webmanifest', JSON.stringify(manifest, null, 2) + '\n');
 
 // The build's version is everything the page loads: a new build is a new worker, which keeps
 // the new files and drops the old ones.
-const everything = [files.js, files.wasm, ...Object.values(files.packs).map((p) => p.file), ...icons.map((i) => i.src)];
+const everything = [files.js, files.wasm, files.limiter, ...Object.values(files.packs).map((p) => p.file), ...icons.map((i) => i.src)];
 const version = hashOf(Buffer.from(everything.join('\n')));
 const page = readFileSync(join(HERE, 'index.html'), 'utf8').replace('/*GRAVOK_FILES*/{}', JSON.stringify(files));
 if (page.includes('/*GRAVOK_FILES*/')) throw new Error('index.html has no /*GRAVOK_FILES*/{} to fill in');

@@ -9,13 +9,16 @@
 
 namespace engine::web {
 
+// The mix is the engine's (engine/audio/README.md): the page's Web Audio graph carries out the
+// engine mixer's buses, pan law, ramps and master limiter with the engine's own numbers.
 // The browser decodes the pack's Ogg files itself (decodeAudioData, off the main thread): a
 // sound is read from the pack and handed over once, on its preload or first play, and a play
 // asked for before the decode is done starts when it is. Browsers keep the context silent
 // until the player first touches the page; what was started before then is heard from there.
 class WebAudioDevice final : public AudioDevice {
 public:
-    WebAudioDevice() = default;
+    // Hands the page the engine mixer's numbers: the buses' gains, the ramps, the limiter.
+    WebAudioDevice();
     ~WebAudioDevice() override;
     WebAudioDevice(const WebAudioDevice&) = delete;
     WebAudioDevice& operator=(const WebAudioDevice&) = delete;
@@ -39,8 +42,9 @@ public:
     void setEffectsVolume(float volume) override;
 
 private:
-    // The page's id of the decoded sound, 0 when the file cannot be read (logged once).
-    unsigned sound(const std::string& path);
+    // The page's id of the decoded sound, 0 when the file cannot be read (logged once); music
+    // is measured for its loudness once decoded.
+    unsigned sound(const std::string& path, bool music);
     // Effects whose voice has ended are forgotten.
     void forgetEndedEffects();
 

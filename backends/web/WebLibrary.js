@@ -1,19 +1,52 @@
 // What the browser build calls in the page: Web Audio, the console, saving the writable folder
 // to the browser's storage and the page's loading overlay. Linked with --js-library.
 mergeInto(LibraryManager.library, {
+  // The mix follows the engine's (engine/audio/README.md, "The mix"), with the numbers
+  // WebAudioDevice hands over from the engine's own settings (gravok_audio_configure): each
+  // voice a gain (the lower of the bus volume when it started and now, 5 ms ramps, a music
+  // track's loudness normalisation) and, for a mono sound, a StereoPannerNode (equal power:
+  // -3 dB each side at the centre, where a plain copy into both sides is +3 dB); the two buses
+  // at their fixed gains; the master through the engine's look-ahead true-peak limiter
+  // (WebLimiter.worklet.js, an AudioWorklet) once it has loaded.
   $GravokAudio: {
     context: null,
-    buses: null,    // [effects gain, music gain]
-    buffers: {},    // sound id -> AudioBuffer, or a list of starts waiting for the decode
-    voices: {},     // voice id -> {sound, loop, bus, source, startedAt, offset, paused, ended}
+    config: null,
+    buses: null,    // [effects gain, music gain]: the buses' fixed gains
+    volumes: [1, 1],  // the game's volume of each bus
+    master: null,   // where the buses meet: the limiter's input
+    buffers: {},    // sound id -> {buffer, gain}, or a list of starts waiting for the decode
+    music: {},      // sound id -> true for the music's tracks (loudness-normalised)
+    voices: {},     // voice id -> {sound, loop, bus, source, node, startVolume, startedAt, offset, paused, ended}
+    hidden: false,
     get: function () {
       if (GravokAudio.context) return GravokAudio.context;
       var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return null;
+      if (!Context || !GravokAudio.config) return null;
       var ctx = new Context();
+      var cfg = GravokAudio.config;
       GravokAudio.context = ctx;
-      GravokAudio.buses = [ctx.createGain(), ctx.createGain()];
-      GravokAudio.buses.forEach(function (g) { g.connect(ctx.destination); });
+      GravokAudio.master = ctx.createGain();
+      GravokAudio.master.connect(ctx.destination);
+      GravokAudio.buses = [cfg.effectsDb, cfg.musicDb].map(function (db) {
+        var g = ctx.createGain();
+        g.gain.value = Math.pow(10, db / 20);
+        g.connect(GravokAudio.master);
+        return g;
+      });
+      Module['gravokAudioChain'] = 'no limiter';
+      var url = Module['gravokLimiterUrl'];
+      if (url && ctx.audioWorklet && window.AudioWorkletNode) {
+        ctx.audioWorklet.addModule(url).then(function () {
+          var limiter = new AudioWorkletNode(ctx, 'gravok-limiter', {
+            numberOfInputs: 1, numberOfOutputs: 1, outputChannelCount: [2], channelCount: 2,
+            channelCountMode: 'explicit', processorOptions: cfg.limiter });
+          GravokAudio.master.disconnect();
+          GravokAudio.master.connect(limiter);
+          limiter.connect(ctx.destination);
+          GravokAudio.limiter = limiter;
+          Module['gravokAudioChain'] = 'limiter';
+        }, function (e) { console.warn('[warning] the sound plays without its limiter: ' + e); });
+      }
       // Browsers start sound only after the player touches the page, and count only some
       // events as that: a finger's touchend and pointerup (not its touchstart), a mouse's
       // mousedown or pointerdown, a key. All of them try, early in the capture phase, so the
@@ -25,16 +58,37 @@ mergeInto(LibraryManager.library, {
       Module['gravokAudioState'] = function () { return ctx.state; };
       return ctx;
     },
-    hidden: false,
+    level: function (v) {
+      var entry = GravokAudio.buffers[v.sound];
+      var gain = entry && entry.gain ? entry.gain : 1;
+      return Math.min(v.startVolume, GravokAudio.volumes[v.bus]) * gain;
+    },
+    ramp: function (param, to) {
+      var now = GravokAudio.context.currentTime;
+      param.cancelScheduledValues(now);
+      param.setValueAtTime(param.value, now);
+      param.linearRampToValueAtTime(to, now + GravokAudio.config.rampSeconds);
+    },
     begin: function (id) {
       var v = GravokAudio.voices[id];
-      var buffer = v && GravokAudio.buffers[v.sound];
-      if (!v || v.paused || v.source || !(buffer instanceof AudioBuffer)) return;
+      var entry = v && GravokAudio.buffers[v.sound];
+      if (!v || v.paused || v.source || !entry || !(entry.buffer instanceof AudioBuffer)) return;
       var ctx = GravokAudio.context;
+      var buffer = entry.buffer;
       var source = ctx.createBufferSource();
       source.buffer = buffer;
       source.loop = v.loop;
-      source.connect(GravokAudio.buses[v.bus]);
+      var node = ctx.createGain();
+      node.gain.value = GravokAudio.level(v);  // full level on the first sample
+      source.connect(node);
+      if (buffer.numberOfChannels === 1 && ctx.createStereoPanner) {
+        var pan = ctx.createStereoPanner();
+        pan.pan.value = 0;
+        node.connect(pan);
+        pan.connect(GravokAudio.buses[v.bus]);
+      } else {
+        node.connect(GravokAudio.buses[v.bus]);
+      }
       source.onended = function () {
         if (v.source !== source) return;
         v.source = null;
@@ -43,19 +97,37 @@ mergeInto(LibraryManager.library, {
       var offset = v.loop ? v.offset % buffer.duration : Math.min(v.offset, buffer.duration);
       source.start(0, offset);
       v.source = source;
+      v.node = node;
       v.startedAt = ctx.currentTime - offset;
     },
+    // Stops a voice's source after a 5 ms fade, so that nothing clicks.
     halt: function (v) {
       if (!v.source) return;
-      var s = v.source;
+      var s = v.source, node = v.node;
       v.source = null;
-      try { s.stop(); } catch (e) { /* never started */ }
-      s.disconnect();
+      v.node = null;
+      try {
+        GravokAudio.ramp(node.gain, 0);
+        s.stop(GravokAudio.context.currentTime + GravokAudio.config.rampSeconds);
+      } catch (e) { /* never started */ }
+      setTimeout(function () { s.disconnect(); node.disconnect(); }, 50);
     }
   },
 
-  gravok_audio_load__deps: ['$GravokAudio'],
-  gravok_audio_load: function (sound, pathPtr, dataPtr, length) {
+  // The engine's numbers for the mix (WebAudioDevice, from engine/audio's settings).
+  gravok_audio_configure__deps: ['$GravokAudio'],
+  gravok_audio_configure: function (effectsDb, musicDb, rampSeconds, maxCopies, thresholdDb, lookAheadSeconds,
+                                     releaseSeconds, tapsPtr, factor, tapCount, before) {
+    GravokAudio.config = Module['gravokAudioConfig'] = {
+      effectsDb: effectsDb, musicDb: musicDb, rampSeconds: rampSeconds, maxCopies: maxCopies,
+      limiter: { thresholdDb: thresholdDb, lookAheadSeconds: lookAheadSeconds, releaseSeconds: releaseSeconds,
+                 taps: Array.from(HEAPF32.subarray(tapsPtr >> 2, (tapsPtr >> 2) + factor * tapCount)),
+                 factor: factor, tapCount: tapCount, before: before }
+    };
+  },
+
+  gravok_audio_load__deps: ['$GravokAudio', 'malloc', 'free'],
+  gravok_audio_load: function (sound, pathPtr, dataPtr, length, music) {
     var ctx = GravokAudio.get();
     if (!ctx) return 0;
     var name = UTF8ToString(pathPtr);
@@ -64,7 +136,22 @@ mergeInto(LibraryManager.library, {
     ctx.decodeAudioData(bytes.buffer, function (buffer) {
       var waiting = GravokAudio.buffers[sound];
       if (!Array.isArray(waiting)) return;  // unloaded meanwhile
-      GravokAudio.buffers[sound] = buffer;
+      var gain = 1;
+      if (music) {
+        // Measured once with the engine's own loudness meter, as the desktop does.
+        var channels = Math.min(2, buffer.numberOfChannels), frames = buffer.length;
+        var ptr = _malloc(frames * channels * 4);
+        if (ptr) {
+          var heap = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + frames * channels);
+          for (var c = 0; c < channels; ++c) {
+            var data = buffer.getChannelData(c);
+            for (var i = 0; i < frames; ++i) heap[i * channels + c] = data[i];
+          }
+          gain = _gravok_audio_music_gain(ptr, frames, channels, buffer.sampleRate);
+          _free(ptr);
+        }
+      }
+      GravokAudio.buffers[sound] = { buffer: buffer, gain: gain };
       Module['gravokSoundsDecoded'] = (Module['gravokSoundsDecoded'] || 0) + 1;
       waiting.forEach(GravokAudio.begin);
     }, function () {
@@ -75,13 +162,19 @@ mergeInto(LibraryManager.library, {
     return 1;
   },
 
-  gravok_audio_start__deps: ['$GravokAudio'],
+  gravok_audio_start__deps: ['$GravokAudio', 'gravok_audio_stop'],
   gravok_audio_start: function (voice, sound, loop, bus) {
     if (!GravokAudio.get() || !(sound in GravokAudio.buffers)) return 0;
-    GravokAudio.voices[voice] = { sound: sound, loop: !!loop, bus: bus, source: null, startedAt: 0, offset: 0,
-                                  paused: false, ended: false };
-    var buffer = GravokAudio.buffers[sound];
-    if (Array.isArray(buffer)) buffer.push(voice); else GravokAudio.begin(voice);
+    // A sound started while enough copies of it still play takes the place of the oldest.
+    var copies = Object.keys(GravokAudio.voices).map(Number).filter(function (id) {
+      var other = GravokAudio.voices[id];
+      return other.sound === sound && !other.paused && !other.ended;
+    }).sort(function (a, b) { return a - b; });
+    while (copies.length >= GravokAudio.config.maxCopies) _gravok_audio_stop(copies.shift());
+    GravokAudio.voices[voice] = { sound: sound, loop: !!loop, bus: bus, source: null, node: null, startedAt: 0, offset: 0,
+                                  startVolume: GravokAudio.volumes[bus], paused: false, ended: false };
+    var entry = GravokAudio.buffers[sound];
+    if (Array.isArray(entry)) entry.push(voice); else GravokAudio.begin(voice);
     return 1;
   },
 
@@ -117,9 +210,16 @@ mergeInto(LibraryManager.library, {
     return v && !v.ended ? 1 : 0;
   },
 
+  // The game's volume of a bus: every voice on it goes to the lower of its own start volume and
+  // this, over a short ramp.
   gravok_audio_volume__deps: ['$GravokAudio'],
   gravok_audio_volume: function (bus, volume) {
-    if (GravokAudio.get()) GravokAudio.buses[bus].gain.value = volume;
+    GravokAudio.volumes[bus] = volume;
+    if (!GravokAudio.context) return;
+    for (var id in GravokAudio.voices) {
+      var v = GravokAudio.voices[id];
+      if (v.bus === bus && v.node) GravokAudio.ramp(v.node.gain, GravokAudio.level(v));
+    }
   },
 
   gravok_audio_unload__deps: ['$GravokAudio', 'gravok_audio_stop'],
@@ -129,8 +229,6 @@ mergeInto(LibraryManager.library, {
     delete GravokAudio.buffers[sound];
   },
 
-  // A hidden page is silent at once, whatever the game's own pause does at its next step; what
-  // was playing goes on from where it was when the page shows again.
   gravok_audio_hide__deps: ['$GravokAudio'],
   gravok_audio_hide: function (hidden) {
     GravokAudio.hidden = !!hidden;

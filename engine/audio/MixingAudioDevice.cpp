@@ -10,10 +10,8 @@
 #include "engine/resource/Files.h"
 
 namespace engine {
-namespace {
 
-// The gain that brings a track to MUSIC_LUFS; 1 for a silent one.
-float musicGain(const SoundBuffer& sound) {
+float MixingAudioDevice::musicGain(const SoundBuffer& sound) {
     LoudnessMeter meter(sound.sampleRate, sound.channels);
     meter.add(sound.samples.data(), sound.frames());
     const double lufs = meter.integratedLufs();
@@ -22,8 +20,6 @@ float musicGain(const SoundBuffer& sound) {
                                          MixingAudioDevice::MUSIC_MAX_CORRECTION_DB);
     return static_cast<float>(std::pow(10.0, correction / 20.0));
 }
-
-} // namespace
 
 void MixingAudioDevice::start(int sampleRate, Mixer::Settings settings) {
     auto mixer = std::make_unique<Mixer>(sampleRate, settings);

@@ -64,6 +64,9 @@ public:
     static constexpr double MUSIC_LUFS = -15.5;
     // A track is not raised or lowered by more than this, dB.
     static constexpr double MUSIC_MAX_CORRECTION_DB = 12.0;
+    // The gain that brings a track to MUSIC_LUFS (at most MUSIC_MAX_CORRECTION_DB either way);
+    // 1 for a silent one. The page, whose browser decodes the music, measures its tracks with it.
+    static float musicGain(const SoundBuffer& sound);
 
 private:
     struct Loaded {

@@ -288,6 +288,32 @@ async function main() {
     if (!sounds.decoded || sounds.failed) throw new Error(`sounds decoded ${sounds.decoded}, failed ${sounds.failed}`);
     step('the sounds decode', sounds);
 
+    // The mix is the engine's: the buses meet in its true-peak limiter, which holds a square
+    // wave at +6 dBFS (rendered offline through the very module the page loaded) under its
+    // ceiling, between samples too, and lets it through at the ceiling rather than silence it.
+    const chain = await page.evaluate('Module.gravokAudioChain');
+    if (chain !== 'limiter') throw new Error(`the page's sound goes out through "${chain}"`);
+    const limited = await page.evaluate(`(async () => {
+      const cfg = Module.gravokAudioConfig;
+      const ctx = new OfflineAudioContext(2, 22050, 44100);
+      await ctx.audioWorklet.addModule(Module.gravokLimiterUrl);
+      const buffer = ctx.createBuffer(2, 22050, 44100);
+      for (let c = 0; c < 2; ++c) { const d = buffer.getChannelData(c); for (let i = 0; i < d.length; ++i) d[i] = (i % 100 < 50 ? 2 : -2); }
+      const source = ctx.createBufferSource();
+      source.buffer = buffer;
+      const limiter = new AudioWorkletNode(ctx, 'gravok-limiter', { numberOfInputs: 1, numberOfOutputs: 1,
+        outputChannelCount: [2], channelCount: 2, channelCountMode: 'explicit', processorOptions: cfg.limiter });
+      source.connect(limiter).connect(ctx.destination);
+      source.start();
+      const out = await ctx.startRendering();
+      let peak = 0;
+      for (let c = 0; c < 2; ++c) for (const x of out.getChannelData(c)) peak = Math.max(peak, Math.abs(x));
+      return { peakDb: 20 * Math.log10(peak), ceilingDb: cfg.limiter.thresholdDb, effectsDb: cfg.effectsDb };
+    })()`);
+    if (!(limited.peakDb <= limited.ceilingDb + 0.05 && limited.peakDb > limited.ceilingDb - 3))
+      throw new Error(`the limiter let a +6 dBFS square out at ${limited.peakDb.toFixed(2)} dBFS (ceiling ${limited.ceilingDb})`);
+    step('the sound goes out through the engine\'s limiter', limited);
+
     // What the profile held before the reload (the coins bought) is what the title finds after
     // it. The tutorial's step is not compared: the game keeps it unwritten until something else
     // asks the store to write, as on the phone.
