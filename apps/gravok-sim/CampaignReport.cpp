@@ -70,15 +70,16 @@ std::string besides(const std::string& path, const std::string& suffix) {
     return path.substr(0, dot) + suffix + ".csv";
 }
 
-// An axis of four equal ticks that reaches `value`: each tick 1, 2 or 5 times a power of ten
-// (also 2.5 when fractions may show), so every tick's number is round.
+// An axis of four equal ticks that reaches `value`, each tick a round number (1, 1.5, 2, 2.5, 3,
+// 5 or 7.5 times a power of ten; a whole number on an axis of whole things).
 double axisTop(double value, bool whole) {
     const double tick = std::max(value, 1e-9) / 4;
     double power = std::pow(10.0, std::floor(std::log10(tick)));
-    if (whole) power = std::max(power, 1.0);
     for (;; power *= 10)
-        for (double step : {1.0, 2.0, 2.5, 5.0})
-            if ((!whole || step != 2.5) && step * power >= tick) return 4 * step * power;
+        for (double step : {1.0, 1.5, 2.0, 2.5, 3.0, 5.0, 7.5}) {
+            const double size = step * power;
+            if (size >= tick && (!whole || (size >= 1 && size == std::floor(size)))) return 4 * size;
+        }
 }
 
 std::string axisNumber(double value) {
