@@ -120,6 +120,39 @@ int CampaignReport::stallStage(const CampaignRecord& record) {
     return stall;
 }
 
+std::vector<CampaignReport::Stage> CampaignReport::stagesOf(const std::vector<const CampaignRecord*>& campaigns) {
+    int top = 0;
+    for (const CampaignRecord* r : campaigns)
+        for (const CampaignRecord::Battle& b : r->battles)
+            top = std::max(top, b.stage);
+    std::vector<Stage> stages(static_cast<size_t>(top));
+    for (int s = 0; s < top; ++s)
+        stages[static_cast<size_t>(s)].stage = s + 1;
+    for (const CampaignRecord* r : campaigns) {
+        std::map<int, int> tries, firstLoss;
+        std::set<int> won;
+        for (size_t i = 0; i < r->battles.size(); ++i) {
+            const CampaignRecord::Battle& b = r->battles[i];
+            ++tries[b.stage];
+            if (b.won) won.insert(b.stage);
+            if (!b.won && !firstLoss.count(b.stage)) firstLoss[b.stage] = static_cast<int>(i) + 1;
+        }
+        for (const auto& [stage, n] : tries) {
+            Stage& s = stages[static_cast<size_t>(stage - 1)];
+            ++s.reached;
+            s.tries += n;
+            s.maxTries = std::max(s.maxTries, n);
+            if (won.count(stage)) ++s.passed;
+        }
+        for (const auto& [stage, battle] : firstLoss) {
+            Stage& s = stages[static_cast<size_t>(stage - 1)];
+            ++s.lostThere;
+            s.firstLossSum += battle;
+        }
+    }
+    return stages;
+}
+
 CampaignReport::CampaignReport(const std::vector<CampaignRecord>& records, const SweepOptions& options)
     : m_records(records), m_options(options) {
     for (const std::string& name : options.campaign.policies) {
@@ -127,35 +160,7 @@ CampaignReport::CampaignReport(const std::vector<CampaignRecord>& records, const
         policy.name = name;
         for (const CampaignRecord& r : records)
             if (r.policy == name) policy.campaigns.push_back(&r);
-        int top = 0;
-        for (const CampaignRecord* r : policy.campaigns)
-            for (const CampaignRecord::Battle& b : r->battles)
-                top = std::max(top, b.stage);
-        policy.stages.resize(static_cast<size_t>(top));
-        for (int s = 0; s < top; ++s)
-            policy.stages[static_cast<size_t>(s)].stage = s + 1;
-        for (const CampaignRecord* r : policy.campaigns) {
-            std::map<int, int> tries, firstLoss;
-            std::set<int> won;
-            for (size_t i = 0; i < r->battles.size(); ++i) {
-                const CampaignRecord::Battle& b = r->battles[i];
-                ++tries[b.stage];
-                if (b.won) won.insert(b.stage);
-                if (!b.won && !firstLoss.count(b.stage)) firstLoss[b.stage] = static_cast<int>(i) + 1;
-            }
-            for (const auto& [stage, n] : tries) {
-                Stage& s = policy.stages[static_cast<size_t>(stage - 1)];
-                ++s.reached;
-                s.tries += n;
-                s.maxTries = std::max(s.maxTries, n);
-                if (won.count(stage)) ++s.passed;
-            }
-            for (const auto& [stage, battle] : firstLoss) {
-                Stage& s = policy.stages[static_cast<size_t>(stage - 1)];
-                ++s.lostThere;
-                s.firstLossSum += battle;
-            }
-        }
+        policy.stages = stagesOf(policy.campaigns);
         m_policies.push_back(std::move(policy));
     }
 }
@@ -328,12 +333,24 @@ std::string CampaignReport::campaignsCsv() const {
 }
 
 std::string CampaignReport::stagesCsv() const {
-    std::string out = "policy,stage,campaigns_fought,campaigns_passed,mean_tries,most_tries,campaigns_lost,mean_first_loss_battle\n";
-    for (const Policy& p : m_policies)
-        for (const Stage& s : p.stages)
-            out += p.name + "," + std::to_string(s.stage) + "," + std::to_string(s.reached) + "," + std::to_string(s.passed) +
-                   "," + format("%.3f", s.meanTries()) + "," + std::to_string(s.maxTries) + "," + std::to_string(s.lostThere) +
-                   "," + (s.lostThere ? format("%.2f", s.meanFirstLoss()) : std::string()) + "\n";
+    std::string out = "policy,seed,stage,campaigns_fought,campaigns_passed,mean_tries,most_tries,campaigns_lost,"
+                      "mean_first_loss_battle\n";
+    const auto rows = [&](const std::string& policy, const std::string& seed, const std::vector<Stage>& stages) {
+        for (const Stage& s : stages)
+            out += policy + "," + seed + "," + std::to_string(s.stage) + "," + std::to_string(s.reached) + "," +
+                   std::to_string(s.passed) + "," + format("%.3f", s.meanTries()) + "," + std::to_string(s.maxTries) +
+                   "," + std::to_string(s.lostThere) + "," +
+                   (s.lostThere ? format("%.2f", s.meanFirstLoss()) : std::string()) + "\n";
+    };
+    // Each campaign's own stages (a stage it never fought has no row), then the policy's sums.
+    for (const Policy& p : m_policies) {
+        for (const CampaignRecord* r : p.campaigns) {
+            std::vector<Stage> own = stagesOf({r});
+            std::erase_if(own, [](const Stage& s) { return s.reached == 0; });
+            rows(p.name, std::to_string(r->seed), own);
+        }
+        rows(p.name, "all", p.stages);
+    }
     return out;
 }
 

@@ -34,12 +34,15 @@ public:
     // The stage a campaign had reached after `battles` battles, or at `minutes` of play.
     static int stageAfterBattles(const CampaignRecord& record, size_t battles);
     static int stageAtMinutes(const CampaignRecord& record, double minutes);
+    // Tries, passes and first losses per stage over `campaigns`, from stage 1 up to the highest
+    // fought.
+    static std::vector<Stage> stagesOf(const std::vector<const CampaignRecord*>& campaigns);
     // Where a campaign stalls: the stage it fought most often (the later one of a tie).
     static int stallStage(const CampaignRecord& record);
 
     std::string table() const;
-    // FILE: a row per campaign and per policy; beside it FILE-stages.csv (a row per policy and
-    // stage) and FILE-battles.csv (a row per battle of every campaign).
+    // FILE: a row per campaign; beside it FILE-stages.csv (a row per stage of each campaign, and
+    // of each policy over its campaigns, seed "all") and FILE-battles.csv (a row per battle).
     bool writeCsv(const std::string& path) const;
     // Stage reached against play time (top) and against battles played (bottom), a line per
     // policy (the mean over its campaigns) over the thin lines of its campaigns, as a PNG.
