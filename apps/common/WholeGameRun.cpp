@@ -8,6 +8,7 @@
 #include "core/Cover.h"
 #include "core/GameStartup.h"
 #include "core/Loading.h"
+#include "core/Notice.h"
 #include "core/Player.h"
 #include "engine/app/Engine.h"
 #include "engine/director/Director.h"
@@ -152,6 +153,23 @@ void WholeGameRun::menuStep() {
     }
 }
 
+bool WholeGameRun::answerNotice() {
+    Notice* notice = Notice::current();
+    if (!notice) return false;
+    if (notice->kind() == Notice::Kind::DamagedFiles) {
+        say("the game cannot go on: " + notice->title() + ": " + notice->text());
+        m_step = Step::Damaged;
+        return true;
+    }
+    // The stored progress cannot be read: a person who wants to play plays without saving.
+    if (m_frame - m_since >= LOOK_FRAMES && notice->choiceCount() > 1) {
+        say("the profile cannot be read: tap \"" + notice->choiceLabel(1) + "\"");
+        notice->choose(1);
+        m_since = m_frame;
+    }
+    return true;
+}
+
 void WholeGameRun::step() {
     const std::string now = screen();
     if (now != m_lastScreen) {
@@ -163,6 +181,7 @@ void WholeGameRun::step() {
         m_since = m_frame;
     }
     if (m_visitor) m_visitor->everyFrame(*this);
+    if (answerNotice()) return;
     switch (m_step) {
     case Step::Title:
         if (settled("title") && tap("ButtonPlay")) m_step = Step::Menu;
@@ -199,6 +218,7 @@ void WholeGameRun::step() {
         if (m_lastScreen == "title") m_step = Step::Done;
         break;
     case Step::Done:
+    case Step::Damaged:
         break;
     }
 }
@@ -208,6 +228,7 @@ int WholeGameRun::run() {
         m_platform.stepFrame(1.f / 60.f);
         step();
         if (m_step == Step::Done) return 0;
+        if (m_step == Step::Damaged) return 2;
         if (!m_stopReason.empty()) {
             say(m_stopReason);
             return 1;

@@ -56,7 +56,7 @@ public:
     WholeGameRun(engine::HeadlessPlatform& platform, WholeGameOptions options, std::FILE* out,
                  WholeGameVisitor* visitor = nullptr);
     // 0 when it came back to the title, 1 when it got stuck or was stopped (the last line says
-    // where).
+    // where), 2 when a screen's files are damaged (the last line says which).
     int run();
     // Ends the run after this frame, as stuck: `why` is its last line.
     void stop(const std::string& why);
@@ -79,13 +79,16 @@ public:
     const std::string& stopReason() const { return m_stopReason; }
 
 private:
-    enum class Step { Title, Menu, Battle, Result, TitleAgain, Done };
+    enum class Step { Title, Menu, Battle, Result, TitleAgain, Done, Damaged };
     void step();
     // While a lesson of the tutorial is on the menu: answers its prompt as a player does (a tap
     // on the veil that moves it on, or on the control in the hole) and says so; false once no
     // lesson is up.
     bool followTutorial();
     bool settled(const char* name) const;
+    // A notice on screen: damaged files end the run (status 2); a profile that cannot be read
+    // is answered as a player who wants to play would, without saving. True while one is up.
+    bool answerNotice();
     std::string profileLine() const;
     std::string battleLine() const;
     void menuStep();

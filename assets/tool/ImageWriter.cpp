@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,70 @@ std::optional<ImageSize> ImageWriter::pngSize(const std::vector<uint8_t>& bytes)
         return std::nullopt;
     }
     return size;
+}
+
+std::string ImageWriter::pngProblem(const std::vector<uint8_t>& bytes) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return image.message;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    // Our pictures come from libpng itself: a warning (a bad ancillary checksum) is damage too.
+    const std::string problem = !read || (image.warning_or_error & PNG_IMAGE_WARNING) ? image.message : "";
+    png_image_free(&image);
+    return read && problem.empty() ? std::string() : problem.empty() ? "cannot be decoded" : problem;
+}
+
+namespace {
+
+// libjpeg reports a fatal error by calling error_exit, which must not return; a warning (a file
+// cut short is one: the decoder pads it with grey) is kept as the problem.
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
+    bool warned = false;
+};
+
+void jpegFatal(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void jpegMessage(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level >= 0 || errors->warned) return;
+    errors->warned = true;
+    info->err->format_message(info, errors->message);
+}
+
+} // namespace
+
+std::string ImageWriter::jpegProblem(const std::vector<uint8_t>& bytes) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = jpegFatal;
+    errors.manager.emit_message = jpegMessage;
+    std::vector<uint8_t> row; // made before the jump point, so a jump leaves nothing behind
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return errors.message;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    row.resize(static_cast<std::size_t>(info.output_width) * static_cast<std::size_t>(info.output_components));
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_read_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return errors.warned ? errors.message : std::string();
 }
 
 } // namespace assetgen

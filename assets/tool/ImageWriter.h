@@ -22,6 +22,11 @@ public:
     static std::optional<std::vector<uint8_t>> encodeJpeg(const Canvas& canvas, int quality, Rgba matte);
     // Size from the PNG signature and IHDR chunk; empty for anything that is not a PNG.
     static std::optional<ImageSize> pngSize(const std::vector<uint8_t>& bytes);
+    // Decodes the whole picture, as a program that shows it does: "" when every byte is sound,
+    // otherwise what is wrong in a few words (a file cut short, a flipped bit its checksums or
+    // its entropy coding catch). A header alone says nothing of the rest.
+    static std::string pngProblem(const std::vector<uint8_t>& bytes);
+    static std::string jpegProblem(const std::vector<uint8_t>& bytes);
 };
 
 } // namespace assetgen

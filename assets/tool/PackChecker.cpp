@@ -197,9 +197,17 @@ bool PackChecker::check(const std::string& packDir) {
         } else if (endsWith(rel, ".fnt")) {
             checkBitmapFont(text, file, rel, m_report);
         } else if (endsWith(rel, ".png")) {
-            if (!ImageWriter::pngSize(*bytes)) m_report.error(rel, "not a PNG");
+            // Whole, not by its header: the headless game reads headers only, and a cut or
+            // flipped picture would reach players drawn half grey or not at all.
+            if (!ImageWriter::pngSize(*bytes))
+                m_report.error(rel, "not a PNG");
+            else if (const std::string problem = ImageWriter::pngProblem(*bytes); !problem.empty())
+                m_report.error(rel, "a damaged PNG: " + problem);
         } else if (endsWith(rel, ".jpg") || endsWith(rel, ".jpeg")) {
-            if (bytes->size() < 4 || (*bytes)[0] != 0xFF || (*bytes)[1] != 0xD8) m_report.error(rel, "not a JPEG");
+            if (bytes->size() < 4 || (*bytes)[0] != 0xFF || (*bytes)[1] != 0xD8)
+                m_report.error(rel, "not a JPEG");
+            else if (const std::string problem = ImageWriter::jpegProblem(*bytes); !problem.empty())
+                m_report.error(rel, "a damaged JPEG: " + problem);
         } else if (endsWith(rel, ".ogg")) {
             if (text.rfind("OggS", 0) != 0 || text.find("vorbis") == std::string::npos) m_report.error(rel, "not Ogg Vorbis");
         } else if (endsWith(rel, ".ttf") || endsWith(rel, ".ttc") || endsWith(rel, ".otf")) {

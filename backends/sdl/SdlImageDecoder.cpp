@@ -10,6 +10,18 @@
 
 namespace engine::sdl {
 
+namespace {
+
+// A whole JPEG ends with its end-of-image marker (FF D9), at most followed by zero padding.
+bool endsWithJpegEnd(std::span<const uint8_t> bytes) {
+    size_t end = bytes.size();
+    while (end > 2 && bytes[end - 1] == 0x00)
+        --end;
+    return end >= 2 && bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9;
+}
+
+} // namespace
+
 SdlImageDecoder::SdlImageDecoder() {
     const int wanted = IMG_INIT_PNG | IMG_INIT_JPG;
     const int got = IMG_Init(wanted);
@@ -28,11 +40,15 @@ bool SdlImageDecoder::decode(std::span<const uint8_t> bytes, std::string_view na
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return false;
     SDL_Surface* loaded = nullptr;
+    const bool jpeg = IMG_isJPG(rw);
     if (IMG_isPNG(rw))
         loaded = IMG_LoadTyped_RW(rw, 0, "PNG");
-    else if (IMG_isJPG(rw))
+    else if (jpeg)
         loaded = IMG_LoadTyped_RW(rw, 0, "JPG");
     SDL_RWclose(rw);
+    // libjpeg pads a JPEG cut short with grey and SDL_image calls it a success: say so, once.
+    if (loaded && jpeg && !endsWithJpegEnd(bytes))
+        logWarning("image " + std::string(nameHint) + " is cut short (its JPEG data has no end marker); it is drawn as far as it goes");
     if (!loaded) {
         logWarning("image " + std::string(nameHint) + " could not be decoded" +
                    (IMG_GetError()[0] ? std::string(": ") + IMG_GetError() : std::string()));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -119,6 +120,7 @@ bool KeyValueStore::readStored(KeyValueEntries& out, bool sayUnreadable) {
     using Read = Generation::Read;
     const std::string previous = previousPath();
     auto unreadable = [&](const std::string& path, const std::string& error) {
+        m_unreadableReason = error;
         if (!sayUnreadable) return false;
         logError("key-value store: cannot read " + path + " (" + error +
                  "); the stored files are left as they are and nothing is written until they can be read "
@@ -174,6 +176,17 @@ bool KeyValueStore::readStored(KeyValueEntries& out, bool sayUnreadable) {
 bool KeyValueStore::readAgain() {
     KeyValueEntries stored;
     if (!readStored(stored, false)) return false;
+    m_unreadableReason.clear();
+    if (m_bRunUnsaved) {
+        // The player chose to play this run on defaults: the stored progress stays as it is,
+        // and only what the host gave is added to it.
+        m_removedUnread.clear();
+        m_eStored = StoredState::HeldBack;
+        m_heldStored = std::move(stored);
+        logInfo("key-value store: the stored files can be read now; this run stays unsaved, as chosen" +
+                std::string(m_credits.empty() ? "" : ", and what the host gave in it is added to them"));
+        return false;
+    }
     size_t clashes = 0;
     std::string first;
     auto clash = [&](const std::string& key) {
@@ -188,6 +201,7 @@ bool KeyValueStore::readAgain() {
     m_removedUnread.clear();
     if (clashes > 0) {
         m_eStored = StoredState::HeldBack;
+        m_heldStored = std::move(stored);
         logError("key-value store: the stored files could be read only after the game had changed " +
                  std::to_string(clashes) + " of their values (" + first +
                  " the first); they are kept as they are and nothing of this run is written");
@@ -199,6 +213,67 @@ bool KeyValueStore::readAgain() {
     logInfo("key-value store: the stored files can be read again (" + std::to_string(m_entries.size()) +
             " keys with what was set meanwhile)");
     return true;
+}
+
+bool KeyValueStore::readAgainNow() {
+    if (m_eStored == StoredState::Unreadable && readAgain() && m_eStored == StoredState::Read) {
+        m_bFailing = false;
+        m_nFailedCommits = 0;
+        m_nStepsToRetry = 0;
+    }
+    return m_eStored == StoredState::Read;
+}
+
+void KeyValueStore::keepThisRunUnsaved() {
+    if (m_eStored == StoredState::Unreadable) m_bRunUnsaved = true;
+}
+
+void KeyValueStore::creditInteger(std::string_view key, int delta, int defaultValue) {
+    if (m_eStored == StoredState::Read || !validKey(key)) return;
+    m_credits.push_back({std::string(key), static_cast<int32_t>(delta), defaultValue});
+    flush();
+}
+
+void KeyValueStore::creditBool(std::string_view key, bool value) {
+    if (m_eStored == StoredState::Read || !validKey(key)) return;
+    m_credits.push_back({std::string(key), value, 0});
+    flush();
+}
+
+void KeyValueStore::applyCredits(KeyValueEntries& entries, const std::vector<Credit>& credits) {
+    for (const Credit& credit : credits) {
+        const int32_t* delta = std::get_if<int32_t>(&credit.value);
+        if (!delta) {
+            entries[credit.key] = credit.value;
+            continue;
+        }
+        auto it = entries.find(credit.key);
+        const int32_t* stored = it == entries.end() ? nullptr : std::get_if<int32_t>(&it->second);
+        const int64_t sum = static_cast<int64_t>(stored ? *stored : credit.defaultValue) + *delta;
+        entries[credit.key] = static_cast<int32_t>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    }
+}
+
+// A run held back writes nothing of its own; what it owes the stored values (the credits) goes
+// onto them in one commit, and is forgotten only once that commit has landed.
+bool KeyValueStore::commitHeldBack() {
+    if (!m_credits.empty()) {
+        KeyValueEntries owed = m_heldStored;
+        applyCredits(owed, m_credits);
+        if (!writeGeneration(owed)) return false;
+        m_heldStored = std::move(owed);
+        m_bCurrentGood = true;
+        logInfo("key-value store: " + std::to_string(m_credits.size()) +
+                " credit(s) of this unsaved run added to the stored values");
+        m_credits.clear();
+        m_bFailing = false;
+        m_nFailedCommits = 0;
+        m_nStepsToRetry = 0;
+        if (m_onCreditLanded) m_onCreditLanded();
+    }
+    m_lastFailure = m_bRunUnsaved ? "the player chose to play this run without saving"
+                                  : "the stored files were read only after this run had changed them; nothing of it is written";
+    return false;
 }
 
 std::string KeyValueStore::moveAside(const std::string& path) {
@@ -330,16 +405,13 @@ bool KeyValueStore::failed(const std::string& why) {
 
 bool KeyValueStore::commit() {
     m_bCommitRequested = false;
-    if (m_eStored == StoredState::HeldBack) {
-        m_lastFailure = "the stored files were read only after this run had changed them; nothing of it is written";
-        return false;
-    }
+    if (m_eStored == StoredState::HeldBack) return commitHeldBack();
     if (m_eStored == StoredState::Unreadable && !readAgain()) {
-        if (m_eStored == StoredState::HeldBack) return false;
-        return failed("the stored files are still unreadable");
+        if (m_eStored == StoredState::HeldBack) return commitHeldBack();
+        return failed("the stored files are still unreadable (" + m_unreadableReason + ")");
     }
     if (!m_bDirty && m_bCurrentGood) return true;
-    if (!writeGeneration()) return false;
+    if (!writeGeneration(m_entries)) return false;
     m_bDirty = false;
     m_bCurrentGood = true;
     if (m_bFailing && m_nFailedCommits > 0)
@@ -351,13 +423,13 @@ bool KeyValueStore::commit() {
     return true;
 }
 
-bool KeyValueStore::writeGeneration() {
-    const size_t size = KeyValueFile::encodedSize(m_entries);
-    if (size > m_sizeLimit || m_entries.size() > KeyValueFile::MAX_ENTRIES)
-        return failed(std::to_string(size) + " bytes in " + std::to_string(m_entries.size()) +
+bool KeyValueStore::writeGeneration(const KeyValueEntries& entries) {
+    const size_t size = KeyValueFile::encodedSize(entries);
+    if (size > m_sizeLimit || entries.size() > KeyValueFile::MAX_ENTRIES)
+        return failed(std::to_string(size) + " bytes in " + std::to_string(entries.size()) +
                       " keys would not load again (at most " + std::to_string(m_sizeLimit) + " bytes in " +
                       std::to_string(KeyValueFile::MAX_ENTRIES) + " keys); not written");
-    const std::vector<uint8_t> bytes = KeyValueFile::encode(m_entries);
+    const std::vector<uint8_t> bytes = KeyValueFile::encode(entries);
 
     const std::string temporary = m_filePath + TEMPORARY_SUFFIX;
     const int fd = m_files.createForWriting(temporary);

@@ -4,9 +4,11 @@
 #include "engine/storage/KeyValueFile.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -92,6 +94,28 @@ public:
     void commitIfRequested();
 
     StoredState storedState() const { return m_eStored; }
+
+    // --- when the stored files could not be read at start ---------------------------------
+    // Reads them again now, before anything was set (a start-up retry, the player's "retry"):
+    // true when they could be read, and the store goes on as if it had loaded normally.
+    bool readAgainNow();
+    // Why they could not be read, in a few words ("" when they could).
+    const std::string& unreadableReason() const { return m_unreadableReason; }
+    // The player chose to play without saving: nothing this run sets is ever written over the
+    // stored files, even once they can be read (it was built on defaults, not on their progress),
+    // except the credits below. Only while they are unreadable.
+    void keepThisRunUnsaved();
+    bool isRunUnsaved() const { return m_bRunUnsaved; }
+    // What the host gave in such a run (a paid pack, an offer, a login award) is owed to the
+    // stored profile: each credit is added to the stored value (or `defaultValue`, when the
+    // stored profile has none) once the stored files read, in one commit, exactly once; until
+    // then it is kept in memory and asks for a commit (each commit reads the files again). A
+    // no-op while the store saves normally: the game's own writes carry the value then.
+    void creditInteger(std::string_view key, int delta, int defaultValue);
+    void creditBool(std::string_view key, bool value);
+    bool hasPendingCredit() const { return !m_credits.empty(); }
+    // Called on the main thread after the commit that brought credits to the disk.
+    void setCreditLandedListener(std::function<void()> listener) { m_onCreditLanded = std::move(listener); }
     // Whether everything a flush asked for is on the disk: false while commits fail, and while
     // (or because) the stored files could not be read, once the run has changed anything. A
     // program checks it before it ends, so that a run that saved nothing never reports success.
@@ -112,9 +136,17 @@ public:
     size_t size() const { return m_entries.size(); }
 
 private:
+    struct Credit {
+        std::string key;
+        KeyValue value; // an int32_t delta, or the bool to set
+        int defaultValue = 0;
+    };
+
     bool readStored(KeyValueEntries& out, bool sayUnreadable);
     bool readAgain();
-    bool writeGeneration();
+    bool commitHeldBack();
+    static void applyCredits(KeyValueEntries& entries, const std::vector<Credit>& credits);
+    bool writeGeneration(const KeyValueEntries& entries);
     bool failed(const std::string& why);
     std::string moveAside(const std::string& path);
     bool validKey(std::string_view key) const;
@@ -128,6 +160,13 @@ private:
     // While the stored files are unreadable: keys removed in memory that they may still hold.
     std::set<std::string, std::less<>> m_removedUnread;
     StoredState m_eStored = StoredState::Read;
+    std::string m_unreadableReason;
+    bool m_bRunUnsaved = false;
+    // A run held back: the stored values as read, with the credits owed to them applied.
+    KeyValueEntries m_heldStored;
+    bool m_bHeldStoredDirty = false;
+    std::vector<Credit> m_credits;
+    std::function<void()> m_onCreditLanded;
     bool m_bDirty = false;
     bool m_bCurrentGood = false; // the file under the current name is a generation that loads
     bool m_bCommitRequested = false;

@@ -8,6 +8,7 @@
 #include "core/Loading.h"
 #include "menu/MainMenu.h"
 #include "core/Player.h"
+#include "core/ProfileStartup.h"
 #include "engine/app/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/director/Director.h"
@@ -37,7 +38,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     CrashDump::InitCrashDump();
 
     director.setAnimationInterval(FRAME_INTERVAL);
-    Player::getInstance()->Deserialize();
+    // From here on the scenes lead into one another through the loading screen.
+    Loading::installPasses();
+    MainMenu::installTutorial();
+    // The profile, then the first scene; a store that cannot be read is tried again first.
+    ProfileStartup::start([this] { takeHostResults(); });
+    return true;
+}
+
+void AppDelegate::takeHostResults() {
     // Results the host sent before there was a profile to credit are applied on the first frame.
     JniUtil::startTakingHostResults();
     // Store results are taken up on every step, also under a paused director (the revive offer
@@ -45,11 +54,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     engine::Scheduler::getInstance().schedulePauseTimeUpdate(
         this, HOST_RESULTS_KEY, std::numeric_limits<int>::min(),
         [](float) { JniUtil::applyPendingStoreResult(); }, false);
-    // From here on the scenes lead into one another through the loading screen.
-    Loading::installPasses();
-    MainMenu::installTutorial();
-    director.runWithScene(Hooks::createFirstScene());
-    return true;
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -19,8 +19,9 @@ public:
     // The pause-time update that applies the host's store results, one per step.
     static constexpr const char* HOST_RESULTS_KEY = "host results";
 
-    // Launch: the dumps of earlier runs, the frame interval, the profile with every catalogue,
-    // the host's results, then the first scene.
+    // Launch: the dumps of earlier runs, the frame interval, the profile with every catalogue
+    // (ProfileStartup: tried again when its files cannot be read), the host's results, then the
+    // first scene.
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
@@ -28,5 +29,8 @@ public:
     bool hasEnteredBackground() const { return m_bEnteredBackground; }
 
 private:
+    // Once the profile has loaded: the host's results start to flow.
+    void takeHostResults();
+
     bool m_bEnteredBackground = false;
 };

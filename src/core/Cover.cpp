@@ -4,7 +4,9 @@
 #include "core/GameStatics.h"
 #include "core/JniUtil.h"
 #include "core/Loading.h"
+#include "core/Notice.h"
 #include "core/Player.h"
+#include "core/ProfileStartup.h"
 #include "core/Util.h"
 #include "engine/audio/Audio.h"
 #include "engine/base/Log.h"
@@ -205,15 +207,7 @@ void Cover::setBgBtnPosition() {
 void Cover::onEnter() {
     Layer::onEnter();
     Player* player = Player::getInstance();
-    engine::Audio& audio = engine::Audio::getInstance();
-    if (!player->MusicEffect()) {
-        showSwitch(m_ptrMusicButton, false);
-        audio.setBackgroundMusicVolume(0.f);
-    }
-    if (!player->SoundEffect()) {
-        showSwitch(m_ptrSoundButton, false);
-        audio.setEffectsVolume(0.f);
-    }
+    showProfile();
     if (!m_ptrKeyListener) {
         m_ptrKeyListener = engine::KeyListener::create();
         m_ptrKeyListener->onKeyUp = [this](engine::KeyCode key) { onKeyReleased(key); };
@@ -223,6 +217,49 @@ void Cover::onEnter() {
     setBgBtnPosition();
     if (player->MusicEffect()) playTitleMusicUnlessPlaying();
     MainMenu::bChangeBgm = false;
+    if (ProfileStartup::state() == ProfileStartup::State::Asking)
+        askAboutProfile();
+    else
+        Notice::showPending(this); // a screen that could not be shown came back here with its notice
+}
+
+void Cover::showProfile() {
+    Player* player = Player::getInstance();
+    engine::Audio& audio = engine::Audio::getInstance();
+    if (!player->MusicEffect()) {
+        showSwitch(m_ptrMusicButton, false);
+        audio.setBackgroundMusicVolume(0.f);
+    }
+    if (!player->SoundEffect()) {
+        showSwitch(m_ptrSoundButton, false);
+        audio.setEffectsVolume(0.f);
+    }
+    if (m_ptrPlayButton && !m_bStarted) m_ptrPlayButton->setTouchEnabled(true);
+}
+
+void Cover::askAboutProfile() {
+    if (m_ptrPlayButton) m_ptrPlayButton->setTouchEnabled(false);
+    auto text = [](const char* key) {
+        std::string line = MainMenu::getString(key);
+        Util::StringReplace(line, "{reason}", ProfileStartup::reason());
+        return line;
+    };
+    if (!MainMenu::m_ptrStrings) MainMenu::setupLanguage4Strings();
+    const auto retry = [this, text]() {
+        if (ProfileStartup::retry()) {
+            showProfile();
+            return true;
+        }
+        if (Notice* shown = Notice::current()) shown->setText(text(STILL_UNREADABLE_KEY));
+        return false;
+    };
+    const auto playUnsaved = [this]() {
+        ProfileStartup::playWithoutSaving();
+        showProfile();
+        return true;
+    };
+    Notice::show(this, Notice::Kind::ProfileUnreadable, text(UNREADABLE_TITLE_KEY), text(UNREADABLE_TEXT_KEY),
+                          {{text(RETRY_KEY), retry, true}, {text(PLAY_UNSAVED_KEY), playUnsaved, false}});
 }
 
 void Cover::onExit() {
@@ -261,12 +298,13 @@ bool Cover::isSwitchOn(const engine::Button* button) {
 }
 
 void Cover::MenuStartCallback(engine::Ref*, engine::Widget::TouchEventType event) {
-    if (event != engine::Widget::TOUCH_ENDED || m_bStarted) return;
+    // Not before the profile has loaded (the player answers the title's question first).
+    if (event != engine::Widget::TOUCH_ENDED || m_bStarted || Notice::current()) return;
     m_bStarted = true;
     if (m_ptrPlayButton) m_ptrPlayButton->setTouchEnabled(false);
     if (Player::getInstance()->m_ptrHero) {
         // The menu was built before and not left for a battle: its pictures are still loaded.
-        if (engine::Scene* menu = MainMenu::createScene())
+        if (engine::Scene* menu = Loading::menuOrTitle())
             engine::Director::getInstance().replaceScene(menu, engine::SceneTransition::SlideInFromRight);
         Loading::s_bIsBattleFieldToMainMenu = false;
     } else {

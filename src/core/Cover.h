@@ -85,8 +85,20 @@ public:
 
     Cover() = default;
 
+    // Text keys of the question the title asks when the stored progress cannot be read.
+    static constexpr const char* UNREADABLE_TITLE_KEY = "label_profile_unreadable_title";
+    static constexpr const char* UNREADABLE_TEXT_KEY = "label_profile_unreadable_text";
+    static constexpr const char* STILL_UNREADABLE_KEY = "label_profile_still_unreadable";
+    static constexpr const char* RETRY_KEY = "label_profile_retry";
+    static constexpr const char* PLAY_UNSAVED_KEY = "label_profile_play_unsaved";
+
 private:
     void useChinesePictures();
+    // The stored progress could not be read at start: the title asks, retry or play without
+    // saving, and the start button waits for the answer.
+    void askAboutProfile();
+    // The profile has loaded (read, or the defaults): the switches show it and start works.
+    void showProfile();
     static void setDesignResolution();
 
     static int s_nStartLanguage;

@@ -46,6 +46,10 @@ engine::Scene* Hooks::createFirstScene() {
     return scene ? scene : engine::Scene::create();
 }
 
+bool Hooks::firstSceneIsTitle() {
+    return !s_firstScene;
+}
+
 void Hooks::setBattleQuery(BattleQuery query) {
     s_battleQuery = query;
 }

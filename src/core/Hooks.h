@@ -30,6 +30,8 @@ public:
     using SceneFactory = std::function<engine::Scene*()>;
     static void setFirstScene(SceneFactory factory);
     static engine::Scene* createFirstScene();
+    // Whether the first scene is the title (no program asked for another).
+    static bool firstSceneIsTitle();
 
     // --- whether a battle is up, for the sound limiter: the battle scene installs "my
     // singleton is not null" while it exists. With none installed no battle runs.

@@ -60,9 +60,9 @@ void applyStoreResult(const StoreResult& result) {
         const int amount = StorePacks::creditedAmount(index, MainMenu::s_bIsWeekend);
         MainMenu::s_bIsPay4Coin = StorePacks::isCoinPack(index);
         if (MainMenu::s_bIsPay4Coin)
-            Player::getInstance()->upgradeCoin(amount, false);
+            Player::getInstance()->upgradeCoinFromHost(amount, false);
         else
-            Player::getInstance()->upgradeCrystal(amount, false);
+            Player::getInstance()->upgradeCrystalFromHost(amount, false);
         MainMenu::s_nPay4Money = StorePacks::AMOUNT[index];
         MainMenu::s_nAddtionalPayIndex = -1;
     } else {
@@ -148,7 +148,7 @@ void JniUtil::onAddFreeCoin(int coins) {
             engine::logWarning("JniUtil: free coins of " + std::to_string(coins) + " ignored");
             return;
         }
-        Player::getInstance()->upgradeCoin(coins, false);
+        Player::getInstance()->upgradeCoinFromHost(coins, false);
     });
 }
 

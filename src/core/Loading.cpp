@@ -4,12 +4,14 @@
 #include "battle/Hero.h"
 #include "core/GameStatics.h"
 #include "core/JniUtil.h"
+#include "core/Notice.h"
 #include "core/Player.h"
 #include "core/Util.h"
 #include "engine/action/RepeatForever.h"
 #include "engine/action/RotateBy.h"
 #include "engine/armature/ArmatureCache.h"
 #include "engine/audio/Audio.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchListener.h"
@@ -246,8 +248,24 @@ void Loading::createTip(const std::string& text) {
 }
 
 void Loading::requestTexture(const std::string& file, void (Loading::*arrival)(engine::Texture*)) {
-    m_vRequests.push_back(engine::TextureCache::getInstance().addImageAsync(
-        file, [this, arrival](engine::Texture* texture) { (this->*arrival)(texture); }));
+    m_vRequests.push_back(engine::TextureCache::getInstance().addImageAsync(file, [this, arrival, file](engine::Texture* texture) {
+        // A picture that is there but does not load is damaged; a missing one stays a silent gap.
+        if (!texture && engine::Files::getInstance().isFileExist(file)) noteDamaged(file);
+        (this->*arrival)(texture);
+    }));
+}
+
+void Loading::noteDamaged(const std::string& file) {
+    engine::logError("Loading: " + file + " is damaged; the next screen cannot be shown");
+    if (m_damagedFile.empty()) m_damagedFile = file;
+}
+
+engine::Scene* Loading::menuOrTitle() {
+    engine::Scene* menu = MainMenu::createScene();
+    if (!Notice::hasPendingDamage()) return menu;
+    // The menu met a damaged layout: it would strand the player, so the title says so instead.
+    engine::logError("Loading: the main menu cannot be shown; back to the title");
+    return Cover::createScene();
 }
 
 void Loading::requestArmature(const std::string& file, void (Loading::*arrival)(float)) {
@@ -313,7 +331,8 @@ void Loading::createSpriteFrameFromTexture2D(engine::Texture* texture, const std
         if (textures.getTextureForKey(paths.fullPathForFilename(file)) != texture) continue;
         std::string sheet = file;
         Util::StringReplace(sheet, ".png", ".plist");
-        if (paths.isFileExist(sheet)) frames.addSpriteFramesWithFile(sheet, texture);
+        if (paths.isFileExist(sheet) && !frames.addSpriteFramesWithFile(sheet, texture) && s_ptrLoading)
+            s_ptrLoading->noteDamaged(sheet);
     }
 }
 
@@ -321,14 +340,19 @@ void Loading::update(float) {
     if (m_bReplaced) return;
     engine::Director& director = engine::Director::getInstance();
     // At least every answer: an extra report must not leave the screen waiting forever.
+    // A damaged file of the next screen would strand the player on it: the game goes back to
+    // the screen before (the title for the menu, the menu for a battle), which says which file.
     if (m_nMainMenuLoaded >= static_cast<int>(s_vMainMenuResource.size()) + 1) {
         m_nMainMenuLoaded = 0;
         m_bReplaced = true;
-        if (engine::Scene* menu = MainMenu::createScene())
-            director.replaceScene(menu, engine::SceneTransition::SlideInFromRight);
+        if (!m_damagedFile.empty()) Notice::setPendingDamage(m_damagedFile);
+        engine::Scene* next = m_damagedFile.empty() ? menuOrTitle() : Cover::createScene();
+        if (next) director.replaceScene(next, engine::SceneTransition::SlideInFromRight);
     } else if (m_nBattleLoaded >= m_nMonsterTextures + static_cast<int>(s_vBattleFieldResource.size()) + 1) {
         m_nBattleLoaded = 0;
         m_bReplaced = true;
-        if (engine::Scene* battle = BattleField::createScene()) director.replaceScene(battle);
+        engine::Scene* next = m_damagedFile.empty() ? BattleField::createScene() : menuOrTitle();
+        if (!m_damagedFile.empty() && !Notice::hasPendingDamage()) Notice::setPendingDamage(m_damagedFile);
+        if (next) director.replaceScene(next);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace engine {
+class Scene;
 class Layer;
 class Texture;
 } // namespace engine
@@ -90,14 +91,19 @@ public:
     // Both statics back to their start values (GameStatics).
     static void resetStatics();
 
+    // A new main menu, or, when it met a damaged layout, the title saying so (Notice).
+    static engine::Scene* menuOrTitle();
+
     Loading() = default;
 
 private:
     void requestTexture(const std::string& file, void (Loading::*arrival)(engine::Texture*));
     void requestArmature(const std::string& file, void (Loading::*arrival)(float));
+    void noteDamaged(const std::string& file);
     // Requests still on their way when the overlay goes must not call back into it.
     std::vector<engine::AsyncRequest> m_vRequests;
     bool m_bMainMenuArmaturesArrived = false;
     bool m_bBattleArmaturesArrived = false;
     bool m_bReplaced = false;
+    std::string m_damagedFile; // the first file of the pass that is there but does not load
 };

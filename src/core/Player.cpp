@@ -139,6 +139,9 @@ void Player::Deserialize() {
     m_nSkillNewID = checkedNewID(m_nSkillNewID, m_vSkills.size(), SKILL_NEW_ID);
     m_nJewelNewID = checkedNewID(m_nJewelNewID, m_vJewels.size(), JEWEL_NEW_ID);
 
+    // A run that plays without saving tells the host its purchases are stored only once their
+    // credit has reached the stored files.
+    store().setCreditLandedListener([] { JniUtil::checkBuyCache(true); });
     checkPurchasedCache();
 }
 
@@ -168,11 +171,17 @@ void Player::changeCurrency(int& field, int64_t delta, bool save) {
         m_bCurrencySaved = false;
         return;
     }
-    if (!m_bCurrencySaved) {
+    // Only a balance that reaches the stored files is reported stored: a run that plays without
+    // saving keeps the host's purchases unconfirmed until its credit has landed.
+    if (!m_bCurrencySaved && storeSaves()) {
         m_bCurrencySaved = true;
         JniUtil::checkBuyCache(true);
     }
     writeCurrencies();
+}
+
+bool Player::storeSaves() {
+    return store().storedState() == engine::KeyValueStore::StoredState::Read;
 }
 
 void Player::writeCurrencies() {
@@ -192,8 +201,10 @@ void Player::upgradeCrystal(int delta, bool save) {
 
 void Player::flushCoinCrystal() {
     if (m_bCurrencySaved) return;
-    m_bCurrencySaved = true;
-    JniUtil::checkBuyCache(true);
+    if (storeSaves()) {
+        m_bCurrencySaved = true;
+        JniUtil::checkBuyCache(true);
+    }
     writeCurrencies();
 }
 
@@ -262,4 +273,25 @@ void Player::paymentDone() {
     if (!m_bShowAd) return;
     m_bShowAd = false;
     store().setBoolForKey(SHOW_AD, false);
+    store().creditBool(SHOW_AD, false);
+}
+
+void Player::upgradeCoinFromHost(int delta, bool save) {
+    upgradeCoin(delta, save);
+    store().creditInteger(COIN, delta, DEFAULT_COIN);
+}
+
+void Player::upgradeCrystalFromHost(int delta, bool save) {
+    upgradeCrystal(delta, save);
+    store().creditInteger(CRYSTAL, delta, DEFAULT_CRYSTAL);
+}
+
+void Player::updateGrenadeFromHost(int delta) {
+    updateGrenade(delta, true);
+    store().creditInteger(GRENADE, delta, DEFAULT_GRENADE);
+}
+
+void Player::creditGunFromHost(int weaponIndex) {
+    if (weaponIndex < 0 || static_cast<size_t>(weaponIndex) >= m_vWeapons.size() || !m_vWeapons[weaponIndex]) return;
+    store().creditBool(m_vWeapons[static_cast<size_t>(weaponIndex)]->getWeaponTag(), true);
 }

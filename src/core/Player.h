@@ -114,6 +114,16 @@ public:
     // process and lands in the same commit as what its answer delivers.
     void updateOfferRequests(int product, int delta);
 
+    // What the host gives (a paid pack or offer, free coins, a login award) goes through these.
+    // They change the profile as the plain mutators do, and in a run that plays without saving
+    // (its stored files could not be read) they also keep the gift as the store's credit, which
+    // reaches the stored profile once its files read, exactly once (KeyValueStore::creditInteger).
+    void upgradeCoinFromHost(int delta, bool save);
+    void upgradeCrystalFromHost(int delta, bool save);
+    void updateGrenadeFromHost(int delta);
+    // The gun is unlocked by the menu (Weapon::unLock); this keeps only the credit.
+    void creditGunFromHost(int weaponIndex);
+
     // --- catalogue state, filled by the catalogue loaders during Deserialize ---
     HeroProperty m_strength{HeroProperty::Strength};
     HeroProperty m_hp{HeroProperty::HP};
@@ -136,6 +146,8 @@ public:
 private:
     Player() = default;
     void changeCurrency(int& field, int64_t delta, bool save);
+    // Whether what the profile writes reaches the stored files in this run.
+    static bool storeSaves();
     void writeCurrencies();
     void loadCatalogues();
     void releaseCatalogues();

@@ -12,6 +12,7 @@
 #include "core/GameStatics.h"
 #include "core/JniUtil.h"
 #include "core/Loading.h"
+#include "core/Notice.h"
 #include "core/Player.h"
 #include "core/StorePacks.h"
 #include "core/Util.h"
@@ -445,6 +446,7 @@ void MainMenu::initMainMenuBackGround() {
     if (!m_ptrRoot) {
         // Without its layout the menu is an empty screen that still leaves by the back key.
         engine::logError(std::string("MainMenu: layout ") + LAYOUT_FILE + " could not be loaded");
+        Notice::setPendingDamage(LAYOUT_FILE); // the game goes back and says so (Loading::menuOrTitle)
         return;
     }
     m_ptrRoot->setContentSize(visible);
@@ -842,6 +844,8 @@ engine::Node* MainMenu::getTutorialOverlay() const {
 
 void MainMenu::onEnterTransitionDidFinish() {
     Layer::onEnterTransitionDidFinish();
+    // A battle whose files are damaged came back here with its notice.
+    Notice::showPending(this);
     JniUtil::AdmobSetAdViewVisiblity(false, JniUtil::AD_POSITION_BOTTOM_RIGHT);
     m_bInteractive = true;
     if (bChangeBgm && Player::getInstance()->MusicEffect()) {
@@ -1161,11 +1165,14 @@ bool MainMenu::handleAdditionalPay() {
 void MainMenu::deliverOffer(int product) {
     playSound(SOUND_UPGRADE);
     if (product == OFFER_GRENADE_PRODUCT) {
-        Player::getInstance()->updateGrenade(OFFER_GRENADES, true);
+        Player::getInstance()->updateGrenadeFromHost(OFFER_GRENADES);
         return;
     }
     for (const OfferedGun& offer : OFFERED_GUNS)
-        if (offer.product == product) gunBought(offer.weaponIndex);
+        if (offer.product == product) {
+            gunBought(offer.weaponIndex);
+            Player::getInstance()->creditGunFromHost(offer.weaponIndex);
+        }
 }
 
 // ================================== daily sign-in ===================================
@@ -1205,9 +1212,9 @@ void MainMenu::awardButtonClicked() {
     JniUtil::awardClaimed();
     Player* player = Player::getInstance();
     if (reward.crystals)
-        player->upgradeCrystal(reward.amount, true);
+        player->upgradeCrystalFromHost(reward.amount, true);
     else
-        player->upgradeCoin(reward.amount, true);
+        player->upgradeCoinFromHost(reward.amount, true);
     Achievement::CheckAchievement(reward.crystals ? Achievement::CrystalTotal : Achievement::MoneyTotal, reward.amount);
     refreshCoinAndCrystalLabel();
     Util::logLoginAward(day);

@@ -1,5 +1,6 @@
 #include "menu/MenuTab.h"
 
+#include "core/Notice.h"
 #include "engine/base/Log.h"
 #include "engine/ui/LayoutReader.h"
 #include "engine/ui/Widget.h"
@@ -10,6 +11,9 @@ engine::Widget* MenuTab::loadTabRoot(const char* layoutFile, engine::Node* widge
     engine::Widget* root = engine::LayoutReader::createFromFile(layoutFile);
     if (!root) {
         engine::logError(std::string(owner) + ": layout " + layoutFile + " could not be loaded");
+        // Without its tab the menu strands the player (the tutorial waits for its buttons): the
+        // game goes back and says which file is damaged.
+        Notice::setPendingDamage(layoutFile);
         return nullptr;
     }
     root->retain();

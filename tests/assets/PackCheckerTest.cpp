@@ -13,7 +13,21 @@ namespace fs = std::filesystem;
 
 const char* SOUND_PACK = R"({
   "sheets": [ { "plist": "S/one.plist", "frames": [ { "name": "a.png", "size": [10, 10] }, { "name": "b.png", "size": [12, 8] } ] } ],
-  "bmfonts": [ { "fnt": "F/f.fnt", "size": 16, "chars": "AB" } ] })";
+  "bmfonts": [ { "fnt": "F/f.fnt", "size": 16, "chars": "AB" } ],
+  "pictures": [ { "path": "P/p.jpg", "size": [64, 48], "quality": 85,
+                  "draw": [ { "shape": "gradient", "gradient": { "colors": ["#102030", "#f0a040"] } } ] } ] })";
+
+// Keeps the first `share` of a file, as a copy or a download cut short does.
+void cut(const fs::path& file, double share) {
+    fs::resize_file(file, static_cast<std::uintmax_t>(static_cast<double>(fs::file_size(file)) * share));
+}
+
+// Flips one bit in the middle of a file, where a PNG keeps its pixels.
+void flipABit(const fs::path& file) {
+    std::string bytes = readText(file).value_or("");
+    bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x10);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
 
 void replaceIn(const fs::path& file, const std::string& from, const std::string& to) {
     std::string text = readText(file).value_or("");
@@ -89,6 +103,10 @@ const Damage DAMAGES[] = {
      },
      "char 65 lies outside its page"},
     {"picture that is not a PNG", [](ScratchAssets& a) { std::ofstream(a.pack() / "S/one.png", std::ios::trunc) << "GIF89a"; }, "is not a PNG"},
+    // Every picture is decoded whole: its header alone (all the headless game reads) is sound.
+    {"texture cut short", [](ScratchAssets& a) { cut(a.pack() / "S/one.png", 0.6); }, "S/one.png: a damaged PNG"},
+    {"texture with a flipped bit", [](ScratchAssets& a) { flipABit(a.pack() / "S/one.png"); }, "S/one.png: a damaged PNG"},
+    {"JPEG cut short", [](ScratchAssets& a) { cut(a.pack() / "P/p.jpg", 0.6); }, "P/p.jpg: a damaged JPEG"},
     {"sound that is not Ogg", [](ScratchAssets& a) { std::ofstream(a.pack() / "x.ogg") << "RIFF"; }, "x.ogg: not Ogg Vorbis"},
 };
 

@@ -89,6 +89,28 @@ TEST_F(SdlImageDecoderTest, BadBytesFailWithALogLine) {
     EXPECT_GE(log.count("bad.png"), 2u);
 }
 
+// libjpeg pads a JPEG cut short with grey and SDL_image reports success: the player would see a
+// half-grey picture and nobody would know why. It is drawn as far as it goes, with one line.
+TEST_F(SdlImageDecoderTest, AJpegCutShortIsDrawnWithOneLineSayingSo) {
+    const Image original = gradient(64, 64);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(original.rgba.data()), 64, 64, 32,
+                                                              64 * 4, SDL_PIXELFORMAT_RGBA32);
+    ASSERT_NE(surface, nullptr);
+    const auto path = m_dir / "cut.jpg";
+    ASSERT_EQ(IMG_SaveJPG(surface, path.string().c_str(), 95), 0) << IMG_GetError();
+    SDL_FreeSurface(surface);
+    std::vector<uint8_t> bytes = readFile(path);
+    LogLines log;
+    Image whole;
+    ASSERT_TRUE(m_decoder.decode(bytes, "whole.jpg", whole));
+    EXPECT_EQ(log.count("whole.jpg"), 0u);
+    bytes.resize(bytes.size() * 2 / 3);
+    Image cut;
+    EXPECT_TRUE(m_decoder.decode(bytes, "cut.jpg", cut));
+    EXPECT_EQ(log.count("cut.jpg"), 1u);
+    EXPECT_EQ(log.count("cut short"), 1u);
+}
+
 TEST_F(SdlImageDecoderTest, DecodesOnSeveralThreadsAtOnce) {
     const Image original = gradient(30, 30);
     const auto path = m_dir / "t.png";

@@ -53,16 +53,7 @@ double peak(const gravok::test::Screenshot& shot, int x0, int y0, int x1, int y1
 }
 
 double brightness(const gravok::test::Screenshot& shot, int x0, int y0, int x1, int y1) {
-    double sum = 0;
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            int r = 0, g = 0, b = 0;
-            shot.rgb(x, y, r, g, b);
-            sum += (r + g + b) / 3.0;
-            ++n;
-        }
-    return n ? sum / n : 0;
+    return shot.brightness(x0, y0, x1, y1);
 }
 
 TEST(FlowScreenshotTest, TheTitleInBothLanguagesAndTheLoadingOverlayVeilingIt) {

@@ -20,13 +20,26 @@ void Screenshot::rgb(int x, int y, int& r, int& g, int& b) const {
     b = p[2];
 }
 
+double Screenshot::brightness(int x0, int y0, int x1, int y1) const {
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            int r = 0, g = 0, b = 0;
+            rgb(x, y, r, g, b);
+            sum += (r + g + b) / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
 void Screenshot::release() {
     if (surface) SDL_FreeSurface(surface);
     surface = nullptr;
 }
 
 Screenshot captureGame(engine::AppDelegate& app, int width, int height, uint64_t frames,
-                       const std::string& fileName) {
+                       const std::string& fileName, engine::StoreFiles* storeFiles) {
     Screenshot shot;
     const auto dir = std::filesystem::temp_directory_path() / ("gravok-shot-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -35,6 +48,7 @@ Screenshot captureGame(engine::AppDelegate& app, int width, int height, uint64_t
     engine::sdl::SdlConfig config;
     config.engine.assetRoots.push_back(GRAVOK_ASSET_DIR);
     config.engine.writableDir = dir.string() + "/";
+    config.engine.storeFiles = storeFiles;
     config.window.width = width;
     config.window.height = height;
     config.maxFrames = frames;
