@@ -5,7 +5,7 @@ set -euo pipefail
 PKGS=(cmake make g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev
       libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libgl-dev
       libpugixml-dev nlohmann-json3-dev libstb-dev zlib1g-dev libpng-dev libvorbis-dev libfreetype-dev libjpeg-dev
-      xvfb xauth imagemagick xdotool fonts-wqy-microhei fonts-dejavu-core
+      xvfb xauth imagemagick xdotool parallel fonts-wqy-microhei fonts-dejavu-core
       default-jdk-headless llvm-14 lldb-14)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -12,9 +12,6 @@ namespace gravok::sim {
 
 namespace {
 
-constexpr const char* KIND_NAMES[BattleResult::KINDS] = {"zombie", "goblin", "ghost",  "vampire",  "naga",
-                                                         "laser",  "demon",  "dragon", "icedragon"};
-
 void add(BalanceReport::Stage& into, const BattleResult& r) {
     if (r.end != BattleResult::End::Won && r.end != BattleResult::End::Lost) {
         ++into.unfinished;
@@ -68,7 +65,7 @@ BalanceReport::BalanceReport(const std::vector<BattleResult>& results) {
 
 std::string BalanceReport::table() const {
     std::string out = "stage battles  won %  length s";
-    for (const char* name : KIND_NAMES) {
+    for (const char* name : BattleResult::KIND_NAMES) {
         char column[16];
         std::snprintf(column, sizeof column, "%10s", name);
         out += column;
@@ -94,7 +91,7 @@ std::string BalanceReport::table() const {
 
 std::string BalanceReport::csv() const {
     std::string out = "stage,battles,wins,win_rate,unfinished,mean_seconds";
-    for (const char* name : KIND_NAMES)
+    for (const char* name : BattleResult::KIND_NAMES)
         out += std::string(",kills_") + name;
     out += ",mean_coins,mean_crystals,mean_jewels,revives_bought\n";
     for (const Stage& s : m_stages) {

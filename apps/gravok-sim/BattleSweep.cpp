@@ -3,6 +3,7 @@
 #include "BalanceReport.h"
 #include "BattleTally.h"
 #include "ForkedJobs.h"
+#include "ShardFile.h"
 #include "WarmedEngine.h"
 #include "DesktopHostBridge.h"
 #include "WholeGameRun.h"
@@ -38,21 +39,30 @@ int BattleResult::totalKills() const {
     return total;
 }
 
-namespace {
-
-const char* endName(BattleResult::End end) {
+const char* BattleResult::endName(End end) {
     switch (end) {
-    case BattleResult::End::Won:
+    case End::Won:
         return "won";
-    case BattleResult::End::Lost:
+    case End::Lost:
         return "lost";
-    case BattleResult::End::GaveUp:
+    case End::GaveUp:
         return "gaveup";
-    case BattleResult::End::Failed:
+    case End::Failed:
         break;
     }
     return "failed";
 }
+
+bool BattleResult::endFromName(const std::string& name, End& out) {
+    for (End end : {End::Won, End::Lost, End::GaveUp, End::Failed})
+        if (name == endName(end)) {
+            out = end;
+            return true;
+        }
+    return false;
+}
+
+namespace {
 
 
 } // namespace
@@ -75,14 +85,8 @@ bool BattleResult::decode(const std::string& line, BattleResult& out) {
     if (!readNumber(in, r.index) || !readNumber(in, r.stage) || !readNumber(in, r.seed) || !(in >> end) ||
         !readNumber(in, r.frames))
         return false;
-    if (end == "won")
-        r.end = End::Won;
-    else if (end == "lost")
-        r.end = End::Lost;
-    else if (end == "gaveup")
-        r.end = End::GaveUp;
-    else
-        return false;
+    // A battle's process tells how it ended; a failure is told by its ending.
+    if (!endFromName(end, r.end) || r.end == End::Failed) return false;
     for (int& k : r.kills)
         if (!readNumber(in, k)) return false;
     if (!readNumber(in, r.coins) || !readNumber(in, r.crystals) || !readNumber(in, r.jewels) ||
@@ -229,8 +233,13 @@ BattleResult BattleSweep::playBattle(const SweepOptions& options, const BattleSe
 // --- the sweep -----------------------------------------------------------------------------
 
 int BattleSweep::run(std::FILE* out) {
+    if (!m_options.merge.empty()) return merge(out);
     const int stages = m_options.lastStage - m_options.firstStage + 1;
     const size_t total = static_cast<size_t>(stages) * static_cast<size_t>(m_options.battles);
+    // This shard's battles, by their place in the whole run (every battle without --shard).
+    std::vector<size_t> mine;
+    for (size_t k = static_cast<size_t>(m_options.shard - 1); k < total; k += static_cast<size_t>(m_options.shards))
+        mine.push_back(k);
     std::FILE* logFile = nullptr;
     if (!m_setup.battleLog.empty() && !(logFile = std::fopen(m_setup.battleLog.c_str(), "wb"))) {
         std::fprintf(stderr, "gravok-sim: cannot write the battle log %s\n", m_setup.battleLog.c_str());
@@ -247,15 +256,16 @@ int BattleSweep::run(std::FILE* out) {
     // Every battle's process is forked from here, with the sheets and armatures all of them
     // load already read.
     WarmedEngine warmed(m_setup.assets);
-    const auto play = [&](size_t k) {
+    const auto play = [&](size_t job) {
+        const size_t k = mine[job];
         std::string log;
         BattleResult result = playBattle(m_options, m_setup, m_results[k].stage, m_results[k].seed,
                                          logFile ? &log : nullptr, &warmed);
         result.index = static_cast<int>(k);
         return result.encode() + "\n" + log;
     };
-    const auto done = [&](size_t k, const ForkedJobs::Outcome& outcome) {
-        BattleResult& result = m_results[k];
+    const auto done = [&](size_t job, const ForkedJobs::Outcome& outcome) {
+        BattleResult& result = m_results[mine[job]];
         const size_t newline = outcome.result.find('\n');
         BattleResult decoded;
         if (outcome.ok && BattleResult::decode(outcome.result.substr(0, newline), decoded)) {
@@ -268,20 +278,21 @@ int BattleSweep::run(std::FILE* out) {
         }
         if (!m_options.report) std::fprintf(out, "%s\n", result.describe(static_cast<int>(total)).c_str());
     };
-    const auto label = [&](size_t k) {
-        return "battle " + std::to_string(k + 1) + " (seed " + std::to_string(m_results[k].seed) + ")";
+    const auto label = [&](size_t job) {
+        return "battle " + std::to_string(mine[job] + 1) + " (seed " + std::to_string(m_results[mine[job]].seed) + ")";
     };
     ForkedJobs jobs("battles", m_options.jobs, m_options.showsProgress());
     if (m_options.jobs > 1) {
         // Later stages last longer (a stage-100 battle about three times a stage-1 one): start
         // them first, so that the run does not end on a few long battles playing alone.
-        std::vector<size_t> order(total);
-        for (size_t k = 0; k < total; ++k) order[k] = k;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return m_results[a].stage > m_results[b].stage; });
+        std::vector<size_t> order(mine.size());
+        for (size_t job = 0; job < order.size(); ++job) order[job] = job;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            return m_results[mine[a]].stage > m_results[mine[b]].stage;
+        });
         jobs.setStartOrder(std::move(order));
     }
-    const bool ran = jobs.run(total, play, done, label);
+    const bool ran = jobs.run(mine.size(), play, done, label);
     // A full disk says so only when the buffered lines go out.
     bool logWritten = true;
     if (logFile) {
@@ -289,17 +300,49 @@ int BattleSweep::run(std::FILE* out) {
         logWritten = std::fclose(logFile) == 0 && logWritten;
     }
     if (!ran) return 2;
-
-    int status = m_options.tell(BalanceReport(m_results), out);
     if (!logWritten) {
         std::fprintf(stderr, "gravok-sim: cannot write the battle log %s (the disk refused it)\n",
                      m_setup.battleLog.c_str());
-        status = 2;
+        return 2;
     }
-    if (status == 0)
+    if (!m_options.sharded()) return finish(out, false);
+
+    std::vector<BattleResult> played;
+    for (size_t k : mine) played.push_back(m_results[k]);
+    if (!m_options.csv.empty() &&
+        !ShardFile::write(m_options.csv, played, total, m_options.setupText(m_setup.acceptRevive, m_setup.store))) {
+        std::fprintf(stderr, "gravok-sim: cannot write %s\n", m_options.csv.c_str());
+        return 2;
+    }
+    m_results = std::move(played);
+    return unfinishedStatus();
+}
+
+int BattleSweep::merge(std::FILE* out) {
+    if (!m_setup.battleLog.empty()) {
+        std::fprintf(stderr, "gravok-sim: --merge plays no battles and writes no battle log; each shard writes its own\n");
+        return 2;
+    }
+    std::string error;
+    if (!ShardFile::read(m_options.merge, m_results, error)) {
+        std::fprintf(stderr, "gravok-sim: --merge: %s\n", error.c_str());
+        return 2;
+    }
+    return finish(out, true);
+}
+
+int BattleSweep::unfinishedStatus() const {
+    for (const BattleResult& r : m_results)
+        if (r.end == BattleResult::End::Failed || r.end == BattleResult::End::GaveUp) return 1;
+    return 0;
+}
+
+int BattleSweep::finish(std::FILE* out, bool tellBattles) {
+    if (tellBattles && !m_options.report)
         for (const BattleResult& r : m_results)
-            if (r.end == BattleResult::End::Failed || r.end == BattleResult::End::GaveUp) status = 1;
-    return status;
+            std::fprintf(out, "%s\n", r.describe(static_cast<int>(m_results.size())).c_str());
+    const int status = m_options.tell(BalanceReport(m_results), out);
+    return status != 0 ? status : unfinishedStatus();
 }
 
 } // namespace gravok::sim

@@ -17,6 +17,8 @@ class WarmedEngine;
 // What one battle came to, read off its event log.
 struct BattleResult {
     static constexpr int KINDS = 9; // the monster kinds, in the catalogue's order
+    static constexpr const char* KIND_NAMES[KINDS] = {"zombie", "goblin", "ghost",  "vampire",  "naga",
+                                                      "laser",  "demon",  "dragon", "icedragon"};
 
     enum class End { Won, Lost, GaveUp, Failed };
 
@@ -39,6 +41,9 @@ struct BattleResult {
     // One line of text, for the battle's process to hand to the sweep.
     std::string encode() const;
     static bool decode(const std::string& line, BattleResult& out);
+    // "won", "lost", "gaveup", "failed", and back.
+    static const char* endName(End end);
+    static bool endFromName(const std::string& name, End& out);
     // "battle 3/10 stage 5 seed 4: won in 62.3 s, 41 kills, ..."
     std::string describe(int total) const;
 };
@@ -57,9 +62,10 @@ public:
     BattleSweep(SweepOptions options, BattleSetup setup)
         : m_options(std::move(options)), m_setup(std::move(setup)) {}
 
-    // Plays every battle (at most `jobs` at a time) and writes a line per battle, or the report,
-    // to `out`. 0 when every battle ran to its end, 1 when one failed or was given up, 2 when a
-    // file could not be written.
+    // Plays every battle (at most `jobs` at a time; a shard's battles with --shard) and writes a
+    // line per battle, or the report, to `out`; with --merge plays nothing and makes them of the
+    // shards' files. 0 when every battle ran to its end, 1 when one failed or was given up, 2 when
+    // a file could not be read or written.
     int run(std::FILE* out);
     const std::vector<BattleResult>& results() const { return m_results; }
 
@@ -70,6 +76,14 @@ public:
                                    uint64_t seed, std::string* log, WarmedEngine* warmed = nullptr);
 
 private:
+    // The shards' files made into the run's lines or report, as run() would have made them.
+    int merge(std::FILE* out);
+    // The lines (when `tellBattles`: run() tells them as the battles end), the report, the CSV
+    // and the chart of m_results, and the run's status.
+    int finish(std::FILE* out, bool tellBattles);
+    // 1 when a battle failed or was given up, else 0.
+    int unfinishedStatus() const;
+
     SweepOptions m_options;
     BattleSetup m_setup;
     std::vector<BattleResult> m_results;

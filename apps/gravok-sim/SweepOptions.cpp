@@ -2,6 +2,8 @@
 
 #include "OptionText.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -29,9 +31,10 @@ bool parseStages(const std::string& text, int& first, int& last) {
 
 bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, std::string& error) {
     out = SweepOptions{};
-    std::vector<std::string> rest;
+    std::vector<std::string> rest, given;
     std::string stageOption, campaignOption; // the first seen of each kind, for the errors below
     bool battlesGiven = false;
+    const auto seen = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
     for (size_t i = 0; i < arguments.size(); ++i) {
         std::string arg = arguments[i];
         std::string value;
@@ -94,6 +97,24 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
             out.kit = value == "new" ? Kit::New : Kit::Stage;
         } else if (arg == "--max-seconds") {
             if (!takeInt(1, 86400, out.maxSeconds)) return false;
+        } else if (arg == "--shard") {
+            if (!takeValue()) return false;
+            const size_t slash = value.find('/');
+            if (slash == std::string::npos || !parseInt(value.substr(slash + 1), 1, MAX_SHARDS, out.shards) ||
+                !parseInt(value.substr(0, slash), 1, out.shards, out.shard)) {
+                error = "--shard wants K/N, the K-th of N shards (1 <= K <= N <= " + std::to_string(MAX_SHARDS) +
+                        "), not \"" + value + "\"";
+                return false;
+            }
+        } else if (arg == "--merge") {
+            // The files are the arguments up to the next option.
+            if (hasInlineValue) out.merge.push_back(value);
+            while (i + 1 < arguments.size() && arguments[i + 1].rfind("--", 0) != 0)
+                out.merge.push_back(arguments[++i]);
+            if (out.merge.empty() || std::find(out.merge.begin(), out.merge.end(), "") != out.merge.end()) {
+                error = "--merge needs the shards' files: --merge a.csv b.csv ...";
+                return false;
+            }
         } else {
             mine = false;
             const size_t at = i;
@@ -106,6 +127,7 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
         if (mine && (arg == "--stage" || arg == "--kit") && stageOption.empty()) stageOption = arg;
         // The skill and the bar alone make no sweep: the skill then goes to the whole game.
         if (mine && arg != "--progress" && arg != "--no-progress" && arg != "--skill") out.active = true;
+        if (mine) given.push_back(arg);
     }
     arguments = std::move(rest);
     if (out.campaign.active) {
@@ -120,7 +142,27 @@ bool SweepOptions::take(std::vector<std::string>& arguments, SweepOptions& out, 
         error = campaignOption + " needs --campaign";
         return false;
     }
+    if ((!out.merge.empty() || out.sharded()) && out.campaign.active) {
+        error = "--shard and --merge are for battles by stage, not for campaigns";
+        return false;
+    }
+    if (!out.merge.empty() && (seen("--stage") || seen("--battles") || seen("--jobs") || seen("--shard") ||
+                               seen("--kit") || seen("--max-seconds"))) {
+        error = "--merge plays no battles: it takes no --stage, --battles, --jobs, --shard, --kit or --max-seconds";
+        return false;
+    }
+    if (out.sharded() && (out.report || !out.chart.empty())) {
+        error = "a shard writes its battles (--csv); the report and the chart come from --merge";
+        return false;
+    }
     return true;
+}
+
+std::string SweepOptions::setupText(bool acceptRevive, const std::string& store) const {
+    char skillText[16];
+    std::snprintf(skillText, sizeof skillText, "%.3f", static_cast<double>(skill));
+    return std::string("kit=") + (kit == Kit::New ? "new" : "stage") + " skill=" + skillText +
+           " revive=" + (acceptRevive ? "1" : "0") + " store=" + store + " max-seconds=" + std::to_string(maxSeconds);
 }
 
 bool SweepOptions::showsProgress() const {
@@ -146,6 +188,10 @@ std::string SweepOptions::battlesUsage() {
            "  --csv FILE         the same figures as CSV      --chart FILE  win rate and coins by stage as a "
            "PNG\n"
            "  --max-seconds N    give a battle up after N seconds of game time (default 900)\n"
+           "  --shard K/N        play only the K-th of N shards of the run (battle k when k % N = K - 1), with\n"
+           "                     the seeds and stages of the whole run; --csv FILE then holds its battles\n"
+           "  --merge FILE...    no battles: the shards' files made into the run's lines, or with --report,\n"
+           "                     --csv and --chart its report, exactly as the whole run would have made them\n"
            "  --progress, --no-progress  a progress bar on stderr (default: when it is a terminal)\n"
            "  --battle-log FILE  every battle's event log, one after the other\n"
            "  --autoplay-revive  the scripted player pays for one revive a battle\n";

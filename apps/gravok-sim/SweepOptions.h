@@ -35,10 +35,23 @@ struct SweepOptions {
     // --campaign: campaigns instead of battles by stage (active stays false then); --battles is
     // the length of each, the skill, jobs, report, CSV, chart and bar apply as they do here.
     CampaignOptions campaign;
+    // --shard K/N: this run plays the battles k (0-based in the whole run) with k % N == K - 1,
+    // with the seeds and stages the whole run gives them, so N shards are the whole run between
+    // them; --csv then writes the shard's battles, one a row, for --merge.
+    int shard = 1;
+    int shards = 1;
+    // --merge FILE...: no battles, the lines or the report, CSV and chart of the shards' files.
+    std::vector<std::string> merge;
 
     static constexpr int MAX_STAGE = 10000;
     static constexpr int MAX_BATTLES = 1000000;
     static constexpr int MAX_JOBS = 256;
+    static constexpr int MAX_SHARDS = 100000;
+
+    bool sharded() const { return shards > 1; }
+    // The setup every battle of a run shares beside its stage and seed, as a shard file keeps it,
+    // so that a merge can refuse shards of different runs.
+    std::string setupText(bool acceptRevive, const std::string& store) const;
 
     // Removes the sweep's options from `arguments` and fills `out`; false with one line in
     // `error` on a bad value. The rest is left for the common parser.

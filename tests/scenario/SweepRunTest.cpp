@@ -3,6 +3,7 @@
 #include "tests/scenario/SimBinary.h"
 #include "tests/support/Harness.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -74,6 +75,37 @@ TEST_F(SweepRunTest, TheReportIsATableACsvAndAChart) {
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\xe8\0\0\x02\x58", 8));
 }
 
+// Four shards played side by side by GNU parallel, as they would be on four hosts, merge into
+// what one run tells: the same lines, and the same report, CSV and chart. A shard missing or
+// given twice is refused.
+TEST_F(SweepRunTest, FourShardsThroughGnuParallelMergeIntoTheWholeRun) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "GNU parallel (Debian's parallel) is not installed";
+    const std::string sweep = "--stage 2-5 --battles 2 --seed 21 --max-seconds 200 --no-progress";
+    const std::string shard = m_folder + "shard-";
+    const std::string shards = std::string("parallel --will-cite --halt now,fail=1 -j 4 '") + GRAVOK_SIM_BINARY +
+                               "' " + sweep + " --shard {}/4 --csv '" + shard + "{}.csv' ::: 1 2 3 4 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(shards.c_str()), 0) << shards;
+    std::string files;
+    for (int k = 1; k <= 4; ++k)
+        files += " '" + shard + std::to_string(k) + ".csv'";
+
+    const auto made = [&](const std::string& name) {
+        return " --report --csv '" + m_folder + name + ".csv' --chart '" + m_folder + name + ".png'";
+    };
+    const SweepRun merged = runSim("--merge" + files + made("merged"));
+    const SweepRun whole = runSim(sweep + " --jobs 4" + made("whole"));
+    ASSERT_EQ(whole.status, 0) << whole.output;
+    EXPECT_EQ(merged.status, 0);
+    EXPECT_EQ(merged.output, whole.output);
+    EXPECT_TRUE(readFile(m_folder + "merged.csv") == readFile(m_folder + "whole.csv"));
+    EXPECT_TRUE(readFile(m_folder + "merged.png") == readFile(m_folder + "whole.png"));
+    EXPECT_EQ(runSim("--merge" + files).output, runSim(sweep + " --jobs 4").output) << "the battles' lines";
+
+    EXPECT_EQ(runSim("--merge '" + shard + "1.csv' '" + shard + "2.csv' '" + shard + "3.csv'").status, 2);
+    EXPECT_EQ(runSim("--merge" + files + " '" + shard + "4.csv'").status, 2);
+}
+
 TEST_F(SweepRunTest, TheSkillAloneIsTheWholeGamesPlayer) {
     const SweepRun run = runSim("--skill 0.3 --seed 3");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -84,7 +116,9 @@ TEST_F(SweepRunTest, TheSkillAloneIsTheWholeGamesPlayer) {
 
 TEST_F(SweepRunTest, BadSweepOptionsAreOneLineAndExitCodeTwo) {
     for (const char* arguments : {"--stage 0", "--stage 9-3", "--stage x", "--battles 0", "--jobs 999",
-                                  "--skill 1.5", "--kit rich", "--csv", "--stage 2 --replay some.rec"}) {
+                                  "--skill 1.5", "--kit rich", "--csv", "--stage 2 --replay some.rec",
+                                  "--stage 2 --shard 3/2", "--stage 2 --shard 1/2 --report", "--merge",
+                                  "--merge a.csv --stage 2", "--merge missing.csv"}) {
         SCOPED_TRACE(arguments);
         const SweepRun run = runSim(arguments);
         EXPECT_EQ(run.status, 2);
