@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "backends/sdl/FramePacer.h"
 #include "engine/app/AppDelegate.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
@@ -148,21 +149,23 @@ bool SdlPlatform::launch(AppDelegate& app) {
 
 int SdlPlatform::run(AppDelegate& app) {
     if (!launch(app)) return 1;
+    FramePacer pacer(m_window.vsync(), m_window.refreshPeriod(), &FramePacer::sleepUntilMonotonic);
     double last = m_realClock.now();
     while (true) {
         const double interval = std::max(0.0, m_director->getAnimationInterval());
         const double frameStart = m_realClock.now();
-        const double dt = frameStart - last;  // the fixed step caps and carries it
+        const double dt = frameStart - last;  // the fixed step rounds and carries it
         last = frameStart;
         if (!frame(static_cast<float>(dt))) break;
         if (m_background || !m_director->isAnimating()) {
             SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep until something happens
             last = m_realClock.now();
+            pacer.restart();
             continue;
         }
-        // Vsync usually paces the loop; without it (Xvfb, some drivers) sleep out the interval.
-        const double spent = m_realClock.now() - frameStart;
-        if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
+        pacer.endFrame(m_realClock.now(), interval);
+        // A driver that takes the swap interval and does not wait would beat against the sleep.
+        if (pacer.sleeps() && m_window.vsync()) m_window.dropVsync();
     }
     if (m_recordFile) {
         std::fclose(m_recordFile);

@@ -67,7 +67,8 @@ bool SdlWindow::open(const WindowOptions& options, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(m_window, m_context);
-    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    m_vsync = options.vsync && SDL_GL_SetSwapInterval(1) == 0;
+    if (!m_vsync) SDL_GL_SetSwapInterval(0);
     if (!m_device.init(&SDL_GL_GetProcAddress, error)) {
         close();
         return false;
@@ -96,6 +97,17 @@ Size SdlWindow::windowPoints() const {
     int w = 0, h = 0;
     if (m_window) SDL_GetWindowSize(m_window, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+double SdlWindow::refreshPeriod() const {
+    SDL_DisplayMode mode{};
+    if (!m_window || SDL_GetWindowDisplayMode(m_window, &mode) != 0 || mode.refresh_rate <= 0) return 0.0;
+    return 1.0 / mode.refresh_rate;
+}
+
+void SdlWindow::dropVsync() {
+    if (m_vsync && m_window) SDL_GL_SetSwapInterval(0);
+    m_vsync = false;
 }
 
 void SdlWindow::swap() {

@@ -38,6 +38,13 @@ public:
     Size drawablePixels() const;
     Size windowPoints() const;
     void swap();
+    // Whether the swap is asked to wait for the display's blank (the driver took the request;
+    // whether it really waits, only the frames' times tell: FramePacer).
+    bool vsync() const { return m_vsync; }
+    // Stops asking for it (the driver said yes but does not wait: the loop sleeps instead).
+    void dropVsync();
+    // The refresh period of the display the window is on, seconds; 0 when SDL does not know.
+    double refreshPeriod() const;
     // Renders nothing: reads what the last frame drew, before the swap.
     bool screenshot(const std::string& pngPath);
 
@@ -48,6 +55,7 @@ private:
     SDL_Window* m_window = nullptr;
     void* m_context = nullptr;
     bool m_videoStarted = false;
+    bool m_vsync = false;
     gl::GlRenderDevice m_device;
 };
 

@@ -1,5 +1,6 @@
-// The fixed step: real frame times become whole 1/60 s steps, and a fast bullet stepped that
-// way cannot pass through a monster on a long frame.
+// The fixed step: real frame times become whole 1/60 s steps (the nearest number, so a jittery
+// 60 Hz display runs one a frame), and a fast bullet stepped that way cannot pass through a
+// monster on a long frame.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -22,10 +23,13 @@ TEST(FixedStep, RealFramesBecomeWholeStepsCappedWithTheRestCarried) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
         {"60 fps, as timers give it in float", {1.f / 60.f, 1.f / 60.f, 1.f / 60.f}, {1, 1, 1}},
-        {"120 fps: every other frame steps", {1.0 / 120, 1.0 / 120, 1.0 / 120, 1.0 / 120}, {0, 1, 0, 1}},
+        // A sleep or a compositor moves each frame by a fraction of a millisecond: rounding down
+        // would run no step on an early frame and two on the next, a repeated picture and a jump.
+        {"60 Hz with jitter: one step a frame", {0.0164, 0.0169, 0.0165, 0.0168, 0.0163, 0.0170, 0.0166}, {1, 1, 1, 1, 1, 1, 1}},
+        {"120 fps: every other frame steps", {1.0 / 120, 1.0 / 120, 1.0 / 120, 1.0 / 120}, {1, 0, 1, 0}},
         {"a 0.1 s frame is six steps", {0.1}, {6}},
         {"a 0.35 s frame: the cap, then the carried rest", {0.35, 0.0, 0.0}, {8, 7, 0}},
-        {"a jitter of 1.5 frames carries the half", {1.5 / 60, 1.5 / 60}, {1, 2}},
+        {"1.5 frames twice: ahead by half a step, then even", {1.5 / 60, 1.5 / 60}, {2, 1}},
         {"no time, negative or no number", {0.0, -1.0, nan, std::numeric_limits<double>::infinity()}, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -33,7 +37,8 @@ TEST(FixedStep, RealFramesBecomeWholeStepsCappedWithTheRestCarried) {
         std::vector<int> steps;
         for (double frame : c.frames) steps.push_back(stepper.advance(frame));
         EXPECT_EQ(steps, c.steps) << c.name;
-        EXPECT_LT(stepper.carried(), FixedStep::STEP) << c.name;
+        EXPECT_LE(stepper.carried(), FixedStep::STEP / 2 + 1e-9) << c.name;
+        EXPECT_GE(stepper.carried(), -FixedStep::STEP / 2 - 1e-9) << c.name;
     }
 }
 
