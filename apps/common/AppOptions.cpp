@@ -104,13 +104,15 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
                 return false;
             }
             out.screenshot = value;
-        } else if (!desktop && arg == "--audio") {
+        } else if (arg == (desktop ? "--frame-report" : "--audio")) {
             if (!takeValue()) return false;
             if (value.empty()) {
-                error = "--audio needs a file name";
+                error = arg + " needs a file name";
                 return false;
             }
-            out.audioOut = value;
+            (desktop ? out.frameReport : out.audioOut) = value;
+        } else if (desktop && arg == "--whole-game") {
+            out.wholeGame = true;
         } else if (arg == "--battle-log") {
             if (!takeValue()) return false;
             if (value.empty()) {
@@ -177,6 +179,11 @@ bool AppOptionsParser::parse(Program program, const std::vector<std::string>& ar
             return false;
         }
     }
+    if (out.wholeGame && (out.battle || out.menuTab >= 0 || out.gallery || !out.screenshot.empty() || !out.recordInput.empty())) {
+        // It plays from the title with its own touches, which a recording would not replay.
+        error = "--whole-game plays from the title by itself: it takes no --battle, --menu, --gallery, --screenshot or --record";
+        return false;
+    }
     if (!framesGiven) {
         if (!out.screenshot.empty()) out.frames = DEFAULT_SCREENSHOT_FRAMES;
         if (program == Program::Simulator) out.frames = DEFAULT_SIM_FRAMES;
@@ -219,6 +226,11 @@ std::string AppOptionsParser::usage(Program program) {
            "  --screenshot FILE   write a PNG of the window after N frames (default 30) and exit; with\n"
            "                      --seed the same picture every run (one step a frame, loads in lockstep)\n"
            "  --timing            print the time from start to the first drawn frame\n"
+           "  --frame-report FILE when the window closes, write every frame's time to FILE: median, p95,\n"
+           "                      p99, max, and each frame over 33 ms with what it did\n"
+           "  --whole-game        the window plays the whole game by itself as gravok-sim does (title, menu,\n"
+           "                      a battle fought by the scripted player, back to the title), in a fresh folder\n"
+           "                      unless --writable is given, then closes\n"
            "  --record FILE       write the run's input and seed to FILE as it goes (gravok-sim --replay FILE);\n"
            "                      the store then answers in frames, and a crash dump names FILE (needs a window)\n"
            "  --writable DIR      the folder of the store and crash dumps (default ~/.local/share/gravok)\n"

@@ -22,6 +22,8 @@ struct AppOptions {
     std::string writable;           // --writable DIR, else the user's data folder (sim: a fresh temp folder)
     std::string battleLog;          // sim: --battle-log FILE, the battle's event log
     std::string audioOut;           // sim: --audio FILE, the mix written as a WAV file, measured per screen
+    std::string frameReport;        // gravok: --frame-report FILE, every frame's time and what it did
+    bool wholeGame = false;         // gravok: --whole-game, the window plays the whole game by itself
     bool battle = false;            // --battle: the first scene is a battle at the profile's stage
     double autoplay = -1.0;         // --autoplay[=SKILL]: the scripted player fights (0..1), -1 off
     bool autoplayRevive = false;    // --autoplay-revive: it also pays for a revive

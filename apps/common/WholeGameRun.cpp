@@ -12,6 +12,7 @@
 #include "core/Player.h"
 #include "engine/app/Engine.h"
 #include "engine/director/Director.h"
+#include "engine/event/EventDispatcher.h"
 #include "engine/node/Scene.h"
 #include "engine/ui/Widget.h"
 #include "menu/MainMenu.h"
@@ -40,7 +41,14 @@ std::string number(int n) {
 
 WholeGameRun::WholeGameRun(engine::HeadlessPlatform& platform, WholeGameOptions options, std::FILE* out,
                            WholeGameVisitor* visitor)
-    : m_platform(platform), m_options(options), m_out(out), m_visitor(visitor) {}
+    : m_platform(&platform), m_options(options), m_out(out), m_visitor(visitor) {}
+
+WholeGameRun::WholeGameRun(WholeGameOptions options, std::FILE* out) : m_options(options), m_out(out), m_visitor(nullptr) {}
+
+void WholeGameRun::touch(engine::Vec2 at) {
+    engine::EventDispatcher::getInstance().dispatchTouchDown(TAP_FINGER, at);
+    engine::EventDispatcher::getInstance().dispatchTouchUp(TAP_FINGER, at);
+}
 
 std::string WholeGameRun::screen() {
     engine::Director& director = engine::Director::getInstance();
@@ -78,8 +86,7 @@ bool WholeGameRun::tap(engine::Widget* widget, const std::string& name) {
     if (!widget || !widget->isTouchEnabled()) return false;
     const engine::Size& size = widget->getContentSize();
     const engine::Vec2 at = widget->convertToWorldSpace({size.width / 2.f, size.height / 2.f});
-    m_platform.touchDown(at, TAP_FINGER);
-    m_platform.touchUp(at, TAP_FINGER);
+    touch(at);
     say("tap " + name);
     return true;
 }
@@ -102,8 +109,7 @@ bool WholeGameRun::followTutorial() {
     if (engine::Widget* fight = runningWidget("FightButton");
         m_battles == 0 && !prompt.veilTapMovesOn && fight && fight->hitTest(at) && tap("FightButton"))
         return true;
-    m_platform.touchDown(at, TAP_FINGER);
-    m_platform.touchUp(at, TAP_FINGER);
+    touch(at);
     say("tutorial step " + number(prompt.storedStep - 1) + ": tap " + (prompt.veilTapMovesOn ? "the veil" : "the hole"));
     return true;
 }
@@ -223,20 +229,29 @@ void WholeGameRun::step() {
     }
 }
 
-int WholeGameRun::run() {
-    for (m_frame = 1; m_frame <= m_options.maxFrames; ++m_frame) {
-        m_platform.stepFrame(1.f / 60.f);
-        step();
-        if (m_step == Step::Done) return 0;
-        if (m_step == Step::Damaged) return 2;
-        if (!m_stopReason.empty()) {
-            say(m_stopReason);
-            return 1;
-        }
-        if (engine::Director::getInstance().hasEnded()) break;
+void WholeGameRun::afterStep() {
+    if (over()) return;
+    ++m_frame;
+    step();
+    if (m_step == Step::Done) {
+        m_status = 0;
+    } else if (m_step == Step::Damaged) {
+        m_status = 2;
+    } else if (!m_stopReason.empty()) {
+        say(m_stopReason);
+        m_status = 1;
+    } else if (m_frame >= m_options.maxFrames || engine::Director::getInstance().hasEnded()) {
+        say("stuck on \"" + m_lastScreen + "\"");
+        m_status = 1;
     }
-    say("stuck on \"" + m_lastScreen + "\"");
-    return 1;
+}
+
+int WholeGameRun::run() {
+    while (m_platform && !over()) {
+        m_platform->stepFrame(1.f / 60.f);
+        afterStep();
+    }
+    return status();
 }
 
 void shutDownGame() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "battle/ScriptedPlayer.h"
+#include "engine/math/Vec2.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -53,11 +54,20 @@ struct WholeGameOptions {
 // story. A visitor makes it a longer play: it acts in the menu and decides whether to fight again.
 class WholeGameRun {
 public:
+    // A run that steps `platform` itself (run()).
     WholeGameRun(engine::HeadlessPlatform& platform, WholeGameOptions options, std::FILE* out,
                  WholeGameVisitor* visitor = nullptr);
-    // 0 when it came back to the title, 1 when it got stuck or was stopped (the last line says
-    // where), 2 when a screen's files are damaged (the last line says which).
+    // A run stepped from outside, afterStep() after every step of the director (the desktop's
+    // window, gravok --whole-game); it has no platform() for a visitor.
+    WholeGameRun(WholeGameOptions options, std::FILE* out);
+    // Steps the platform to the end of the run; its status().
     int run();
+    // Looks at what the step left and acts as a person would; nothing once over().
+    void afterStep();
+    bool over() const { return m_status >= 0; }
+    // 0 when it came back to the title, 1 when it got stuck or was stopped (the last line says
+    // where), 2 when a screen's files are damaged (the last line says which); 1 while not over.
+    int status() const { return m_status < 0 ? 1 : m_status; }
     // Ends the run after this frame, as stuck: `why` is its last line.
     void stop(const std::string& why);
 
@@ -72,7 +82,8 @@ public:
     bool tap(const char* widget);
     bool tap(engine::Widget* widget, const std::string& name);
     void say(const std::string& line);
-    engine::HeadlessPlatform& platform() { return m_platform; }
+    // The platform of a run that steps one (not of one stepped from outside).
+    engine::HeadlessPlatform& platform() { return *m_platform; }
     uint64_t frame() const { return m_frame; }
     const std::string& lastScreen() const { return m_lastScreen; }
     int battlesFought() const { return m_battles; }
@@ -92,8 +103,12 @@ private:
     std::string profileLine() const;
     std::string battleLine() const;
     void menuStep();
+    // A finger down and up at `at`, straight to the event dispatcher, as both platforms hand
+    // their touches on.
+    static void touch(engine::Vec2 at);
 
-    engine::HeadlessPlatform& m_platform;
+    engine::HeadlessPlatform* m_platform = nullptr;
+    int m_status = -1;  // -1 while the run goes on
     WholeGameOptions m_options;
     std::FILE* m_out;
     WholeGameVisitor* m_visitor;

@@ -17,6 +17,7 @@
 #include "engine/app/Engine.h"
 #include "engine/backend/RandomSource.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 
 #include <chrono>
 #include <cstdio>
@@ -99,7 +100,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     config.engine.assetRoots.push_back(assets);
-    std::string writable = options.writable.empty() ? AppOptionsParser::userDataDir() : options.writable;
+    // The whole game played by itself is a demo: like the headless one it keeps off the
+    // player's profile, in a folder of its own removed at the end, unless --writable names one.
+    const std::string demoFolder =
+        options.wholeGame && options.writable.empty() ? AppOptionsParser::makeScratchDir("gravok-demo") : std::string();
+    if (options.wholeGame && options.writable.empty() && demoFolder.empty()) {
+        std::fprintf(stderr, "gravok: cannot make a folder for the whole game\n");
+        return 2;
+    }
+    std::string writable = !demoFolder.empty()          ? demoFolder
+                           : options.writable.empty()   ? AppOptionsParser::userDataDir()
+                                                        : options.writable;
     if (!AppOptionsParser::prepareWritableDir(writable, error)) {
         std::fprintf(stderr, "gravok: %s\n", error.c_str());
         return 2;
@@ -107,9 +118,10 @@ int main(int argc, char** argv) {
     config.engine.writableDir = writable;
     config.window.width = options.width;
     config.window.height = options.height;
-    config.maxFrames = options.frames;
+    config.maxFrames = options.wholeGame ? 0 : options.frames;  // the whole game counts steps itself
     config.screenshotPath = options.screenshot;
     config.recordInputPath = options.recordInput;
+    config.frameReportPath = options.frameReport;
     // A screenshot is one picture of one run: one step a drawn frame and background loads in
     // lockstep, so the same seed draws the same frame N every time.
     config.stepPerFrame = !options.screenshot.empty();
@@ -160,12 +172,15 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "gravok: %s\n", error.c_str());
                 return 1;
             }
-            if (!options.recordInput.empty()) {
-                // The headless game is played by the scripted player, not by input: there is
-                // nothing to record, and a recording that is not made is not a success.
+            if (!options.recordInput.empty() || !options.frameReport.empty()) {
+                // The headless game is played by the scripted player, not by input, and draws no
+                // frames: there is nothing to record or time, and an output not made is not a
+                // success.
                 BattleLog::setSink(nullptr);
                 DesktopHostBridge::uninstall();
-                std::fprintf(stderr, "gravok: %s; --record needs a window, so no recording is made\n", error.c_str());
+                std::fprintf(stderr, "gravok: %s; %s\n", error.c_str(),
+                             options.recordInput.empty() ? "--frame-report needs a window, so no frame report is made"
+                                                         : "--record needs a window, so no recording is made");
                 return 1;
             }
             std::fprintf(stderr, "gravok: %s; playing the headless whole game instead\n", error.c_str());
@@ -185,9 +200,21 @@ int main(int argc, char** argv) {
                 });
             // The window's focus reaches the game the way the phone's Java side reports it.
             gravok::app::WindowFocus focus;
+            platform.setFrameLabel(&gravok::app::WholeGameRun::screen);
+            gravok::app::WholeGameOptions wholeGame;
+            if (options.framesGiven) wholeGame.maxFrames = options.frames;
+            gravok::app::WholeGameRun player(wholeGame, stdout);
+            if (options.wholeGame) {
+                std::printf("gravok: the whole game in the window, seed %llu\n", static_cast<unsigned long long>(options.seed));
+                platform.setAfterStep([&player] {
+                    player.afterStep();
+                    if (player.over()) engine::Director::getInstance().end();
+                });
+            }
             // --gallery shows the engine's gallery on its own, without the game.
             gravok::gallery::GalleryApp gallery(page);
             status = options.gallery ? platform.run(gallery) : platform.run(game);
+            if (options.wholeGame && status == 0) status = player.status();
             // The game goes while its engine still runs, and no host answer posts to it any more.
             gravok::app::shutDownGame();
             if (!options.gallery && !gravok::app::checkProfileSaved("gravok") && status == 0) status = 1;
@@ -200,5 +227,9 @@ int main(int argc, char** argv) {
         if (status == 0) status = 1;
     }
     DesktopHostBridge::uninstall();
+    if (!demoFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(demoFolder, ec);
+    }
     return status;
 }

@@ -24,15 +24,21 @@ double FramePacer::endFrame(double now, double interval) {
         if (m_state != State::Sleep) return now;
     }
     if (!(interval > 0.0)) return now;
-    if (!m_hasDeadline || now > m_deadline + interval) {
-        // The first frame, or one that took longer than a whole interval past its deadline:
-        // the schedule starts again from here instead of running frames back to back.
-        m_deadline = now;
+    if (!m_hasDeadline) {
+        m_deadline = now;  // the schedule starts with the first frame paced
         m_hasDeadline = true;
     }
-    m_deadline += interval;
-    if (now < m_deadline) m_sleepUntil(m_deadline);
-    return m_deadline > now ? m_deadline : now;
+    const double next = m_deadline + interval;
+    if (now < next) {
+        m_sleepUntil(next);
+        m_deadline = next;
+        return next;
+    }
+    // Late: the next frame starts at once. Less than an interval late it keeps its place on the
+    // schedule, so the frames after it come back onto the beat; later than that (a scene built
+    // in one frame) the schedule starts again from now instead of running frames back to back.
+    m_deadline = now - next < interval ? next : now;
+    return now;
 }
 
 void FramePacer::sleepUntilMonotonic(double seconds) {

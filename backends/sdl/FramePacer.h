@@ -10,7 +10,8 @@ namespace engine::sdl {
 // Time is the real clock's seconds. Without a working vsync each frame is slept to a deadline
 // that advances by exactly the interval (never the interval cut to whole milliseconds, which
 // ran the game at 61.3 fps with a repeated picture 1.4 times a second); a frame that ends past
-// its deadline by more than an interval starts a new schedule rather than rushing to catch up.
+// its next deadline lets the next one start at once, and one later than a whole interval
+// starts a new schedule rather than rushing to catch up.
 // With vsync asked for, the first frames tell whether the swap waits for the display: if they
 // come much faster than the interval it does not (Xvfb, some drivers), and the pacer sleeps.
 class FramePacer {

@@ -7,6 +7,7 @@
 
 #include "backends/sdl/FramePacer.h"
 #include "engine/app/AppDelegate.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
@@ -150,17 +151,25 @@ bool SdlPlatform::launch(AppDelegate& app) {
 int SdlPlatform::run(AppDelegate& app) {
     if (!launch(app)) return 1;
     FramePacer pacer(m_window.vsync(), m_window.refreshPeriod(), &FramePacer::sleepUntilMonotonic);
+    const bool reporting = !m_config.frameReportPath.empty();
+    if (reporting) FrameTrace::start(&m_realClock);
     double last = m_realClock.now();
     while (true) {
         const double interval = std::max(0.0, m_director->getAnimationInterval());
         const double frameStart = m_realClock.now();
         const double dt = frameStart - last;  // the fixed step rounds and carries it
         last = frameStart;
-        if (!frame(static_cast<float>(dt))) break;
+        const uint64_t drawnBefore = m_framesDrawn;
+        const bool goOn = frame(static_cast<float>(dt));
+        if (reporting && m_framesDrawn != drawnBefore)
+            m_frameReport.add({frameStart, m_realClock.now() - frameStart, m_lastSteps,
+                               m_frameLabel ? m_frameLabel() : std::string(), FrameTrace::take()});
+        if (!goOn) break;
         if (m_background || !m_director->isAnimating()) {
             SDL_WaitEventTimeout(nullptr, 100);  // nothing to draw: sleep until something happens
             last = m_realClock.now();
             pacer.restart();
+            FrameTrace::take();
             continue;
         }
         pacer.endFrame(m_realClock.now(), interval);
@@ -172,13 +181,28 @@ int SdlPlatform::run(AppDelegate& app) {
         m_recordFile = nullptr;
     }
     if (m_config.recordInput && !m_config.recordInputPath.empty()) writeRecording();
-    return m_screenshotFailed ? 1 : 0;
+    bool reportFailed = false;
+    if (reporting) {
+        FrameTrace::stop();
+        m_frameReport.finish();
+        reportFailed = !m_frameReport.write(m_config.frameReportPath);
+        if (reportFailed)
+            logError("could not write the frame report to " + m_config.frameReportPath);
+        else
+            logInfo("frame report written to " + m_config.frameReportPath + ": " + std::to_string(m_frameReport.frames()) +
+                    " frames, " + std::to_string(m_frameReport.slowFrames()) + " over 33 ms after the first");
+    }
+    return m_screenshotFailed || reportFailed ? 1 : 0;
 }
 
 bool SdlPlatform::frame(float dt) {
     if (!m_engine) return false;
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) handleEvent(event);
+    {
+        FrameTrace::Scope scope("input");
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handleEvent(event);
+    }
+    m_lastSteps = 0;
     if (m_quit || m_director->hasEnded()) return false;
     if (m_background || !m_director->isAnimating()) {
         m_stepper.reset();  // time away is not made up when the app comes back
@@ -187,8 +211,11 @@ bool SdlPlatform::frame(float dt) {
     m_pad->update(m_gamepad.state());
     const int due = m_config.stepPerFrame ? 1 : m_stepper.advance(dt);
     for (int steps = due; steps > 0 && !m_director->hasEnded(); --steps) {
+        FrameTrace::Scope scope("step");
         m_stepClock.advance(static_cast<float>(FixedStep::STEP));  // as headless frames advance it
         m_director->step(static_cast<float>(FixedStep::STEP));
+        ++m_lastSteps;
+        if (m_afterStep) m_afterStep();
     }
     draw();
     if (m_config.maxFrames > 0 && m_framesDrawn >= m_config.maxFrames) return false;
@@ -200,9 +227,12 @@ void SdlPlatform::draw() {
     frame.framebufferPixels = m_window.drawablePixels();
     frame.designVisibleSize = m_director->getVisibleSize();
     frame.clearColor = m_config.clearColor;
-    m_renderer->beginFrame(frame);
-    m_director->drawScene(*m_renderer);
-    m_renderer->endFrame();
+    {
+        FrameTrace::Scope scope("draw");
+        m_renderer->beginFrame(frame);
+        m_director->drawScene(*m_renderer);
+        m_renderer->endFrame();
+    }
     ++m_framesDrawn;
     if (m_afterDraw) m_afterDraw();
     if (m_config.maxFrames > 0 && m_framesDrawn == m_config.maxFrames && !m_config.screenshotPath.empty()) {
@@ -211,6 +241,7 @@ void SdlPlatform::draw() {
         else
             m_screenshotFailed = true;
     }
+    FrameTrace::Scope scope("swap");
     m_window.swap();
 }
 

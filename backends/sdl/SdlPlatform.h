@@ -19,6 +19,7 @@
 #include "engine/backend/RandomSource.h"
 #include "engine/backend/TaskRunner.h"
 #include "engine/director/FixedStep.h"
+#include "engine/director/FrameReport.h"
 #include "engine/event/InputLog.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vec2.h"
@@ -54,6 +55,9 @@ struct SdlConfig {
     // so a crash leaves the input up to it) and once more, whole, when run() ends.
     bool recordInput = false;
     std::string recordInputPath;
+    // When set, every drawn frame is timed and what the main thread did in it traced, and at the
+    // end of run() the report (engine/director/FrameReport) is written here.
+    std::string frameReportPath;
     // Background loads: how many worker threads, and what each runs first (crash capture's
     // per-thread setup).
     unsigned workerThreads = 2;
@@ -96,6 +100,12 @@ public:
     bool writeRecording() const;
     // Called after each frame is drawn, before the swap (measurements, captures).
     void setAfterDraw(std::function<void()> callback) { m_afterDraw = std::move(callback); }
+    // Called after each director step (a driver that plays the game, as a person would).
+    void setAfterStep(std::function<void()> callback) { m_afterStep = std::move(callback); }
+    // What runs, for the frame report's slow frames ("main menu + loading").
+    void setFrameLabel(std::function<std::string()> label) { m_frameLabel = std::move(label); }
+    // The frame report of the run so far (empty unless frameReportPath is set).
+    const FrameReport& frameReport() const { return m_frameReport; }
 
     // The pad's keys and touches go the keyboard's and fingers' way: recorded, then dispatched.
     void padKey(KeyCode key, bool down) override;
@@ -137,6 +147,10 @@ private:
     Director* m_director = nullptr;
     AppDelegate* m_app = nullptr;
     std::function<void()> m_afterDraw;
+    std::function<void()> m_afterStep;
+    std::function<std::string()> m_frameLabel;
+    FrameReport m_frameReport;
+    int m_lastSteps = 0;
     FixedStep m_stepper;
     InputLog m_recording;
     std::FILE* m_recordFile = nullptr;  // the recording as it goes, from launch on

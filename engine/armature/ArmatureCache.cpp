@@ -3,6 +3,7 @@
 #include "engine/app/Engine.h"
 #include "engine/armature/ArmatureReader.h"
 #include "engine/backend/TaskRunner.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -67,6 +68,7 @@ std::shared_ptr<const ArmatureData> ArmatureCache::loadedFrom(const std::string&
 bool ArmatureCache::addArmatureFile(const std::string& path) {
     std::shared_ptr<const ArmatureData> data = loadedFrom(path);
     if (!data) {
+        FrameTrace::Scope scope("armature", path);
         data = readFile(Files::getInstance(), path);
         if (!data) return false;
         keep(path, data);

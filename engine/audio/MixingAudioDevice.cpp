@@ -6,6 +6,7 @@
 #include "engine/audio/LoudnessMeter.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/SoundFile.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
 
@@ -34,6 +35,7 @@ const MixingAudioDevice::Loaded* MixingAudioDevice::load(const std::string& path
     const std::string key = (music ? "m:" : "e:") + path;
     if (m_failed.count(key)) return nullptr;
     const char* what = music ? "music" : "sound effect";
+    FrameTrace::Scope scope(music ? "decode music" : "decode sound", path);
     const std::optional<std::vector<uint8_t>> bytes = Files::readFile(path);
     std::string problem = bytes ? SoundFile::problem(*bytes) : "cannot be read";
     std::shared_ptr<const SoundBuffer> sound;

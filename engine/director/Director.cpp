@@ -5,6 +5,7 @@
 #include "engine/action/ActionManager.h"
 #include "engine/app/Engine.h"
 #include "engine/backend/TaskRunner.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/node/Scene.h"
@@ -160,26 +161,48 @@ void Director::step(float dt) {
     }
     // Work posted while draining waits for the next step, so a task that posts itself cannot
     // hold the frame forever.
-    for (auto& fn : m_draining)
-        if (fn) fn();
-    m_draining.clear();
+    if (!m_draining.empty()) {
+        FrameTrace::Scope scope("main-thread queue");
+        for (auto& fn : m_draining)
+            if (fn) fn();
+        m_draining.clear();
+    }
     // The fixed point where background loads arrive: after the queue, before any update.
-    m_engine.taskRunner().deliver();
+    {
+        FrameTrace::Scope scope("loads arriving");
+        m_engine.taskRunner().deliver();
+    }
 
     const float scaled = dt * m_scheduler.getTimeScale();
     if (!m_paused) {
         m_actions.beginFrame();
-        m_scheduler.update(scaled);
-        m_actions.update(scaled);
+        {
+            FrameTrace::Scope scope("updates and timers");
+            m_scheduler.update(scaled);
+        }
+        {
+            FrameTrace::Scope scope("actions");
+            m_actions.update(scaled);
+        }
         advanceTransition(scaled);
     } else {
+        FrameTrace::Scope scope("updates and timers (paused)");
         m_scheduler.update(scaled, true);  // the pause-time updates alone
     }
     m_inStep = false;
-    applyPendingScene();
-    AutoreleasePool::current().clear();
+    {
+        FrameTrace::Scope scope("scene change");
+        applyPendingScene();
+    }
+    {
+        FrameTrace::Scope scope("releasing");
+        AutoreleasePool::current().clear();
+    }
     // Every flush of the frame lands in this one commit, after whatever the frame changed.
-    if (m_engine.hasService<KeyValueStore>()) m_engine.service<KeyValueStore>().commitAtEndOfStep();
+    if (m_engine.hasService<KeyValueStore>()) {
+        FrameTrace::Scope scope("store commit");
+        m_engine.service<KeyValueStore>().commitAtEndOfStep();
+    }
 }
 
 void Director::drawScene(Renderer& renderer) {

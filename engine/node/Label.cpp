@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/app/Engine.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
 
@@ -37,6 +38,7 @@ bool Label::initWithText(const std::string& text, const std::string& fontFile, f
 
 void Label::rasterize() {
     ++m_rasterCount;
+    FrameTrace::Scope scope("text", FrameTrace::isOn() ? FrameTrace::shortened(m_request.text) : std::string_view());
     Image image;
     Texture* texture = nullptr;
     if (!m_request.text.empty() && Engine::get().fontRasterizer().render(m_request, image) && image.valid())

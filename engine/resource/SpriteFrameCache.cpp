@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/app/Engine.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/base/NumberText.h"
 #include "engine/resource/Files.h"
@@ -156,6 +157,7 @@ std::string SpriteFrameCache::sheetKey(const std::string& plist) const {
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     if (isSpriteFramesWithFileLoaded(plist)) return true;
+    FrameTrace::Scope scope("sheet", plist);
     const std::optional<std::string> bytes = Files::getInstance().getStringFromFile(plist);
     if (!bytes) {
         logWarning("sprite sheet " + plist + ": file not found");

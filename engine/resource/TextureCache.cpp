@@ -3,6 +3,7 @@
 #include "engine/app/Engine.h"
 #include "engine/backend/ImageDecoder.h"
 #include "engine/backend/TaskRunner.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/resource/Files.h"
@@ -28,6 +29,8 @@ Texture* TextureCache::addImage(const std::string& name) {
         return nullptr;
     }
     if (const auto it = m_textures.find(key); it != m_textures.end()) return it->second.get();
+    // The frame report names what a frame waited for; a picture read here holds the frame.
+    FrameTrace::Scope scope("decode", name);
     const auto bytes = Files::getInstance().getDataFromFile(key);
     Image image;
     if (!bytes || !m_engine.imageDecoder().decode(*bytes, name, image) || !image.valid()) {

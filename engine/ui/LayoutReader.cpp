@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/base/FrameTrace.h"
 #include "engine/base/JsonDepth.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
@@ -420,6 +421,7 @@ void Reader::loadSheets(const Json& sheets) {
 } // namespace
 
 Widget* LayoutReader::createFromFile(const std::string& file) {
+    FrameTrace::Scope scope("layout", file);
     const std::optional<std::string> bytes = Files::getInstance().getStringFromFile(file);
     if (!bytes) {
         logWarning("layout " + file + ": file not found");

@@ -87,6 +87,18 @@ TEST(FramePacer, WhereTheSwapWaitsForTheDisplayItDoesNotSleep) {
     }
 }
 
+TEST(FramePacer, AFrameThatRunsOverIsFollowedAtOnceNotAfterAnotherInterval) {
+    Loop loop(false, 0.0);
+    for (int i = 0; i < 10; ++i) loop.frame(0.002);
+    loop.frame(0.020);  // 3.3 ms over: the next frame starts when it ends
+    loop.frame(0.002);
+    loop.frame(0.002);
+    const std::vector<double>& starts = loop.starts();
+    EXPECT_NEAR(starts[11] - starts[10], 0.020, 0.00025);
+    // Back on the beat: the late frame's place on the schedule was kept.
+    EXPECT_NEAR(starts[12] - starts[10], 2 * INTERVAL, 0.00025);
+}
+
 TEST(FramePacer, ALongFrameStartsANewScheduleInsteadOfRushing) {
     Loop loop(false, 0.0);
     for (int i = 0; i < 10; ++i) loop.frame(0.002);

@@ -161,6 +161,23 @@ TEST_F(GameProgramTest, TheHeadlessDemoLeavesThePlayersProfileAlone) {
     EXPECT_NE(chosen.out.find("main menu: stage 3, 777 coins"), std::string::npos) << chosen.out;
 }
 
+// The window plays the whole game by itself, off the player's profile, and the frame report
+// names every slow frame. 240 steps are the title and the way into the menu: the run then gives
+// up (status 1) with the report written all the same.
+TEST_F(GameProgramTest, TheWholeGameInTheWindowWritesItsFrameReport) {
+    const fs::path report = m_dir / "frames.txt";
+    const std::string xdg = "XDG_DATA_HOME='" + (m_dir / "xdg").string() + "'";
+    const ProgramRun run = gravok("env " + xdg, "--whole-game --seed 4 --frames 240 --frame-report '" + report.string() + "'", false);
+    EXPECT_EQ(run.status, 1) << run.out;
+    for (const char* step : {"the whole game in the window", "title", "tap ButtonPlay", "stuck on"})
+        EXPECT_NE(run.out.find(step), std::string::npos) << step << "\n" << run.out;
+    const std::string text = read(report);
+    for (const char* figure : {"frames in", "frames with no game step", "median", "p95", "p99", "max",
+                               "frames over 33.0 ms, the first frame apart:"})
+        EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+    EXPECT_FALSE(fs::exists(m_dir / "xdg" / "gravok" / "store.kv")) << "the demo wrote the player's profile";
+}
+
 // What was asked for and not made is said in one line and the run does not end as a success.
 TEST_F(GameProgramTest, AnOutputThatWasAskedForAndNotMadeFailsTheRun) {
     const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER";
@@ -172,6 +189,8 @@ TEST_F(GameProgramTest, AnOutputThatWasAskedForAndNotMadeFailsTheRun) {
     const Case cases[] = {
         {"a recording without a window", "--record '" + (m_dir / "run.rec").string() + "'", "no recording is made"},
         {"a battle log on a full disk", "--battle-log /dev/full", "cannot write the battle log /dev/full"},
+        {"a frame report without a window", "--frame-report '" + (m_dir / "frames.txt").string() + "'",
+         "no frame report is made"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +199,7 @@ TEST_F(GameProgramTest, AnOutputThatWasAskedForAndNotMadeFailsTheRun) {
         EXPECT_NE(joined(run.errorLines).find(c.says), std::string::npos) << joined(run.errorLines);
     }
     EXPECT_FALSE(fs::exists(m_dir / "run.rec"));
+    EXPECT_FALSE(fs::exists(m_dir / "frames.txt"));
 }
 
 } // namespace
