@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numeric>
 
 namespace engine {
@@ -63,7 +64,24 @@ std::string FrameReport::text() const {
     std::string text = head;
     text += "frame time (start to next start): " + spread(m_times) + "\n";
     text += "work (input, steps, drawing, swap; no pacing sleep): " + spread(m_work) + "\n";
-    text += "frames over " + ms(SLOW_SECONDS) + ", the first frame apart: " + std::to_string(slowFrames()) + "\n";
+    text += "frames over " + ms(SLOW_SECONDS) + ", the first frame apart: " + std::to_string(slowFrames());
+    // Which part of each slow frame took longest: the game's own steps, or drawing and the
+    // swap (where a loaded machine's display shows).
+    std::map<std::string, int> longest;
+    for (const Slow& slow : m_slow) {
+        if (slow.index == 1) continue;
+        std::map<std::string, double> parts;  // a frame's steps count together
+        for (const FrameTrace::Entry& entry : slow.frame.entries)
+            if (entry.depth == 0) parts[entry.what] += entry.seconds;
+        const auto top = std::max_element(parts.begin(), parts.end(),
+                                          [](const auto& a, const auto& b) { return a.second < b.second; });
+        ++longest[top == parts.end() ? std::string("untraced") : top->first];
+    }
+    if (!longest.empty()) {
+        text += "; by their longest part:";
+        for (const auto& [part, count] : longest) text += " " + part + " " + std::to_string(count);
+    }
+    text += "\n";
     for (const Slow& slow : m_slow) {
         const Frame& frame = slow.frame;
         char line[512];

@@ -30,7 +30,7 @@ TEST(FrameReport, FiguresComeFromTheTimeBetweenFrameStarts) {
     const std::string text = report.text();
     for (const char* line : {"100 frames in", "frames with no game step 1, with two or more 1",
                              "frame time (start to next start): median 16.7 ms, p95 16.7 ms, p99 50.0 ms, max 90.0 ms",
-                             "frames over 33.0 ms, the first frame apart: 2", "frame 1 at 0.00 s, title: 50.0 ms",
+                             "frames over 33.0 ms, the first frame apart: 2; by their longest part: step 1 untraced 1", "frame 1 at 0.00 s, title: 50.0 ms",
                              "frame 99 at", "menu: 40.0 ms (work 39.0 ms), 2 steps\n    step 35.0 ms\n      decode Battle/big.png 30.0 ms\n",
                              "frame 100 at", "battle: 90.0 ms (work 90.0 ms), 0 steps"})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
