@@ -21,19 +21,15 @@ std::vector<int> stepsOf(const std::vector<double>& frames, bool snapped) {
 }
 
 TEST(FrameTimingTest, JitteryFramesOfA60HzDisplayAreOneStepEach) {
-    // 16.7 ms give or take 1 ms, as browsers report them: unsnapped, some frames run no step
-    // and others two.
+    // 16.7 ms give or take 1 ms, as browsers report them: one step each, snapped or not (the
+    // fixed step rounds to the nearest number of steps and carries the rest either way).
     std::vector<double> frames;
     for (int i = 0; i < 600; ++i) frames.push_back(FixedStep::STEP + ((i * 7919) % 3 - 1) * 0.0009);
     const std::vector<int> raw = stepsOf(frames, false), snapped = stepsOf(frames, true);
-    int rawIdle = 0, snappedIdle = 0;
     for (size_t i = 0; i < frames.size(); ++i) {
-        rawIdle += raw[i] == 0;
-        snappedIdle += snapped[i] == 0;
         EXPECT_EQ(snapped[i], 1) << "frame " << i;
+        EXPECT_EQ(raw[i], 1) << "frame " << i;
     }
-    EXPECT_GT(rawIdle, 0) << "the jitter must show without the snap, or this case shows nothing";
-    EXPECT_EQ(snappedIdle, 0);
 }
 
 TEST(FrameTimingTest, OtherIntervalsAreLeftAsTheyAre) {
