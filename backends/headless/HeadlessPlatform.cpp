@@ -17,6 +17,7 @@ HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_random(config.seed
     backends.clock = &m_clock;
     backends.random = &m_random;
     backends.tasks = &m_tasks;
+    backends.fonts = config.fonts;
     m_engine = std::make_unique<Engine>(std::move(config.engine), backends);
     // Created here, on the main thread, before anything can post from another thread.
     m_director = &m_engine->service<Director>();
@@ -131,9 +132,7 @@ void HeadlessPlatform::deliverReplay() {
         case Kind::Foreground: enterForeground(); break;
         case Kind::FocusGained: setFocus(true); break;
         case Kind::FocusLost: setFocus(false); break;
-        case Kind::FrameSize:
-            if (e.point.x >= 1.f && e.point.y >= 1.f) m_director->setFrameSize({e.point.x, e.point.y});
-            break;
+        case Kind::FrameSize: resize({e.point.x, e.point.y}); break;
         }
     }
 }
@@ -150,6 +149,11 @@ void HeadlessPlatform::enterForeground() {
     m_background = false;
     if (m_app) m_app->applicationWillEnterForeground();
     EventDispatcher::getInstance().dispatchAppEvent(AppEvent::Foreground);
+}
+
+void HeadlessPlatform::resize(const Size& pixels) {
+    // A minimised window reports nothing to lay out on; the last real size stays.
+    if (pixels.width >= 1.f && pixels.height >= 1.f) m_director->setFrameSize(pixels);
 }
 
 void HeadlessPlatform::setFocus(bool focused) {

@@ -34,6 +34,9 @@ struct HeadlessConfig {
     // walked and left as a draw leaves it, but nothing is drawn and the renderer's figures stay
     // at zero. Drawing is more than half of a simulated battle's work.
     bool drawFrames = true;
+    // The text sizes: null measures with the null rasteriser (0.6 em a character, no wrapping);
+    // a layout check gives a real face's rasteriser (it must outlive the platform).
+    FontRasterizer* fonts = nullptr;
 };
 
 // Owns the backends (recording audio, seeded random source, manual clock, null renderer, the
@@ -99,6 +102,9 @@ public:
     void enterForeground();
     void setFocus(bool focused);
     bool isInBackground() const { return m_background; }
+    // The screen changes shape (a window resized, a phone turned): the director takes the new
+    // drawable size, and the running screen lays itself out again.
+    void resize(const Size& pixels);
 
 private:
     ManualClock m_clock;

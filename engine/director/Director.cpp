@@ -244,8 +244,13 @@ void Director::setAnimationInterval(double seconds) {
 // --- screen geometry ----------------------------------------------------------------------
 
 void Director::setFrameSize(const Size& pixels) {
+    if (pixels == m_frameSize) return;
+    const Size before = m_visibleSize;
     m_frameSize = pixels;
     updateVisibleSize();
+    // A slide-in under way goes on from the new right edge.
+    if (m_outgoing) m_transitionWidth = m_visibleSize.width;
+    if (!(m_visibleSize == before)) m_events.dispatchAppEvent(AppEvent::ScreenResized);
 }
 
 void Director::setDesignResolution(const Size& design, ResolutionPolicy policy) {
@@ -257,6 +262,12 @@ void Director::setDesignResolution(const Size& design, ResolutionPolicy policy) 
     m_policy = policy;
     m_hasDesign = true;
     updateVisibleSize();
+}
+
+Rect Director::getDesignArea() const {
+    if (!m_hasDesign) return {Vec2(), m_visibleSize};
+    return {(m_visibleSize.width - m_designSize.width) * 0.5f, (m_visibleSize.height - m_designSize.height) * 0.5f,
+            m_designSize.width, m_designSize.height};
 }
 
 void Director::updateVisibleSize() {
@@ -274,7 +285,11 @@ void Director::updateVisibleSize() {
     // The free side is the screen's side divided by the scale, rounded up. It is computed as one
     // product over one quotient so that a side the screen divides exactly is not pushed up by a
     // rounding error in the scale.
-    if (m_policy == ResolutionPolicy::FixedWidth) {
+    ResolutionPolicy policy = m_policy;
+    if (policy == ResolutionPolicy::Expand)
+        policy = fw * m_designSize.height < fh * m_designSize.width ? ResolutionPolicy::FixedWidth
+                                                                    : ResolutionPolicy::FixedHeight;
+    if (policy == ResolutionPolicy::FixedWidth) {
         const double dw = m_designSize.width;
         m_scale = static_cast<float>(fw / dw);
         m_visibleSize = {m_designSize.width, static_cast<float>(std::ceil(fh * dw / fw))};

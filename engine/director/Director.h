@@ -10,6 +10,7 @@
 #include "engine/base/Ref.h"
 #include "engine/director/ResolutionPolicy.h"
 #include "engine/math/AffineTransform.h"
+#include "engine/math/Rect.h"
 #include "engine/math/Size.h"
 #include "engine/math/Vec2.h"
 
@@ -94,16 +95,23 @@ public:
     void purge();
 
     // --- screen geometry ------------------------------------------------------------------
-    // The drawable size in pixels. Until a design resolution is set, one unit is one pixel.
+    // The drawable size in pixels. Until a design resolution is set, one unit is one pixel. A
+    // size that changes the visible size (a window resized, a phone turned) tells every
+    // lifecycle listener AppEvent::ScreenResized once the new geometry holds, so that the
+    // running screen lays itself out again.
     void setFrameSize(const Size& pixels);
     const Size& getFrameSize() const { return m_frameSize; }
     void setDesignResolution(const Size& design, ResolutionPolicy policy);
     const Size& getDesignResolution() const { return m_designSize; }
     ResolutionPolicy getResolutionPolicy() const { return m_policy; }
-    // The design-space rectangle the screen shows: origin (0, 0) under both policies.
+    // The design-space rectangle the screen shows: origin (0, 0) under every policy.
     const Size& getVisibleSize() const { return m_visibleSize; }
     Vec2 getVisibleOrigin() const { return {}; }
     const Size& getWinSize() const { return m_visibleSize; }
+    // Where the design size lies in the visible rectangle: centred on the free side (the whole
+    // visible rectangle when the screen has the design's shape). Without a design resolution,
+    // the visible rectangle.
+    Rect getDesignArea() const;
     // Pixels per design unit.
     float getContentScale() const { return m_scale; }
     // A point in pixels with y down from the top (window coordinates) to design units, y up.

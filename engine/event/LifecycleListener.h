@@ -7,7 +7,9 @@
 
 namespace engine {
 
-enum class AppEvent { Background, Foreground, FocusGained, FocusLost };
+// ScreenResized: the visible size changed (a window resized, a phone turned, a browser
+// resized); the director has the new geometry when it arrives.
+enum class AppEvent { Background, Foreground, FocusGained, FocusLost, ScreenResized };
 
 // Lifecycle events reach every enabled listener whatever its node's state (a paused or hidden
 // scene still has to know that the app went away).

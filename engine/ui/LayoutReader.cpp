@@ -329,6 +329,7 @@ void Reader::applyPerType(Widget* widget, const Json& o) const {
 void Reader::applyCommon(Widget* widget, const Json& o) const {
     if (auto v = pair(o, "anchor", -MAX_SCALE, MAX_SCALE)) widget->setAnchorPoint(*v);
     if (auto v = pair(o, "position", -MAX_COORD, MAX_COORD)) widget->setPosition(*v);
+    if (auto v = pair(o, "follow", 0.f, 1.f)) widget->setParentFollow(*v);
     if (auto it = o.find("scale"); it != o.end() && it->is_number()) {
         if (auto s = number(o, "scale", -MAX_SCALE, MAX_SCALE)) widget->setScale(*s);
     } else if (auto s2 = pair(o, "scale", -MAX_SCALE, MAX_SCALE)) {

@@ -50,9 +50,17 @@ void Widget::setHighlighted(bool highlighted) {
 }
 
 void Widget::setContentSize(const Size& size) {
-    const bool changed = !(size == getContentSize());
+    const Size before = getContentSize();
+    if (size == before) return;
     Node::setContentSize(size);
-    if (changed) onSizeChanged();
+    const Vec2 change{size.width - before.width, size.height - before.height};
+    for (Node* child : getChildren()) {
+        auto* widget = dynamic_cast<Widget*>(child);
+        if (!widget || widget->m_parentFollow == Vec2()) continue;
+        widget->setPosition(widget->getPosition() +
+                            Vec2{widget->m_parentFollow.x * change.x, widget->m_parentFollow.y * change.y});
+    }
+    onSizeChanged();
 }
 
 bool Widget::hitTest(const Vec2& worldPoint) const {

@@ -65,6 +65,13 @@ public:
     const Size& getSize() const { return getContentSize(); }
     void setContentSize(const Size& size) override;
 
+    // How far this widget moves when its parent widget's size changes, as a share of the change
+    // on each axis: 0 keeps its distance to the left (bottom) edge, 1 to the right (top) edge,
+    // 0.5 keeps it centred. A layout's root sized to the screen so takes its edge controls
+    // along; moves made in between are kept, since only the change is applied.
+    void setParentFollow(const Vec2& share) { m_parentFollow = share; }
+    const Vec2& getParentFollow() const { return m_parentFollow; }
+
     // Whether a world point lies in the content rectangle (through the full transform, so
     // rotated and scaled widgets test correctly).
     virtual bool hitTest(const Vec2& worldPoint) const;
@@ -138,6 +145,7 @@ private:
     bool m_pressed = false;
     bool m_swallowTouches = true;
     bool m_padFocusable = true;
+    Vec2 m_parentFollow;
     std::vector<RefPtr<Node>> m_renderers;
 
     // The touch a root widget is routing: one finger at a time.

@@ -53,6 +53,7 @@ Harness::Harness(HarnessOptions options) : m_log(std::make_shared<LogStore>()) {
     config.frameSize = options.frameSize;
     config.seed = options.seed;
     config.drawFrames = options.drawFrames;
+    config.fonts = options.fonts;
     m_platform = std::make_unique<engine::HeadlessPlatform>(std::move(config));
     if (options.app) m_platform->launch(*options.app);
 }

@@ -39,6 +39,9 @@ struct HarnessOptions {
     engine::StoreFiles* storeFiles = nullptr;
     // Off: frames are walked, not drawn, as in a sweep's battles (HeadlessConfig::drawFrames).
     bool drawFrames = true;
+    // Text sizes from a real face (a layout check), else the null rasteriser's; must outlive
+    // the harness.
+    engine::FontRasterizer* fonts = nullptr;
 };
 
 struct LogLine {
@@ -94,6 +97,8 @@ public:
     void gainFocus() { m_platform->setFocus(true); }
     void enterBackground() { m_platform->enterBackground(); }
     void enterForeground() { m_platform->enterForeground(); }
+    // The window resized or the phone turned: the running screen lays itself out again.
+    void resize(const engine::Size& pixels) { m_platform->resize(pixels); }
 
     // The first node named `name` in the running scene, depth first in child order; null if none.
     engine::Node* findNode(std::string_view name) const;

@@ -57,7 +57,7 @@ protected:
         };
         EventDispatcher::getInstance().addListener(keys, nullptr);
         auto* life = LifecycleListener::create([this](AppEvent e) {
-            const char* names[] = {"Background", "Foreground", "FocusGained", "FocusLost"};
+            const char* names[] = {"Background", "Foreground", "FocusGained", "FocusLost", "ScreenResized"};
             m_events.push_back(names[static_cast<int>(e)]);
         });
         EventDispatcher::getInstance().addListener(life, nullptr);

@@ -78,6 +78,63 @@ TEST(Director, VisibleSizeUnderBothPoliciesForThreeScreenShapes) {
     }
 }
 
+// The expanding policy keeps the whole design area on screen: fixed width on shapes narrower
+// than the design (4:3 and 3:2 for 1024 x 614), fixed height on wider ones (every phone), and
+// the area sits in the middle of what is visible.
+TEST(Director, ExpandKeepsTheWholeDesignAreaVisibleOnEveryShape) {
+    struct Case {
+        Size screen;
+        Size menu;    // design 1024 x 614
+        Size battle;  // design 1024 x 768
+    };
+    const Case cases[] = {
+        {{1024.f, 768.f}, {1024.f, 768.f}, {1024.f, 768.f}},    // 4:3
+        {{2048.f, 1536.f}, {1024.f, 768.f}, {1024.f, 768.f}},
+        {{960.f, 640.f}, {1024.f, 683.f}, {1152.f, 768.f}},     // 3:2
+        {{1280.f, 800.f}, {1024.f, 640.f}, {1229.f, 768.f}},    // 16:10: 1228.8 rounds up
+        {{1920.f, 1080.f}, {1092.f, 614.f}, {1366.f, 768.f}},   // 16:9
+        {{2340.f, 1080.f}, {1331.f, 614.f}, {1664.f, 768.f}},   // 19.5:9
+        {{2400.f, 1080.f}, {1365.f, 614.f}, {1707.f, 768.f}},   // 20:9
+        {{2560.f, 1080.f}, {1456.f, 614.f}, {1821.f, 768.f}},   // 21.3:9
+        {{1280.f, 1024.f}, {1024.f, 820.f}, {1024.f, 820.f}},   // 5:4, below the battle's 4:3
+        {{1024.f, 614.f}, {1024.f, 614.f}, {1281.f, 768.f}},    // the menu's own shape
+    };
+    Harness h;
+    Director& d = h.director();
+    for (const auto& c : cases) {
+        d.setFrameSize(c.screen);
+        for (const auto& [design, visible] : {std::pair{Size{1024.f, 614.f}, c.menu}, {Size{1024.f, 768.f}, c.battle}}) {
+            d.setDesignResolution(design, ResolutionPolicy::Expand);
+            const std::string shape = std::to_string(int(c.screen.width)) + "x" + std::to_string(int(c.screen.height));
+            EXPECT_EQ(d.getVisibleSize(), visible) << shape << " design height " << design.height;
+            const Rect area = d.getDesignArea();
+            EXPECT_EQ(area.size, design) << shape;
+            EXPECT_FLOAT_EQ(area.getMinX() * 2.f, visible.width - design.width) << shape;
+            EXPECT_FLOAT_EQ(area.getMinY() * 2.f, visible.height - design.height) << shape;
+        }
+    }
+}
+
+// A new screen shape is told once the geometry holds; a size that changes nothing visible (a
+// sharper screen of the same shape) is not, nor is a scene setting its own design resolution.
+TEST(Director, AResizeThatChangesTheVisibleSizeIsToldOnceWithTheNewGeometry) {
+    Harness h;
+    Director& d = h.director();
+    d.setFrameSize({1920.f, 1080.f});
+    d.setDesignResolution({1024.f, 614.f}, ResolutionPolicy::Expand);
+    std::vector<Size> told;
+    EventDispatcher::getInstance().addListener(LifecycleListener::create([&](AppEvent e) {
+        if (e == AppEvent::ScreenResized) told.push_back(d.getVisibleSize());
+    }), nullptr);
+    d.setFrameSize({3840.f, 2160.f});
+    d.setDesignResolution({1024.f, 768.f}, ResolutionPolicy::Expand);
+    d.setDesignResolution({1024.f, 614.f}, ResolutionPolicy::Expand);
+    d.setFrameSize({1024.f, 768.f});
+    d.setFrameSize({1024.f, 768.f});
+    d.setFrameSize({2400.f, 1080.f});
+    EXPECT_EQ(told, (std::vector<Size>{{1024.f, 768.f}, {1365.f, 614.f}}));
+}
+
 TEST(Director, AFramePointMapsToDesignUnitsWithYUp) {
     Harness h;
     Director& d = h.director();

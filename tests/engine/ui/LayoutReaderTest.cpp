@@ -169,6 +169,7 @@ TEST_F(LayoutReaderTest, ABadFieldIsLoggedAndLeavesTheDefault) {
         {"\"normal\": {\"file\": \"../../etc/passwd\"}", "outside the pack", [](Button* b) { return b->getNormalImage() == nullptr; }},
         {"\"normal\": {\"file\": \"/etc/passwd\"}", "outside the pack", [](Button* b) { return b->getNormalImage() == nullptr; }},
         {"\"scale\": [1, 2, 3]", "'scale' is not a pair", [](Button* b) { return b->getScaleX() == 1.f; }},
+        {"\"follow\": [0.5, 2]", "'follow' out of range", [](Button* b) { return b->getParentFollow() == Vec2(); }},
     };
     for (const Case& c : cases) {
         m_harness.clearLog();
@@ -180,6 +181,30 @@ TEST_F(LayoutReaderTest, ABadFieldIsLoggedAndLeavesTheDefault) {
         EXPECT_EQ(m_harness.countLog("fields.json", LogLevel::Warning), 1u) << c.field;
         EXPECT_TRUE(c.kept(button)) << c.field;
     }
+}
+
+// A root sized to the screen takes its edge controls along by the share of the change each one
+// follows, and keeps what the game moved in between: a second resize moves them only by its own
+// change, and a widget that follows nothing stays put.
+TEST_F(LayoutReaderTest, ChildrenFollowTheirParentsSizeByTheShareTheyAskFor) {
+    const char* json = R"({"root": {"type": "Layout", "name": "Screen", "size": [1024, 576], "children": [
+        {"type": "Widget", "name": "Header", "position": [100, 542], "follow": [0.5, 1]},
+        {"type": "Widget", "name": "Fight", "position": [930, 40], "follow": [1, 0]},
+        {"type": "Widget", "name": "Middle", "position": [512, 288], "follow": [0.5, 0.5]},
+        {"type": "Widget", "name": "Fixed", "position": [25, 80]}]}})";
+    Widget* root = LayoutReader::createFromData(json, "follow.json");
+    ASSERT_NE(root, nullptr);
+    auto at = [root](const char* name) { return findWidget(root, name)->getPosition(); };
+    root->setContentSize({1365.f, 614.f});
+    EXPECT_EQ(at("Header"), Vec2(270.5f, 580.f));
+    EXPECT_EQ(at("Fight"), Vec2(1271.f, 40.f));
+    EXPECT_EQ(at("Middle"), Vec2(682.5f, 307.f));
+    EXPECT_EQ(at("Fixed"), Vec2(25.f, 80.f));
+    findWidget(root, "Header")->setPositionX(at("Header").x + 8.f);
+    root->setContentSize({1024.f, 768.f});
+    EXPECT_EQ(at("Header"), Vec2(108.f, 734.f));
+    EXPECT_EQ(at("Fight"), Vec2(930.f, 40.f));
+    EXPECT_EQ(at("Middle"), Vec2(512.f, 384.f));
 }
 
 TEST_F(LayoutReaderTest, NestingAndWidgetCountAreBounded) {

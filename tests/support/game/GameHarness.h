@@ -76,6 +76,7 @@ public:
     }
     void tap(const engine::Vec2& location) { m_harness->tap(location); }
     bool tapNode(std::string_view name) { return m_harness->tapNode(name); }
+    void resize(const engine::Size& pixels) { m_harness->resize(pixels); }
     engine::Node* findNode(std::string_view name) const { return m_harness->findNode(name); }
 
     // --- logs -----------------------------------------------------------------------------
