@@ -53,64 +53,55 @@ private:
 
 } // namespace
 
-TEST(Director, VisibleSizeUnderBothPoliciesForThreeScreenShapes) {
+// Each policy on the screens players have. Fixed width keeps the menu's 1024 units across and
+// loses height on every phone; fixed height keeps the battle's 768 up and loses width below
+// 4:3. Expand keeps the whole design area: fixed width on shapes narrower than the design (4:3
+// and 3:2 for 1024 x 614), fixed height on wider ones (every phone), the area in the middle.
+TEST(Director, VisibleSizeUnderEveryPolicyOnEveryScreenShape) {
+    const Size MENU{1024.f, 614.f}, BATTLE{1024.f, 768.f};
     struct Case {
         Size screen;
-        Size fixedWidth;   // design 1024 x 614
-        Size fixedHeight;  // design 1024 x 768
+        Size fixedWidth;   // menu design
+        Size fixedHeight;  // battle design
+        Size expandMenu;
+        Size expandBattle;
     };
     const Case cases[] = {
-        {{2048.f, 1536.f}, {1024.f, 768.f}, {1024.f, 768.f}},   // 4:3
-        {{1920.f, 1080.f}, {1024.f, 576.f}, {1366.f, 768.f}},   // 16:9: 1365.33 rounds up
-        {{2340.f, 1080.f}, {1024.f, 473.f}, {1664.f, 768.f}},   // 19.5:9: 472.6 rounds up, 1664 is exact
-        {{1136.f, 640.f}, {1024.f, 577.f}, {1364.f, 768.f}},    // the desktop window
+        {{1024.f, 768.f}, {1024.f, 768.f}, {1024.f, 768.f}, {1024.f, 768.f}, {1024.f, 768.f}},    // 4:3
+        {{2048.f, 1536.f}, {1024.f, 768.f}, {1024.f, 768.f}, {1024.f, 768.f}, {1024.f, 768.f}},
+        {{960.f, 640.f}, {1024.f, 683.f}, {1152.f, 768.f}, {1024.f, 683.f}, {1152.f, 768.f}},     // 3:2
+        {{1280.f, 800.f}, {1024.f, 640.f}, {1229.f, 768.f}, {1024.f, 640.f}, {1229.f, 768.f}},    // 1228.8 up
+        {{1920.f, 1080.f}, {1024.f, 576.f}, {1366.f, 768.f}, {1092.f, 614.f}, {1366.f, 768.f}},   // 1365.33 up
+        {{2340.f, 1080.f}, {1024.f, 473.f}, {1664.f, 768.f}, {1331.f, 614.f}, {1664.f, 768.f}},   // 1664 exact
+        {{2400.f, 1080.f}, {1024.f, 461.f}, {1707.f, 768.f}, {1365.f, 614.f}, {1707.f, 768.f}},
+        {{2560.f, 1080.f}, {1024.f, 432.f}, {1821.f, 768.f}, {1456.f, 614.f}, {1821.f, 768.f}},
+        {{1136.f, 640.f}, {1024.f, 577.f}, {1364.f, 768.f}, {1090.f, 614.f}, {1364.f, 768.f}},    // the window
+        {{1280.f, 1024.f}, {1024.f, 820.f}, {960.f, 768.f}, {1024.f, 820.f}, {1024.f, 820.f}},    // 5:4
+        {{1024.f, 614.f}, {1024.f, 614.f}, {1281.f, 768.f}, {1024.f, 614.f}, {1281.f, 768.f}},
     };
     Harness h;
     Director& d = h.director();
     for (const auto& c : cases) {
         d.setFrameSize(c.screen);
-        d.setDesignResolution({1024.f, 614.f}, ResolutionPolicy::FixedWidth);
-        EXPECT_EQ(d.getVisibleSize(), c.fixedWidth) << c.screen.width << "x" << c.screen.height;
-        EXPECT_EQ(d.getVisibleOrigin(), Vec2());
-        d.setDesignResolution({1024.f, 768.f}, ResolutionPolicy::FixedHeight);
-        EXPECT_EQ(d.getVisibleSize(), c.fixedHeight) << c.screen.width << "x" << c.screen.height;
-        EXPECT_EQ(d.getWinSize(), c.fixedHeight);
-    }
-}
-
-// The expanding policy keeps the whole design area on screen: fixed width on shapes narrower
-// than the design (4:3 and 3:2 for 1024 x 614), fixed height on wider ones (every phone), and
-// the area sits in the middle of what is visible.
-TEST(Director, ExpandKeepsTheWholeDesignAreaVisibleOnEveryShape) {
-    struct Case {
-        Size screen;
-        Size menu;    // design 1024 x 614
-        Size battle;  // design 1024 x 768
-    };
-    const Case cases[] = {
-        {{1024.f, 768.f}, {1024.f, 768.f}, {1024.f, 768.f}},    // 4:3
-        {{2048.f, 1536.f}, {1024.f, 768.f}, {1024.f, 768.f}},
-        {{960.f, 640.f}, {1024.f, 683.f}, {1152.f, 768.f}},     // 3:2
-        {{1280.f, 800.f}, {1024.f, 640.f}, {1229.f, 768.f}},    // 16:10: 1228.8 rounds up
-        {{1920.f, 1080.f}, {1092.f, 614.f}, {1366.f, 768.f}},   // 16:9
-        {{2340.f, 1080.f}, {1331.f, 614.f}, {1664.f, 768.f}},   // 19.5:9
-        {{2400.f, 1080.f}, {1365.f, 614.f}, {1707.f, 768.f}},   // 20:9
-        {{2560.f, 1080.f}, {1456.f, 614.f}, {1821.f, 768.f}},   // 21.3:9
-        {{1280.f, 1024.f}, {1024.f, 820.f}, {1024.f, 820.f}},   // 5:4, below the battle's 4:3
-        {{1024.f, 614.f}, {1024.f, 614.f}, {1281.f, 768.f}},    // the menu's own shape
-    };
-    Harness h;
-    Director& d = h.director();
-    for (const auto& c : cases) {
-        d.setFrameSize(c.screen);
-        for (const auto& [design, visible] : {std::pair{Size{1024.f, 614.f}, c.menu}, {Size{1024.f, 768.f}, c.battle}}) {
-            d.setDesignResolution(design, ResolutionPolicy::Expand);
-            const std::string shape = std::to_string(int(c.screen.width)) + "x" + std::to_string(int(c.screen.height));
-            EXPECT_EQ(d.getVisibleSize(), visible) << shape << " design height " << design.height;
+        const std::string shape = std::to_string(int(c.screen.width)) + "x" + std::to_string(int(c.screen.height));
+        const struct {
+            Size design;
+            ResolutionPolicy policy;
+            Size visible;
+        } looks[] = {{MENU, ResolutionPolicy::FixedWidth, c.fixedWidth},
+                     {BATTLE, ResolutionPolicy::FixedHeight, c.fixedHeight},
+                     {MENU, ResolutionPolicy::Expand, c.expandMenu},
+                     {BATTLE, ResolutionPolicy::Expand, c.expandBattle}};
+        for (const auto& look : looks) {
+            d.setDesignResolution(look.design, look.policy);
+            EXPECT_EQ(d.getVisibleSize(), look.visible) << shape << " design height " << look.design.height;
+            EXPECT_EQ(d.getWinSize(), look.visible);
+            EXPECT_EQ(d.getVisibleOrigin(), Vec2());
+            if (look.policy != ResolutionPolicy::Expand) continue;
             const Rect area = d.getDesignArea();
-            EXPECT_EQ(area.size, design) << shape;
-            EXPECT_FLOAT_EQ(area.getMinX() * 2.f, visible.width - design.width) << shape;
-            EXPECT_FLOAT_EQ(area.getMinY() * 2.f, visible.height - design.height) << shape;
+            EXPECT_EQ(area.size, look.design) << shape;
+            EXPECT_FLOAT_EQ(area.getMinX() * 2.f, look.visible.width - look.design.width) << shape;
+            EXPECT_FLOAT_EQ(area.getMinY() * 2.f, look.visible.height - look.design.height) << shape;
         }
     }
 }
