@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <elf.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -257,8 +258,10 @@ bool writeDumpWithHelper(CaptureState& s, int fd) {
             const uint64_t now = safe::monotonicMs();
             if (now >= deadline) break;
             pollfd waitFor{done[0], POLLIN, 0};
-            const long ready =
-                sys(SYS_poll, reinterpret_cast<long>(&waitFor), 1, static_cast<long>(deadline - now));
+            // ppoll, not poll: 64-bit ARM has only the newer call. No signal mask, so no mask size.
+            const uint64_t left = deadline - now;
+            const timespec wait{static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1000000L};
+            const long ready = sys(SYS_ppoll, reinterpret_cast<long>(&waitFor), 1, reinterpret_cast<long>(&wait));
             if (ready < 0 && errno == EINTR) continue;
             if (ready <= 0) break;
             char result = 0;
