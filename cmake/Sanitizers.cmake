@@ -1,7 +1,11 @@
 # Sanitizers apply to the whole build so that libraries and tests agree on the runtime.
+# A float converted to an integer it does not fit (or a NaN) is undefined, and CPUs disagree on
+# it (x86-64 gives INT_MIN, ARM64 saturates): a seeded battle would part ways there. GCC leaves
+# that check out of "undefined", so it is asked for by name.
 if(GRAVOK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined,float-cast-overflow)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 if(GRAVOK_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
