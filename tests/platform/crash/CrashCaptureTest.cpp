@@ -96,7 +96,7 @@ TEST_P(CrashCapture, LeavesOneDumpWithTheCrashingThreadItsStackAndTheModules) {
     ASSERT_TRUE(run.dump);
     const crash::Minidump& dump = *run.dump;
 
-    EXPECT_EQ(dump.arch, crash::Minidump::Arch::Amd64);
+    EXPECT_EQ(dump.arch, crashtest::HOST_ARCH);
     ASSERT_TRUE(dump.hasException);
     EXPECT_EQ(dump.signal, static_cast<uint32_t>(c.signal));
     if (std::string(c.kind).rfind("segv", 0) == 0) {
@@ -187,6 +187,10 @@ TEST(CrashCaptureThreads, EveryThreadIsInTheDumpWithItsRegistersAndStackTheCrash
     ASSERT_EQ(run.threads.size(), 4u);
     ASSERT_FALSE(dump.threads.empty());
     EXPECT_EQ(dump.threads[0].tid, run.threads[0]);
+    if (const std::string missing = crashtest::threadTracingMissing(); !missing.empty()) {
+        EXPECT_EQ(dump.threads.size(), 1u) << "the in-process fallback writes the crashing thread";
+        GTEST_SKIP() << missing;
+    }
     for (uint32_t tid : run.threads) {
         SCOPED_TRACE(tid);
         const crash::MinidumpThread* t = dump.thread(tid);
@@ -226,6 +230,11 @@ TEST(CrashCaptureThreads, TwoThreadsCrashingAtOnceLeaveOneWholeDump) {
         ASSERT_TRUE(run.dump);
         const crash::Minidump& dump = *run.dump;
         ASSERT_EQ(run.threads.size(), 2u);
+        if (const std::string missing = crashtest::threadTracingMissing(); !missing.empty()) {
+            ASSERT_EQ(dump.threads.size(), 1u) << "one dump, of the thread that won, written in-process";
+            EXPECT_TRUE(dump.exceptionThread == run.threads[0] || dump.exceptionThread == run.threads[1]);
+            GTEST_SKIP() << missing;
+        }
         // Either thread may win; the dump names the winner's fault, and shows the other one
         // where it crashed too, not where it waited.
         const bool mainWon = dump.exceptionThread == run.threads[0];

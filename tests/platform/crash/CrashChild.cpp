@@ -7,6 +7,7 @@
 #include "engine/backend/TaskRunner.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/ptrace.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -252,6 +254,16 @@ std::vector<uint8_t> elfBuildId(const std::string& path) {
 
 std::string selfPath() {
     return g_selfPath;
+}
+
+std::string threadTracingMissing() {
+    // Tracing one's own thread group is refused (EPERM) wherever ptrace exists, so the call tells
+    // whether the system call is there at all, and traces nothing.
+    errno = 0;
+    if (::syscall(SYS_ptrace, PTRACE_SEIZE, ::getpid(), 0, 0) == -1 && errno == ENOSYS)
+        return "ptrace is not implemented on this machine (qemu's user-mode emulation?): the dump helper "
+               "cannot stop the other threads, so a dump holds only the thread that writes it";
+    return {};
 }
 
 namespace {

@@ -16,6 +16,20 @@ constexpr unsigned long long CHILD_SEED = 18446744073709551557ull;
 constexpr uint64_t NULL_PAGE_ADDRESS = 16;
 constexpr uint64_t SECOND_THREAD_ADDRESS = 32;
 
+// The CPU the tests run on, as a dump of this machine must name it.
+#if defined(__x86_64__)
+constexpr crash::Minidump::Arch HOST_ARCH = crash::Minidump::Arch::Amd64;
+#elif defined(__aarch64__)
+constexpr crash::Minidump::Arch HOST_ARCH = crash::Minidump::Arch::Arm64;
+#else
+#error "crash capture writes dumps for x86-64 and ARM64 only"
+#endif
+
+// Empty where the dump helper can stop the other threads of a process with ptrace; otherwise why
+// it cannot (qemu's user-mode emulation has no ptrace), and a dump then holds the crashing
+// thread alone, written by the in-process fallback.
+std::string threadTracingMissing();
+
 // Handled in main(): "--crash-child KIND DIR" installs capture into DIR and crashes by KIND;
 // never returns. Kinds:
 //   segv, abort, overflow          on the main thread

@@ -98,14 +98,22 @@ TEST_F(DumpOnRequest, HoldsEveryThreadAndReadsBack) {
     const auto dump = crash::MinidumpReader::readFile(path, error);
     ASSERT_TRUE(dump) << error;
     EXPECT_EQ(dump->signal, 0u) << "no signal: written on request";
-    ASSERT_GE(dump->threads.size(), 2u);
+    EXPECT_EQ(dump->arch, crashtest::HOST_ARCH);
+    ASSERT_FALSE(dump->threads.empty());
     EXPECT_EQ(dump->threads[0].tid, static_cast<uint32_t>(::gettid()));
-    EXPECT_NE(dump->thread(workerTid), nullptr);
+    const std::string tracingMissing = crashtest::threadTracingMissing();
+    if (tracingMissing.empty()) {
+        EXPECT_GE(dump->threads.size(), 2u);
+        EXPECT_NE(dump->thread(workerTid), nullptr);
+    } else {
+        EXPECT_EQ(dump->threads.size(), 1u);
+    }
     EXPECT_EQ(dump->pid, static_cast<uint32_t>(::getpid()));
     // The process goes on: a second dump gets a name of its own.
     const std::string second = crash::CrashHandler::instance().writeDumpNow();
     EXPECT_FALSE(second.empty());
     EXPECT_NE(second, path);
+    if (!tracingMissing.empty()) GTEST_SKIP() << tracingMissing;
 }
 
 TEST_F(DumpOnRequest, ABrokenDumpIsRefusedWithAReason) {

@@ -8,6 +8,18 @@ set -u
 sanitizer=$1 java=$2 classpath=$3 libdirs=$4 main=$5
 shift 5
 
+# A VM loads only libraries of its own CPU: an ARM64 libgravok (the arm64 preset, run under qemu)
+# cannot be tried in this machine's x86-64 VM. The ELF header's machine field tells both apart.
+elf_machine() { od -An -tu2 -j18 -N2 "$1" 2>/dev/null | tr -d ' '; }
+cpu_name() { case $1 in 62) echo x86-64 ;; 183) echo ARM64 ;; *) echo "ELF machine $1" ;; esac; }
+library=${libdirs%%:*}/libgravok.so
+vm_machine=$(elf_machine "$(readlink -f "$java")")
+if [ -f "$library" ] && [ -n "$vm_machine" ] && [ "$(elf_machine "$library")" != "$vm_machine" ]; then
+  echo "SKIPPED: libgravok is built for $(cpu_name "$(elf_machine "$library")") and the VM ($java)" \
+       "for $(cpu_name "$vm_machine"): a VM loads only libraries of its own CPU"
+  exit 77
+fi
+
 # The game's crash capture installs signal handlers when the library loads, after the VM's. The
 # VM's signal-chaining library keeps the VM's handlers in front and hands ours the signals the
 # VM does not claim, as ART's sigchain does on a phone.
