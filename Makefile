@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 export JAVA_HOME ?= $(firstword $(wildcard /usr/lib/jvm/java-17-openjdk-amd64 /usr/lib/jvm/default-java))
 
-.PHONY: deps configure build test bench fuzz programs play sim gallery release headless clean web-deps web serve-web test-web
+.PHONY: deps configure build test test-arm64 arm64-deps test-tsan bench fuzz programs play sim gallery release headless clean web-deps web serve-web test-web
 
 deps:
 	bash .ci/deps.sh
@@ -18,6 +18,23 @@ test: deps
 	cmake --preset dev -DGRAVOK_WERROR=ON
 	cmake --build --preset dev -j $(JOBS)
 	cd build/dev && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The phones' CPU: the arm64 preset, cross-built with Debian's aarch64 compiler, and its whole
+# suite (golden logs included) run under qemu's user mode. Installs what it needs first.
+arm64-deps:
+	bash .ci/deps-arm64.sh
+
+test-arm64: deps arm64-deps
+	cmake --preset arm64 && cmake --build --preset arm64 -j $(JOBS)
+	cd build/arm64 && ctest --output-on-failure -j $(JOBS) --timeout 600; status=$$?; \
+	  bash ../../.ci/skipped.sh .; exit $$status
+
+# The cross-thread tests under ThreadSanitizer (the tsan preset): workers, the main-thread queue,
+# the host's results from its threads, the desktop store, crash capture, the JVM runs.
+test-tsan: deps
+	cmake --preset tsan && cmake --build --preset tsan -j $(JOBS)
+	cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600 -L cross-thread; status=$$?; \
+	  bash ../../.ci/skipped.sh .; exit $$status
 
 release: deps
 	cmake --preset release && cmake --build --preset release -j $(JOBS)

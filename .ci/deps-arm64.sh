@@ -21,10 +21,12 @@ fi
 missing=()
 for p in "${HOST_PKGS[@]}"; do installed "$p" || missing+=("$p"); done
 for p in "${ARM64_PKGS[@]}"; do installed "$p:arm64" || missing+=("$p:arm64"); done
-if ((${#missing[@]})) || [ -n "${need_update:-}" ]; then
+if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  $SUDO apt-get update -qq
-  ((${#missing[@]})) && DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # CI adds the architecture and updates the index once, before every step; elsewhere it may be
+  # stale, and a new architecture has no index yet.
+  if [ -z "${GRAVOK_APT_UPDATED:-}" ] || [ -n "${need_update:-}" ]; then $SUDO apt-get update -qq; fi
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # The kernel starts aarch64 programs through binfmt_misc. A container may come without it mounted,

@@ -15,7 +15,8 @@ if ((${#missing[@]})); then
   # nodejs may come from elsewhere than Debian; a node on the PATH is enough.
   if command -v node >/dev/null; then missing=("${missing[@]/nodejs}"); fi
   echo "installing: ${missing[*]}"
-  $SUDO apt-get update -qq
+  # CI updates the index once for every step and says so; elsewhere it may be stale.
+  [ -n "${GRAVOK_APT_UPDATED:-}" ] || $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends ${missing[*]}
 fi
 

@@ -14,6 +14,7 @@ done
 if ((${#missing[@]})); then
   SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
   echo "installing: ${missing[*]}"
-  $SUDO apt-get update -qq
+  # CI updates the index once for every step and says so; elsewhere it may be stale.
+  [ -n "${GRAVOK_APT_UPDATED:-}" ] || $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
