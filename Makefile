@@ -30,9 +30,12 @@ test-arm64: deps arm64-deps
 	  bash ../../.ci/skipped.sh .; exit $$status
 
 # The cross-thread tests under ThreadSanitizer (the tsan preset): workers, the main-thread queue,
-# the host's results from its threads, the desktop store, crash capture, the JVM runs.
+# the host's results from its threads, the desktop store, crash capture, the JVM runs (which skip
+# under TSan, saying why). Only the executables that hold such tests are built: a test labelled
+# cross-thread in another one needs its executable added here.
+TSAN_TARGETS = engine_tests game_tests crash_tests platform_desktop_tests
 test-tsan: deps
-	cmake --preset tsan && cmake --build --preset tsan -j $(JOBS)
+	cmake --preset tsan && cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600 -L cross-thread; status=$$?; \
 	  bash ../../.ci/skipped.sh .; exit $$status
 
