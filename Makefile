@@ -20,12 +20,13 @@ test: deps
 	cd build/dev && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # The phones' CPU: the arm64 preset, cross-built with Debian's aarch64 compiler, and its whole
-# suite (golden logs included) run under qemu's user mode. Installs what it needs first.
+# suite (golden logs included) run under qemu's user mode. Installs what it needs first. Like
+# make test, and like test-tsan, a warning fails the build.
 arm64-deps:
 	bash .ci/deps-arm64.sh
 
 test-arm64: deps arm64-deps
-	cmake --preset arm64 && cmake --build --preset arm64 -j $(JOBS)
+	cmake --preset arm64 -DGRAVOK_WERROR=ON && cmake --build --preset arm64 -j $(JOBS)
 	cd build/arm64 && ctest --output-on-failure -j $(JOBS) --timeout 600; status=$$?; \
 	  bash ../../.ci/skipped.sh .; exit $$status
 
@@ -35,7 +36,7 @@ test-arm64: deps arm64-deps
 # cross-thread in another one needs its executable added here.
 TSAN_TARGETS = engine_tests game_tests crash_tests platform_desktop_tests
 test-tsan: deps
-	cmake --preset tsan && cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
+	cmake --preset tsan -DGRAVOK_WERROR=ON && cmake --build --preset tsan -j $(JOBS) --target $(TSAN_TARGETS)
 	cd build/tsan && ctest --output-on-failure -j $(JOBS) --timeout 600 -L cross-thread; status=$$?; \
 	  bash ../../.ci/skipped.sh .; exit $$status
 

@@ -3,13 +3,9 @@ add_library(gravok_warnings INTERFACE)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(GRAVOK_COMPILER_WARNINGS -Wshadow=local)
   # GCC 12's optimiser reports impossible overlaps inside std::string's own copies (assigning or
-  # prepending a literal); the warning is about the library, not about our code. At -O2 (the
-  # RelWithDebInfo presets: arm64, tsan, headless) it also reports an overflow inside
-  # std::vector's own range insert, and a use after free wherever two weak handles share one
-  # control block: it cannot see that the other handle's count keeps the block alive. ASan in the
-  # dev preset and the soak look for real ones.
+  # prepending a literal); the warning is about the library, not about our code.
   if(CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12 AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    list(APPEND GRAVOK_COMPILER_WARNINGS -Wno-restrict -Wno-stringop-overflow -Wno-use-after-free)
+    list(APPEND GRAVOK_COMPILER_WARNINGS -Wno-restrict)
   endif()
   # On ARM64, GCC notes every function taking a small struct of floats by value, because GCC 10.1
   # changed how they are passed. Every object of ours is built by one compiler, so nothing mixes.
