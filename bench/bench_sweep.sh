@@ -65,7 +65,7 @@ if command -v valgrind >/dev/null; then
         valgrind --tool=callgrind --demangle=no --zero-before='_ZN6gravok3sim11BattleSweep10playBattle*' \
             --callgrind-out-file="$dir/cg.%p" "$1" --stage "$stages" --battles 1 --seed 1 --no-progress \
             >/dev/null 2>"$dir/err"
-        cat "$dir"/cg.* | awk '/^totals:/ { s += $2 } END { print s }'
+        cat "$dir"/cg.* | awk '/^totals:/ { s += $2 } END { printf "%.0f\n", s }'
     }
     io=$(instructions "$old"); in=$(instructions "$new")
     echo "  instructions, stages $stages once each: baseline $io, this build $in: $(awk -v a="$io" -v b="$in" 'BEGIN { printf "%.2f", a / b }') x fewer"
