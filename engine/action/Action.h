@@ -2,6 +2,9 @@
 #pragma once
 
 #include "engine/base/Ref.h"
+#include "engine/base/SmallBlocks.h"
+
+#include <cstddef>
 
 namespace engine {
 
@@ -15,6 +18,11 @@ public:
 
     Action() = default;
     ~Action() override;
+
+    // Actions come and go every few frames (a monster's every walk and wait is a few of them):
+    // their memory is kept for the next ones instead of going back to the heap.
+    static void* operator new(size_t bytes) { return SmallBlocks::allocate(bytes); }
+    static void operator delete(void* block, size_t bytes) noexcept { SmallBlocks::release(block, bytes); }
 
     // Called when the action starts on `target` (by the action manager, or by a composite that
     // starts or restarts its child). Overrides call the base first.

@@ -33,10 +33,26 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     Entry* entry = find(target);
     if (!entry) {
-        m_entries.push_back(std::make_unique<Entry>());
+        // A monster's actions all end between two of its decisions, so its entry goes and comes
+        // back every few frames: the entries and their map nodes swept are used again.
+        if (m_spareEntries.empty()) {
+            m_entries.push_back(std::make_unique<Entry>());
+        } else {
+            m_entries.push_back(std::move(m_spareEntries.back()));
+            m_spareEntries.pop_back();
+        }
         entry = m_entries.back().get();
         entry->target = target;
-        m_byTarget[target] = entry;
+        entry->paused = false;
+        if (m_spareNodes.empty()) {
+            m_byTarget[target] = entry;
+        } else {
+            auto node = std::move(m_spareNodes.back());
+            m_spareNodes.pop_back();
+            node.key() = target;
+            node.mapped() = entry;
+            m_byTarget.insert(std::move(node));
+        }
     }
     entry->paused = paused;
     action->retain();
@@ -172,11 +188,17 @@ void ActionManager::sweep() {
     m_needsSweep = false;
     for (auto& entry : m_entries)
         std::erase_if(entry->slots, [](const auto& s) { return s.action == nullptr; });
-    std::erase_if(m_entries, [this](const std::unique_ptr<Entry>& entry) {
-        if (!entry->slots.empty()) return false;
-        m_byTarget.erase(entry->target);
-        return true;
-    });
+    size_t kept = 0;
+    for (auto& entry : m_entries) {
+        if (!entry->slots.empty()) {
+            if (&m_entries[kept] != &entry) m_entries[kept] = std::move(entry);
+            ++kept;
+            continue;
+        }
+        if (auto node = m_byTarget.extract(entry->target)) m_spareNodes.push_back(std::move(node));
+        m_spareEntries.push_back(std::move(entry));
+    }
+    m_entries.resize(kept);
 }
 
 } // namespace engine

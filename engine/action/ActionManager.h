@@ -54,6 +54,9 @@ private:
 
     std::vector<std::unique_ptr<Entry>> m_entries;
     std::unordered_map<const Node*, Entry*> m_byTarget;
+    // Swept entries and their map nodes, kept for the next targets (their slots keep their room).
+    std::vector<std::unique_ptr<Entry>> m_spareEntries;
+    std::vector<std::unordered_map<const Node*, Entry*>::node_type> m_spareNodes;
     bool m_updating = false;
     bool m_holdNew = false;
     bool m_needsSweep = false;

@@ -2,9 +2,10 @@
 
 namespace engine {
 
-Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Sequence>(actions); }
+Sequence* Sequence::create(std::span<FiniteTimeAction* const> actions) { return createAutoreleased<Sequence>(actions); }
 
-bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
+bool Sequence::init(std::span<FiniteTimeAction* const> actions) {
+    m_actions.reserve(actions.size());
     float total = 0.f;
     for (FiniteTimeAction* action : actions)
         if (action) {

@@ -1,6 +1,7 @@
 // Sequence: runs actions one after another, handing leftover time on within the same step.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/action/ActionInterval.h"
@@ -13,11 +14,18 @@ namespace engine {
 // of zero duration (call-backs, show, hide) run in the step that reaches them.
 class Sequence : public ActionInterval {
 public:
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* create(std::span<FiniteTimeAction* const> actions);
     template <class... A>
-    static Sequence* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
+    static Sequence* create(A*... actions) {
+        if constexpr (sizeof...(A) == 0) {
+            return create(std::span<FiniteTimeAction* const>{});
+        } else {
+            FiniteTimeAction* const list[] = {actions...};
+            return create(std::span<FiniteTimeAction* const>(list));
+        }
+    }
     // Null entries are skipped; an empty sequence finishes on its first step.
-    bool init(const std::vector<FiniteTimeAction*>& actions);
+    bool init(std::span<FiniteTimeAction* const> actions);
 
     void startWithTarget(Node* target) override;
     double step(double dt) override;
@@ -27,7 +35,7 @@ public:
     size_t getActionCount() const { return m_actions.size(); }
 
 protected:
-    std::vector<RefPtr<FiniteTimeAction>> m_actions;
+    std::vector<RefPtr<FiniteTimeAction>, SmallBlockAllocator<RefPtr<FiniteTimeAction>>> m_actions;
     size_t m_current = 0;
     bool m_currentStarted = false;
 };

@@ -4,9 +4,10 @@
 
 namespace engine {
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Spawn>(actions); }
+Spawn* Spawn::create(std::span<FiniteTimeAction* const> actions) { return createAutoreleased<Spawn>(actions); }
 
-bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
+bool Spawn::init(std::span<FiniteTimeAction* const> actions) {
+    m_actions.reserve(actions.size());
     float longest = 0.f;
     for (FiniteTimeAction* action : actions)
         if (action) {

@@ -1,6 +1,7 @@
 // Spawn: runs actions at the same time; it lasts as long as the longest of them.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "engine/action/ActionInterval.h"
@@ -10,11 +11,18 @@ namespace engine {
 
 class Spawn : public ActionInterval {
 public:
-    static Spawn* create(const std::vector<FiniteTimeAction*>& actions);
+    static Spawn* create(std::span<FiniteTimeAction* const> actions);
     template <class... A>
-    static Spawn* create(A*... actions) { return create(std::vector<FiniteTimeAction*>{actions...}); }
+    static Spawn* create(A*... actions) {
+        if constexpr (sizeof...(A) == 0) {
+            return create(std::span<FiniteTimeAction* const>{});
+        } else {
+            FiniteTimeAction* const list[] = {actions...};
+            return create(std::span<FiniteTimeAction* const>(list));
+        }
+    }
     // Null entries are skipped.
-    bool init(const std::vector<FiniteTimeAction*>& actions);
+    bool init(std::span<FiniteTimeAction* const> actions);
 
     void startWithTarget(Node* target) override;
     double step(double dt) override;
@@ -23,8 +31,8 @@ public:
     Spawn* clone() const override;
 
 protected:
-    std::vector<RefPtr<FiniteTimeAction>> m_actions;
-    std::vector<bool> m_finished;
+    std::vector<RefPtr<FiniteTimeAction>, SmallBlockAllocator<RefPtr<FiniteTimeAction>>> m_actions;
+    std::vector<bool, SmallBlockAllocator<bool>> m_finished;
 };
 
 } // namespace engine

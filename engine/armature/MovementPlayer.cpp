@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <utility>
 
 namespace engine {
 
@@ -40,22 +42,35 @@ bool MovementPlayer::fireFrameEvents(double from, double to, Listener& listener)
         const BoneTimeline* timeline;
         const FrameEventData* event;
     };
-    std::vector<Due> due;
+    // A step passes a handful of events at most (a shot's key frames): they are gathered on the
+    // stack, and only a movement with more than that in one step takes the heap.
+    constexpr size_t ON_STACK = 16;
+    Due onStack[ON_STACK];
+    std::vector<Due> many;
+    size_t count = 0;
     const bool fromIncluded = m_passBegun;
     m_passBegun = false;
     for (const BoneTimeline& timeline : m_movement->timelines) {
         for (const FrameEventData& event : timeline.events) {
             const double k = event.frame;
             const bool afterFrom = fromIncluded ? k >= from - FRAME_EPSILON : k > from + FRAME_EPSILON;
-            if (afterFrom && k <= to + FRAME_EPSILON) due.push_back({event.frame, &timeline, &event});
+            if (!afterFrom || k > to + FRAME_EPSILON) continue;
+            const Due d{event.frame, &timeline, &event};
+            if (count == ON_STACK) many.assign(onStack, onStack + ON_STACK);
+            if (count < ON_STACK) onStack[count] = d;
+            else many.push_back(d);
+            ++count;
         }
     }
-    if (due.empty()) return true;
-    // Events of different bones come in frame order; on one frame, in the file's bone order.
-    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.frame < b.frame; });
+    if (count == 0) return true;
+    Due* const due = count <= ON_STACK ? onStack : many.data();
+    // Events of different bones come in frame order; on one frame, in the file's bone order (an
+    // insertion sort keeps equal frames in the order gathered).
+    for (size_t i = 1; i < count; ++i)
+        for (size_t j = i; j > 0 && due[j].frame < due[j - 1].frame; --j) std::swap(due[j], due[j - 1]);
     const uint32_t serial = m_serial;
     const int current = getCurrentFrame();
-    for (const Due& d : due) {
+    for (const Due& d : std::span<const Due>(due, count)) {
         listener.onFrameEvent(*d.timeline, *d.event, current);
         if (m_serial != serial) return false;
     }

@@ -9,6 +9,8 @@ namespace engine {
 void StepTaskRunner::post(Work work, Done done) { m_queue.push_back({std::move(work), std::move(done)}); }
 
 void StepTaskRunner::deliver() {
+    // Most frames have nothing to deliver, and even an empty deque takes memory.
+    if (m_queue.empty()) return;
     std::deque<Task> tasks;
     tasks.swap(m_queue);
     const uint64_t generation = m_generation;

@@ -48,9 +48,21 @@ AutoreleasePool& AutoreleasePool::current() {
 }
 
 void AutoreleasePool::clear() {
-    std::vector<Ref*> objects;
-    objects.swap(m_objects);
-    for (Ref* object : objects) object->release();
+    if (m_releasing) {
+        // A release that drains the pool again (a destructor that ends a frame) takes a list of
+        // its own.
+        std::vector<Ref*> objects;
+        objects.swap(m_objects);
+        for (Ref* object : objects) object->release();
+        return;
+    }
+    // The two lists trade places every frame and keep their room, so a frame's autoreleases
+    // reuse the memory of the last one's; what a release autoreleases goes to the other list.
+    m_releasing = true;
+    m_releasingList.swap(m_objects);
+    for (Ref* object : m_releasingList) object->release();
+    m_releasingList.clear();
+    m_releasing = false;
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

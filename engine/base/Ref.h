@@ -68,6 +68,8 @@ public:
 
 private:
     std::vector<Ref*> m_objects;
+    std::vector<Ref*> m_releasingList;
+    bool m_releasing = false;
 };
 
 // Owning smart pointer over an intrusively counted object.

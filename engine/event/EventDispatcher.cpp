@@ -1,7 +1,6 @@
 #include "engine/event/EventDispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "engine/app/Engine.h"
 #include "engine/base/Log.h"
@@ -14,12 +13,12 @@ namespace {
 
 // Appends the nodes of `root` that carry listeners, in drawing order (the order Node::visit
 // uses), skipping invisible subtrees.
-void collectInDrawOrder(Node* node, const std::unordered_map<const Node*, int>& wanted, std::vector<Node*>& out) {
+void collectInDrawOrder(Node* node, const std::vector<const Node*>& wanted, std::vector<Node*>& out) {
     if (!node->isVisible()) return;
     const auto& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectInDrawOrder(children[i], wanted, out);
-    if (wanted.count(node)) out.push_back(node);
+    if (std::binary_search(wanted.begin(), wanted.end(), node)) out.push_back(node);
     for (; i < children.size(); ++i) collectInDrawOrder(children[i], wanted, out);
 }
 
@@ -89,15 +88,30 @@ bool EventDispatcher::isNodeReachable(const Node* node, const Scene* runningScen
     return n == runningScene && n->isVisible();
 }
 
-std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListener::Kind kind) const {
-    std::vector<RefPtr<EventListener>> result;
-    std::unordered_map<const Node*, int> wanted;
+EventDispatcher::ScratchUse::ScratchUse(const EventDispatcher& owner) : m_owner(owner) {
+    if (owner.m_scratchInUse == owner.m_scratch.size()) owner.m_scratch.push_back(std::make_unique<Scratch>());
+    m_scratch = owner.m_scratch[owner.m_scratchInUse++].get();
+}
+
+EventDispatcher::ScratchUse::~ScratchUse() {
+    m_scratch->listeners.clear();
+    --m_owner.m_scratchInUse;
+}
+
+void EventDispatcher::orderedListeners(EventListener::Kind kind, Scratch& into) const {
+    std::vector<RefPtr<EventListener>>& result = into.listeners;
+    std::vector<const Node*>& wanted = into.wanted;
+    result.clear();
+    wanted.clear();
     for (const auto& l : m_listeners)
-        if (l->getKind() == kind && l->isEnabled() && l->m_node) wanted[l->m_node] = 1;
+        if (l->getKind() == kind && l->isEnabled() && l->m_node) wanted.push_back(l->m_node);
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
 
     Scene* running = runningScene();
     if (!wanted.empty() && running) {
-        std::vector<Node*> nodes;
+        std::vector<Node*>& nodes = into.nodes;
+        nodes.clear();
         collectInDrawOrder(running, wanted, nodes);
         // Front to back: the node drawn last comes first; a node's own listeners keep the order
         // in which they were registered.
@@ -110,7 +124,6 @@ std::vector<RefPtr<EventListener>> EventDispatcher::orderedListeners(EventListen
     if (kind != EventListener::Kind::Touch)
         for (const auto& l : m_listeners)
             if (l->getKind() == kind && l->isEnabled() && !l->m_node) result.push_back(l);
-    return result;
 }
 
 Scene* EventDispatcher::runningScene() const {
@@ -134,7 +147,9 @@ bool EventDispatcher::dispatchTouchDown(int id, const Vec2& location) {
 
     ActiveTouch active{Touch(id, location), {}};
     const Scene* running = runningScene();
-    for (const auto& l : orderedListeners(EventListener::Kind::Touch)) {
+    const ScratchUse scratch(*this);
+    orderedListeners(EventListener::Kind::Touch, *scratch);
+    for (const auto& l : (*scratch).listeners) {
         auto* listener = static_cast<TouchListener*>(l.get());
         // An earlier callback may have removed, disabled, hidden or taken away its node.
         if (!listener->isRegistered() || !listener->isEnabled() || !listener->onTouchDown) continue;
@@ -154,9 +169,14 @@ void EventDispatcher::dispatchTouchMove(int id, const Vec2& location) {
     if (!active) return;
     active->touch.moveTo(location);
     const Touch touch = active->touch;
-    const auto takers = active->takers;  // callbacks may end the touch or remove listeners
-    for (const auto& listener : takers)
+    // A copy: callbacks may end the touch or remove listeners.
+    const ScratchUse scratch(*this);
+    auto& takers = (*scratch).listeners;
+    takers.assign(active->takers.begin(), active->takers.end());
+    for (const auto& taker : takers) {
+        auto* listener = static_cast<TouchListener*>(taker.get());
         if (listener->isRegistered() && listener->isEnabled() && listener->onTouchMove) listener->onTouchMove(touch);
+    }
 }
 
 void EventDispatcher::endTouch(int id, const Vec2* location, bool cancelled) {
@@ -178,7 +198,9 @@ void EventDispatcher::dispatchTouchCancel(int id) { endTouch(id, nullptr, true);
 
 void EventDispatcher::dispatchKeyDown(KeyCode key) {
     const Scene* running = runningScene();
-    for (const auto& l : orderedListeners(EventListener::Kind::Key)) {
+    const ScratchUse scratch(*this);
+    orderedListeners(EventListener::Kind::Key, *scratch);
+    for (const auto& l : (*scratch).listeners) {
         auto* listener = static_cast<KeyListener*>(l.get());
         if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyDown) continue;
         if (listener->getNode() && !isNodeReachable(listener->getNode(), running)) continue;
@@ -189,7 +211,9 @@ void EventDispatcher::dispatchKeyDown(KeyCode key) {
 
 void EventDispatcher::dispatchKeyUp(KeyCode key) {
     const Scene* running = runningScene();
-    for (const auto& l : orderedListeners(EventListener::Kind::Key)) {
+    const ScratchUse scratch(*this);
+    orderedListeners(EventListener::Kind::Key, *scratch);
+    for (const auto& l : (*scratch).listeners) {
         auto* listener = static_cast<KeyListener*>(l.get());
         if (!listener->isRegistered() || !listener->isEnabled() || !listener->onKeyUp) continue;
         if (listener->getNode() && !isNodeReachable(listener->getNode(), running)) continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -59,8 +60,28 @@ private:
         Touch touch;
         std::vector<RefPtr<TouchListener>> takers;
     };
-    // Listeners of `kind` in front-to-back order, filtered by reachability.
-    std::vector<RefPtr<EventListener>> orderedListeners(EventListener::Kind kind) const;
+    // What one dispatch works with, kept with its room for the next dispatch (a dispatch from
+    // inside a callback takes the next set), so that a finger held on the joystick, moved every
+    // frame, costs the heap nothing.
+    struct Scratch {
+        std::vector<RefPtr<EventListener>> listeners;
+        std::vector<const Node*> wanted;  // sorted
+        std::vector<Node*> nodes;
+    };
+    class ScratchUse {
+    public:
+        explicit ScratchUse(const EventDispatcher& owner);
+        ~ScratchUse();
+        ScratchUse(const ScratchUse&) = delete;
+        ScratchUse& operator=(const ScratchUse&) = delete;
+        Scratch& operator*() const { return *m_scratch; }
+
+    private:
+        const EventDispatcher& m_owner;
+        Scratch* m_scratch;
+    };
+    // Listeners of `kind` in front-to-back order, filtered by reachability, into `into.listeners`.
+    void orderedListeners(EventListener::Kind kind, Scratch& into) const;
     ActiveTouch* findTouch(int id);
     Scene* runningScene() const;
     void endTouch(int id, const Vec2* location, bool cancelled);
@@ -68,6 +89,8 @@ private:
     Engine& m_engine;
     std::vector<RefPtr<EventListener>> m_listeners;  // in order of registration
     std::vector<ActiveTouch> m_touches;
+    mutable std::vector<std::unique_ptr<Scratch>> m_scratch;
+    mutable size_t m_scratchInUse = 0;
 };
 
 } // namespace engine

@@ -169,7 +169,8 @@ void RadialProgress::draw(Renderer& renderer, const AffineTransform& transform) 
     build();
     if (!m_sprite || m_indices.empty()) return;
     const Color4B color(getDisplayedColor(), getDisplayedOpacity());
-    std::vector<Vertex> world(m_vertices);
+    std::vector<Vertex>& world = m_world;
+    world.assign(m_vertices.begin(), m_vertices.end());
     for (Vertex& v : world) {
         const Vec2 p = transform.apply({v.x, v.y});
         v.x = p.x;

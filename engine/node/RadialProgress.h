@@ -63,6 +63,7 @@ protected:
     mutable std::vector<Vertex> m_vertices;
     mutable std::vector<uint16_t> m_indices;
     mutable bool m_geometryDirty = true;
+    std::vector<Vertex> m_world;  // a draw's vertices in world space, kept for the next frame's
 };
 
 } // namespace engine

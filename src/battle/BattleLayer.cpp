@@ -590,7 +590,9 @@ void BattleLayer::checkBombAttackHero() {
     if (!m_ptrHero || m_vBombs.empty()) return;
     const engine::Vec2 hero = m_ptrHero->getPosition();
     const HitBox heroBox{hero.x - 20.f, hero.y, hero.x + 20.f, hero.y + 170.f};
-    std::vector<Bomb*> bombs = m_vBombs;
+    // A copy, since a hit may end a bomb; kept with its room, as this runs every frame.
+    std::vector<Bomb*>& bombs = m_vBombsChecked;
+    bombs.assign(m_vBombs.begin(), m_vBombs.end());
     for (Bomb* bomb : bombs) {
         if (bomb->getParent() != this || !bomb->isVisible() || bomb->m_bHitHero) continue;
         const engine::Size size = bomb->getContentSize();

@@ -203,6 +203,7 @@ private:
     std::vector<Monster*> m_vMonsters;
     std::vector<Bullet*> m_vBullets;
     std::vector<Bomb*> m_vBombs;
+    std::vector<Bomb*> m_vBombsChecked; // checkBombAttackHero's copy of the list
     std::vector<Monster*> m_vAttackers;
     std::vector<Grenade*> m_vGrenades;
     // Copies the per-frame loops walk, and the monsters' boxes of this frame's hit tests.

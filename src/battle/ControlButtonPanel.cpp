@@ -160,7 +160,7 @@ void ControlButtonPanel::configSkillButton(engine::Node* node, const engine::Vec
     addChild(node, z);
 }
 
-void ControlButtonPanel::initSkillButton(const std::vector<Skill*>& group, int position) {
+void ControlButtonPanel::initSkillButton(std::span<Skill* const> group, int position) {
     if (group.empty() || !group[0] || position < 0 || position >= MAX_BUTTONS) return;
     const size_t i = static_cast<size_t>(position);
     const engine::Vec2 at = getButtonPosition(position);
@@ -208,8 +208,8 @@ void ControlButtonPanel::initSkillButton(const std::vector<Skill*>& group, int p
     m_ptrCDTimers[i] = timer;
 }
 
-std::vector<Skill*> ControlButtonPanel::getButtonGroup(int button) const {
-    if (isGrenadeButton(button)) return {m_ptrGrenadeSkill};
+std::span<Skill* const> ControlButtonPanel::getButtonGroup(int button) const {
+    if (isGrenadeButton(button)) return {&m_ptrGrenadeSkill, 1};
     if (!m_ptrHero || button < 0 || static_cast<size_t>(button) >= m_ptrHero->m_equipedSkills.size())
         return {};
     return m_ptrHero->m_equipedSkills[static_cast<size_t>(button)];
@@ -240,7 +240,7 @@ float ControlButtonPanel::getCoolDownRemaining(int button) const {
     return timer ? timer->getPercentage() / 100.f * m_fCDLengths[static_cast<size_t>(button)] : 0.f;
 }
 
-bool ControlButtonPanel::isHeroMPEnough2UseSkill(const std::vector<Skill*>& group) const {
+bool ControlButtonPanel::isHeroMPEnough2UseSkill(std::span<Skill* const> group) const {
     if (!m_ptrHero) return false;
     int cost = 0;
     for (Skill* skill : group)
@@ -360,7 +360,7 @@ void ControlButtonPanel::fireButton(int i) {
     hero->m_bResponsive = true;
     if (hero->m_ptrWeapon) hero->m_ptrWeapon->m_bCanFire = true;
     hero->m_stateQueue.clear();
-    const std::vector<Skill*> group = getButtonGroup(i);
+    const std::span<Skill* const> group = getButtonGroup(i);
     if (isGrenadeButton(i))
         takeGrenade(i);
     else

@@ -7,6 +7,7 @@
 #include "engine/node/Node.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -57,7 +58,7 @@ public:
     void handleSkillButton();
     void resetSkillButton();
     void setSkillButtonState();
-    bool isHeroMPEnough2UseSkill(const std::vector<Skill*>& group) const;
+    bool isHeroMPEnough2UseSkill(std::span<Skill* const> group) const;
     // -1: the battle's start.
     void startCD(int button);
     void createRadialProgress(int button, float seconds);
@@ -71,7 +72,7 @@ public:
     void handleContinueShoot(bool& flag);
 
     void initShootButton();
-    void initSkillButton(const std::vector<Skill*>& group, int position);
+    void initSkillButton(std::span<Skill* const> group, int position);
     void configSkillButton(engine::Node* node, const engine::Vec2& position, int z);
     void initGrenadeLabel();
     void setGrenadeLabelBackground(int grenades);
@@ -81,7 +82,8 @@ public:
     // The place of button `position` (0..3) relative to the panel's origin.
     engine::Vec2 getButtonPosition(int position) const;
     // The skills button i fires: the hero's group, or the grenade skill alone for the last one.
-    std::vector<Skill*> getButtonGroup(int button) const;
+    // A view of the hero's own list, asked for every frame: no copy is made.
+    std::span<Skill* const> getButtonGroup(int button) const;
     bool isGrenadeButton(int button) const { return button == m_nCount - 1; }
 
     TouchableSprite* getShootButton() const { return m_ptrShootButton; }

@@ -281,10 +281,23 @@ Monster::AnchorColumn Monster::anchorColumnForState() const {
     }
 }
 
-void Monster::setFirstFrame(const char* pattern, int frameNumber) {
-    if (!m_ptrSprite) return;
+engine::SpriteFrame* Monster::findFirstFrame(const char* pattern, int frameNumber) {
+    for (const FirstFrame& known : m_firstFrames)
+        if (known.frame && known.pattern == pattern && known.number == frameNumber) return known.frame.get();
     engine::SpriteFrame* frame =
         engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frameName(pattern, frameNumber));
+    if (!frame) return nullptr;
+    for (FirstFrame& slot : m_firstFrames)
+        if (!slot.frame) {
+            slot = {pattern, frameNumber, frame};
+            break;
+        }
+    return frame;
+}
+
+void Monster::setFirstFrame(const char* pattern, int frameNumber) {
+    if (!m_ptrSprite) return;
+    engine::SpriteFrame* frame = findFirstFrame(pattern, frameNumber);
     if (!frame) return; // a frame the pack lacks leaves the monster as it was
     m_ptrSprite->setSpriteFrame(frame);
     setContentSize(m_ptrSprite->getContentSize());

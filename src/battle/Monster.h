@@ -10,6 +10,7 @@
 #include "engine/node/Node.h"
 #include "engine/node/Sprite.h"
 
+#include <array>
 #include <string>
 
 namespace engine {
@@ -315,6 +316,15 @@ private:
     engine::Sprite* m_ptrIceSprite = nullptr;      // child of the monster while frozen
     engine::Armature* m_ptrAttackEffect = nullptr; // child of the demon
     engine::RefPtr<engine::Animation> m_animations[ANIM_COUNT];
+    // The first frames of the monster's moves, found once by name: every walk and wait starts
+    // with one, and building the name each time took memory every few frames.
+    struct FirstFrame {
+        const char* pattern = nullptr;
+        int number = 0;
+        engine::RefPtr<engine::SpriteFrame> frame;
+    };
+    std::array<FirstFrame, 4> m_firstFrames;
+    engine::SpriteFrame* findFirstFrame(const char* pattern, int frameNumber);
     // Which way the sprite's foot anchor was computed for; a turn mirrors it.
     bool m_bAnchorFacingRight = false;
     int m_nId = 0;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/action/Actions.h"
@@ -181,4 +182,37 @@ TEST(ActionBehaviour, ClonesRunIndependently) {
     s.harness.stepSeconds(0.4f);
     EXPECT_EQ(s.node->getPosition(), other->getPosition());
     EXPECT_EQ(other->getScale(), 2.f);
+}
+
+// A target whose actions all ended and that starts new ones steps after the targets that kept
+// theirs (its place in the manager is given up and taken again at the end), as when a monster
+// starts its next walk; a sequence made of nothing ends on its first step.
+TEST(ActionBehaviour, ATargetThatStartsAgainStepsAfterThoseThatKeptTheirActions) {
+    Stage s;
+    Node* first = Node::create();
+    Node* second = Node::create();
+    s.scene->addChild(first);
+    s.scene->addChild(second);
+    std::vector<float> firstSeen, secondSeen;
+    std::vector<std::string> order;
+    const auto noting = [&](const char* who) {
+        return CallFunc::create([&order, &s, who] {
+            order.push_back(who + std::string("@") + std::to_string(s.harness.director().getFrameCount()));
+        });
+    };
+    first->runAction(Sequence::create(RecordingProgress::create(0.01f, &firstSeen), noting("first")));
+    second->runAction(Sequence::create(RecordingProgress::create(0.01f, &secondSeen), noting("second"),
+                                       DelayTime::create(1.f), noting("second")));
+    s.harness.stepFrames(2);
+    ASSERT_EQ(order, (std::vector<std::string>{"first@1", "second@1"}));
+    EXPECT_EQ(first->getNumberOfRunningActions(), 0u);
+    // Both end on the same frame now: the one that came back is stepped last.
+    first->runAction(Sequence::create(DelayTime::create(58.5f / 60.f), noting("first")));
+    Node* third = Node::create();
+    s.scene->addChild(third);
+    third->runAction(Sequence::create());
+    s.harness.stepFrames(1);
+    EXPECT_EQ(third->getNumberOfRunningActions(), 0u);
+    s.harness.stepFrames(70);
+    EXPECT_EQ(order, (std::vector<std::string>{"first@1", "second@1", "second@61", "first@61"}));
 }

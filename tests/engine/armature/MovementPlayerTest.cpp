@@ -191,3 +191,28 @@ TEST(MovementPlayer, DegenerateLoopsAreBounded) {
         EXPECT_EQ(player.isPlaying(), c.completes == 0);
     }
 }
+
+// More events in one step than a step usually passes still come in frame order, and on a frame
+// shared by two bones in the file's bone order.
+TEST(MovementPlayer, AStepPassingManyEventsTellsThemInFrameThenBoneOrder) {
+    MovementData m;
+    m.name = "volley";
+    m.duration = 40;
+    BoneTimeline a, b;
+    a.boneIndex = 0;
+    b.boneIndex = 1;
+    for (int f = 1; f <= 30; ++f) a.events.push_back({f, "a"});
+    for (int f = 2; f <= 30; f += 4) b.events.push_back({f, "b"});
+    m.timelines = {a, b};
+    MovementPlayer player;
+    Recorder r;
+    player.play(m, false);
+    player.advance(35.0, r);
+    Log expected{"Start"};
+    for (int f = 1; f <= 30; ++f) {
+        expected.push_back("a@" + std::to_string(f) + "/35");
+        if (f % 4 == 2) expected.push_back("b@" + std::to_string(f) + "/35");
+    }
+    EXPECT_EQ(r.log, expected);
+}
+

@@ -149,6 +149,28 @@ TEST(TouchDispatch, CallbacksMayRemoveListenersAndNodes) {
     EXPECT_EQ(EventDispatcher::getInstance().getListenerCount(), 1u);
 }
 
+// A callback that dispatches another finger's touch and a move of its own finger (a joystick
+// that presses a button) leaves the outer dispatch its own list of listeners.
+TEST(TouchDispatch, ADispatchFromInsideACallbackLeavesTheOuterOneItsListeners) {
+    Board b;
+    b.button(b.scene, "back", 0, false);
+    Node* top = Node::create();
+    top->setContentSize({100.f, 100.f});
+    b.scene->addChild(top, 5);
+    auto* relay = TouchListener::create();
+    relay->onTouchDown = [&](const Touch& t) {
+        b.log.push_back("relay down");
+        if (t.getId() == 0) {
+            EventDispatcher::getInstance().dispatchTouchDown(1, {50.f, 50.f});
+            EventDispatcher::getInstance().dispatchTouchMove(1, {60.f, 50.f});
+        }
+        return true;
+    };
+    EventDispatcher::getInstance().addListener(relay, top);
+    b.harness.touchDown({50.f, 50.f}, 0);
+    EXPECT_EQ(b.log, (std::vector<std::string>{"relay down", "relay down", "back down", "back move", "back down"}));
+}
+
 TEST(TouchDispatch, ANodeFoundByNameIsTappedAtItsWorldCentre) {
     Board b;
     Node* holder = Node::create();
