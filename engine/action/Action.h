@@ -5,6 +5,7 @@
 #include "engine/base/SmallBlocks.h"
 
 #include <cstddef>
+#include <span>
 
 namespace engine {
 
@@ -58,5 +59,17 @@ public:
 protected:
     float m_duration = 0.f;
 };
+
+// A composite (a sequence, a spawn) of actions given one by one, listed on the stack rather
+// than in a container on the heap.
+template <class Composite, class... A>
+Composite* composeActions(A*... actions) {
+    if constexpr (sizeof...(A) == 0) {
+        return Composite::create(std::span<FiniteTimeAction* const>{});
+    } else {
+        FiniteTimeAction* const list[] = {actions...};
+        return Composite::create(std::span<FiniteTimeAction* const>(list));
+    }
+}
 
 } // namespace engine

@@ -16,14 +16,7 @@ class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::span<FiniteTimeAction* const> actions);
     template <class... A>
-    static Sequence* create(A*... actions) {
-        if constexpr (sizeof...(A) == 0) {
-            return create(std::span<FiniteTimeAction* const>{});
-        } else {
-            FiniteTimeAction* const list[] = {actions...};
-            return create(std::span<FiniteTimeAction* const>(list));
-        }
-    }
+    static Sequence* create(A*... actions) { return composeActions<Sequence>(actions...); }
     // Null entries are skipped; an empty sequence finishes on its first step.
     bool init(std::span<FiniteTimeAction* const> actions);
 

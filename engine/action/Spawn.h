@@ -13,14 +13,7 @@ class Spawn : public ActionInterval {
 public:
     static Spawn* create(std::span<FiniteTimeAction* const> actions);
     template <class... A>
-    static Spawn* create(A*... actions) {
-        if constexpr (sizeof...(A) == 0) {
-            return create(std::span<FiniteTimeAction* const>{});
-        } else {
-            FiniteTimeAction* const list[] = {actions...};
-            return create(std::span<FiniteTimeAction* const>(list));
-        }
-    }
+    static Spawn* create(A*... actions) { return composeActions<Spawn>(actions...); }
     // Null entries are skipped.
     bool init(std::span<FiniteTimeAction* const> actions);
 
