@@ -20,8 +20,10 @@ template <class Call> auto retried(Call call) -> decltype(call()) {
 
 class PosixStoreFiles final : public StoreFiles {
 public:
+    // Never blocks: a FIFO left where the store belongs would otherwise hang the start for good
+    // (it is then no regular file, so it reads as damaged and is moved aside).
     int openForReading(const std::string& path) override {
-        return retried([&] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); });
+        return retried([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); });
     }
     int createForWriting(const std::string& path) override {
         return retried([&] { return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644); });

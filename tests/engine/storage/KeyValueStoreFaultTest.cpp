@@ -10,6 +10,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace engine {
 namespace {
@@ -253,6 +254,70 @@ TEST(KeyValueStoreFaults, AProfilePastTheSizeLimitIsNotWrittenUntilItFitsAgain) 
     EXPECT_FALSE(store.isCommitRequested());
     EXPECT_EQ(log.lines().size(), 2u) << log.all();
     EXPECT_EQ(KeyValueStore(dir.path()).getIntegerForKey("Coin", 0), 4200);
+}
+
+} // namespace
+} // namespace engine
+
+namespace engine {
+namespace {
+
+// A run the player chose to play without saving writes nothing of its own over the stored files;
+// what the host gave in it lands on the stored values once, in one commit, when they read, and
+// stays owed through a write that fails.
+TEST(KeyValueStoreFaults, ACreditOfAnUnsavedRunLandsOnTheStoredValuesOnce) {
+    ScratchDir dir;
+    writeProfile(dir);
+    FaultyFiles files;
+    files.fail(Call::OpenForReading, CURRENT, EACCES);
+    int landed = 0;
+    {
+        LogCapture log;
+        KeyValueStore store(dir.path(), files);
+        store.setCreditLandedListener([&landed] { ++landed; });
+        store.keepThisRunUnsaved();
+        store.setIntegerForKey("Coin", 2500); // the run's own balance, built on the defaults
+        store.creditInteger("Coin", 20000, 2000);
+        store.creditInteger("Grenade", 10, 5); // not stored yet: its default counts
+        store.creditBool("ShowAd", false);
+        EXPECT_TRUE(store.isCommitRequested());
+        EXPECT_FALSE(store.commit());
+        EXPECT_TRUE(store.hasPendingCredit());
+
+        files.clear();
+        files.fail(Call::CreateForWriting, TEMPORARY, ENOSPC, 1);
+        EXPECT_FALSE(store.commit()) << "read now, but the write fails";
+        EXPECT_EQ(store.storedState(), State::HeldBack);
+        EXPECT_TRUE(store.hasPendingCredit());
+        EXPECT_EQ(landed, 0);
+        store.commit();
+        EXPECT_FALSE(store.hasPendingCredit());
+        EXPECT_EQ(landed, 1);
+        store.setIntegerForKey("Coin", 2400);
+        store.flush();
+        store.commit();
+        EXPECT_EQ(landed, 1);
+        EXPECT_FALSE(store.isSaved()) << "the run's own values are never written";
+    }
+    KeyValueStore again(dir.path());
+    EXPECT_EQ(again.getIntegerForKey("Coin", 0), 25000);
+    EXPECT_EQ(again.getIntegerForKey("Grenade", 0), 15);
+    EXPECT_FALSE(again.getBoolForKey("ShowAd", true));
+    EXPECT_EQ(again.getIntegerForKey("Stage", 0), 40);
+}
+
+// A FIFO where the store's file belongs would block the first read for ever: it is no regular
+// file, so it reads as damaged and is moved aside, and the previous generation loads.
+TEST(KeyValueStoreFaults, AFifoWhereTheFileBelongsIsMovedAsideWithoutBlocking) {
+    ScratchDir dir;
+    writeProfile(dir);
+    std::filesystem::remove(dir / CURRENT);
+    ASSERT_EQ(::mkfifo((dir / CURRENT).c_str(), 0600), 0);
+    LogCapture log;
+    KeyValueStore store(dir.path());
+    EXPECT_EQ(store.storedState(), State::Read);
+    EXPECT_EQ(store.getIntegerForKey("Coin", 0), 1000);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir / (CURRENT + KeyValueStore::DAMAGED_SUFFIX)));
 }
 
 } // namespace
