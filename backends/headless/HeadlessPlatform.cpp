@@ -18,6 +18,9 @@ HeadlessPlatform::HeadlessPlatform(HeadlessConfig config) : m_random(config.seed
     backends.random = &m_random;
     backends.tasks = &m_tasks;
     backends.fonts = config.fonts;
+    // A rendering recorder decodes preloads as the desktop does: in the background, here on the
+    // next step.
+    m_audio.setTaskRunner(&m_tasks);
     m_engine = std::make_unique<Engine>(std::move(config.engine), backends);
     // Created here, on the main thread, before anything can post from another thread.
     m_director = &m_engine->service<Director>();

@@ -59,6 +59,7 @@ void RecordingAudioDevice::setMusicVolume(float volume) {
 
 void RecordingAudioDevice::preloadEffect(const std::string& path) {
     record(Op::PreloadEffect, path);
+    if (std::find(m_preloaded.begin(), m_preloaded.end(), path) == m_preloaded.end()) m_preloaded.push_back(path);
     if (m_mix) m_mix->preloadEffect(path);
 }
 
@@ -102,6 +103,7 @@ void RecordingAudioDevice::stopAllEffects() {
 // Unloading a sound stops whatever still plays it, as a mixer that frees the sample must.
 void RecordingAudioDevice::unloadEffect(const std::string& path) {
     record(Op::UnloadEffect, path);
+    std::erase(m_preloaded, path);
     if (m_mix) m_mix->unloadEffect(path);
     std::erase_if(m_effects, [&path](const auto& entry) { return entry.second.path == path; });
 }
@@ -125,12 +127,15 @@ size_t RecordingAudioDevice::playCount(const std::string& path) const {
 void RecordingAudioDevice::startRendering(int sampleRate, Sink sink) {
     m_mix = std::make_unique<MixingAudioDevice>();
     m_mix->start(sampleRate);
+    m_mix->setTaskRunner(m_tasks);
     m_sink = std::move(sink);
     m_mixIds.clear();
     m_owedFrames = 0.0;
-    // The device starts where the game's calls have left it: the volumes and the music.
+    // The device starts where the game's calls have left it: the volumes, the preloaded
+    // effects and the music.
     m_mix->setMusicVolume(m_musicVolume);
     m_mix->setEffectsVolume(m_effectsVolume);
+    for (const std::string& path : m_preloaded) m_mix->preloadEffect(path);
     if (!m_music.empty()) {
         m_mix->playMusic(m_music, m_bMusicLoop);
         if (m_bMusicPaused) m_mix->pauseMusic();

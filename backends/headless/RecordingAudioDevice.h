@@ -80,6 +80,9 @@ public:
     // `sink`, interleaved stereo at `sampleRate`. Off by default: most tests need no samples.
     using Sink = std::function<void(const float* stereo, size_t frames)>;
     void startRendering(int sampleRate, Sink sink);
+    // Where the rendering mixer decodes preloads (the platform's step runner: at the next
+    // step, as the desktop's arrive from its workers); null decodes them at once.
+    void setTaskRunner(TaskRunner* tasks) { m_tasks = tasks; }
     bool isRendering() const { return m_mix != nullptr; }
     // Mixes `seconds` more (the platform calls it after each step); whole frames, the rest
     // carried to the next call.
@@ -100,8 +103,10 @@ private:
     unsigned m_nextId = 1;
 
     std::unique_ptr<MixingAudioDevice> m_mix;
+    TaskRunner* m_tasks = nullptr;
     Sink m_sink;
     std::map<unsigned, unsigned> m_mixIds;  // our effect ids to the mixer's
+    std::vector<std::string> m_preloaded;   // effects preloaded and not unloaded, in order
     double m_owedFrames = 0.0;
     std::vector<float> m_block;
 };

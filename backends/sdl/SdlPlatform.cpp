@@ -42,7 +42,9 @@ bool gameKey(SDL_Keycode sym, KeyCode& key) {
 
 SdlPlatform::SdlPlatform(SdlConfig config)
     : m_config(std::move(config)),
-      m_tasks(ThreadTaskRunner::Options{m_config.workerThreads, false, m_config.onWorkerThreadStart}) {}
+      // Arriving loads may take a quarter of a 60 Hz frame a step; the rest arrive on the next.
+      m_tasks(ThreadTaskRunner::Options{m_config.workerThreads, false, m_config.onWorkerThreadStart, &m_realClock,
+                                        LOAD_DELIVERY_BUDGET}) {}
 
 SdlPlatform::~SdlPlatform() {
     if (m_recordFile) std::fclose(m_recordFile);
@@ -85,6 +87,8 @@ bool SdlPlatform::open(std::string& error) {
     backends.random = &m_random;
     backends.tasks = &m_tasks;
     m_engine = std::make_unique<Engine>(m_config.engine, backends);
+    // Sounds preloaded while a loading screen shows decode beside its textures.
+    m_audio.setTaskRunner(&m_tasks);
     m_renderer = std::make_unique<Renderer>(m_window.device());
     // Created here, on the main thread, so that other threads may post to it from the start.
     m_director = &m_engine->service<Director>();

@@ -162,6 +162,8 @@ private:
     // The mouse's left button is one finger, touch id MOUSE_TOUCH_ID; each finger on a touch
     // screen is its own touch, with the lowest free id from 1 while it is down.
     static constexpr int MOUSE_TOUCH_ID = 0;
+    // Seconds a step may spend on background loads arriving (their uploads), free running.
+    static constexpr double LOAD_DELIVERY_BUDGET = 0.004;
     bool m_mouseDown = false;
     struct Finger {
         int64_t sdlId;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/backend/TextLines.h"
+#include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/resource/FontFile.h"
 #include "engine/resource/Files.h"
@@ -52,7 +53,7 @@ TtfFontRasterizer::TtfFontRasterizer(std::string defaultFontPath) : m_defaultFon
 }
 
 TtfFontRasterizer::~TtfFontRasterizer() {
-    for (auto& [key, f] : m_fonts) TTF_CloseFont(f);
+    for (auto& [path, face] : m_fonts) TTF_CloseFont(face.font);
     m_fonts.clear();
     if (m_initialised) TTF_Quit();
 }
@@ -81,7 +82,12 @@ bool TtfFontRasterizer::damaged(const std::string& path) {
 TTF_Font* TtfFontRasterizer::font(const std::string& requested, int pixelSize) {
     const std::string& path = requested.empty() || m_failedPaths.count(requested) ? m_defaultFontPath : requested;
     if (path.empty()) return nullptr;
-    if (auto it = m_fonts.find({path, pixelSize}); it != m_fonts.end()) return it->second;
+    if (auto it = m_fonts.find(path); it != m_fonts.end()) {
+        Face& face = it->second;
+        if (face.size != pixelSize && TTF_SetFontSize(face.font, pixelSize) == 0) face.size = pixelSize;
+        return face.font;
+    }
+    FrameTrace::Scope scope("open font", path);
     if (damaged(path) && path != m_defaultFontPath) {
         m_failedPaths[path] = true;
         return font(std::string(), pixelSize);
@@ -93,7 +99,7 @@ TTF_Font* TtfFontRasterizer::font(const std::string& requested, int pixelSize) {
         m_failedPaths[path] = true;
         return font(std::string(), pixelSize);
     }
-    m_fonts[{path, pixelSize}] = opened;
+    m_fonts[path] = {opened, pixelSize};
     return opened;
 }
 

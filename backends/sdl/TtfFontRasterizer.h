@@ -44,7 +44,13 @@ private:
 
     bool m_initialised = false;
     std::string m_defaultFontPath;
-    std::map<std::pair<std::string, int>, TTF_Font*> m_fonts;
+    // One open face per file, set to the size of the text it draws next: opening a CJK face
+    // anew for every size the screens use took 8 to 30 ms each, in the middle of a screen.
+    struct Face {
+        TTF_Font* font = nullptr;
+        int size = 0;
+    };
+    std::map<std::string, Face> m_fonts;
     std::map<std::string, bool> m_failedPaths;
     std::map<std::string, bool> m_damagedPaths;  // checked files: true when damaged
 };

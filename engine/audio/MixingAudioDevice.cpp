@@ -6,6 +6,7 @@
 #include "engine/audio/LoudnessMeter.h"
 #include "engine/audio/SoundDecoder.h"
 #include "engine/audio/SoundFile.h"
+#include "engine/backend/TaskRunner.h"
 #include "engine/base/FrameTrace.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
@@ -28,29 +29,60 @@ void MixingAudioDevice::start(int sampleRate, Mixer::Settings settings) {
     m_mixer = std::move(mixer);
 }
 
+MixingAudioDevice::Loaded MixingAudioDevice::decodeFile(const std::string& path, bool music, std::string& problem) {
+    const std::optional<std::vector<uint8_t>> bytes = Files::readFile(path);
+    problem = bytes ? SoundFile::problem(*bytes) : "cannot be read";
+    std::shared_ptr<const SoundBuffer> sound;
+    if (problem.empty()) sound = SoundDecoder::decode(*bytes, problem);
+    if (!sound || sound->frames() == 0) {
+        if (problem.empty()) problem = "holds no samples";
+        return {};
+    }
+    return {sound, music ? musicGain(*sound) : 1.f};
+}
+
+void MixingAudioDevice::keep(const std::string& path, bool music, Loaded loaded, const std::string& problem) {
+    if (!loaded.sound) {
+        // Damaged files would otherwise play as silence, or as noise, without a word.
+        logWarning(std::string(music ? "music " : "sound effect ") + path + " is not played: it " + problem);
+        m_failed.insert((music ? "m:" : "e:") + path);
+        return;
+    }
+    (music ? m_music : m_effects).emplace(path, std::move(loaded));
+}
+
 const MixingAudioDevice::Loaded* MixingAudioDevice::load(const std::string& path, bool music) {
     if (!m_mixer || path.empty()) return nullptr;
     auto& cache = music ? m_music : m_effects;
     if (auto it = cache.find(path); it != cache.end()) return &it->second;
     const std::string key = (music ? "m:" : "e:") + path;
     if (m_failed.count(key)) return nullptr;
-    const char* what = music ? "music" : "sound effect";
+    // A play before its background decode has arrived: decoded here, and the late one dropped.
+    m_decoding.erase(key);
     FrameTrace::Scope scope(music ? "decode music" : "decode sound", path);
-    const std::optional<std::vector<uint8_t>> bytes = Files::readFile(path);
-    std::string problem = bytes ? SoundFile::problem(*bytes) : "cannot be read";
-    std::shared_ptr<const SoundBuffer> sound;
-    if (problem.empty()) sound = SoundDecoder::decode(*bytes, problem);
-    if (!sound || sound->frames() == 0) {
-        // Damaged files would otherwise play as silence, or as noise, without a word.
-        logWarning(std::string(what) + " " + path + " is not played: it " + (problem.empty() ? "holds no samples" : problem));
-        m_failed.insert(key);
-        return nullptr;
-    }
-    Loaded loaded{sound, music ? musicGain(*sound) : 1.f};
-    return &cache.emplace(path, std::move(loaded)).first->second;
+    std::string problem;
+    keep(path, music, decodeFile(path, music, problem), problem);
+    const auto it = cache.find(path);
+    return it == cache.end() ? nullptr : &it->second;
 }
 
-void MixingAudioDevice::preloadMusic(const std::string& path) { load(path, true); }
+void MixingAudioDevice::preload(const std::string& path, bool music) {
+    if (!m_tasks || !m_mixer || path.empty()) {
+        load(path, music);
+        return;
+    }
+    const std::string key = (music ? "m:" : "e:") + path;
+    if ((music ? m_music : m_effects).count(path) || m_failed.count(key) || !m_decoding.insert(key).second) return;
+    auto decoded = std::make_shared<std::pair<Loaded, std::string>>();
+    m_tasks->post([path, music, decoded] { decoded->first = decodeFile(path, music, decoded->second); },
+                  [this, path, music, key, decoded] {
+                      // Unloaded, or played (and so decoded) since: nothing to keep.
+                      if (m_decoding.erase(key) == 0) return;
+                      keep(path, music, std::move(decoded->first), decoded->second);
+                  });
+}
+
+void MixingAudioDevice::preloadMusic(const std::string& path) { preload(path, true); }
 
 void MixingAudioDevice::playMusic(const std::string& path, bool loop) {
     const Loaded* music = load(path, true);
@@ -86,7 +118,7 @@ void MixingAudioDevice::setMusicVolume(float volume) {
     if (m_mixer) m_mixer->setBusVolume(Mixer::Bus::Music, volume);
 }
 
-void MixingAudioDevice::preloadEffect(const std::string& path) { load(path, false); }
+void MixingAudioDevice::preloadEffect(const std::string& path) { preload(path, false); }
 
 unsigned MixingAudioDevice::playEffect(const std::string& path, bool loop) {
     const Loaded* effect = load(path, false);
@@ -117,6 +149,7 @@ void MixingAudioDevice::stopAllEffects() {
 }
 
 void MixingAudioDevice::unloadEffect(const std::string& path) {
+    m_decoding.erase("e:" + path);  // a background decode still on its way is not kept
     auto it = m_effects.find(path);
     if (it == m_effects.end()) return;
     {

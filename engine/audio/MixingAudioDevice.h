@@ -15,10 +15,14 @@
 
 namespace engine {
 
+class TaskRunner;
+
 // Every AudioDevice call is made on the main thread; render() may run on another (the sound
 // card's callback). Files are read, checked (SoundFile) and decoded on first use and kept
 // until unloaded; a file that is missing, damaged or cannot be decoded is one log line and a
-// silent no-op from then on. Before start() nothing plays.
+// silent no-op from then on. With a task runner, a preload decodes in the background (a
+// battle's thirty sounds would hold a frame); a play that comes first decodes at once. Before
+// start() nothing plays.
 class MixingAudioDevice : public AudioDevice {
 public:
     MixingAudioDevice() = default;
@@ -26,6 +30,8 @@ public:
     // Makes the mixer for this output rate; calls before it are no-ops.
     void start(int sampleRate, Mixer::Settings settings = {});
     bool isStarted() const { return m_mixer != nullptr; }
+    // Where preloads decode (the engine's runner); null decodes them at once.
+    void setTaskRunner(TaskRunner* tasks) { m_tasks = tasks; }
 
     const char* name() const override { return "mixer"; }
     void preloadMusic(const std::string& path) override;
@@ -51,6 +57,8 @@ public:
     bool isEffectPlaying(unsigned id) const;
     // Voices sounding or paused, music included.
     size_t voiceCount() const;
+    // Decoded and kept (main thread).
+    bool isLoaded(const std::string& path) const { return m_effects.count(path) || m_music.count(path); }
     // The deepest gain reduction of the master limiter so far, dB.
     float deepestLimitingDb() const;
 
@@ -75,8 +83,15 @@ private:
     };
     // The decoded sound (from the cache or read now); null when it cannot be played.
     const Loaded* load(const std::string& path, bool music);
+    // A preload: in the background when there is a runner, else load().
+    void preload(const std::string& path, bool music);
+    // What load() keeps of a file: the sound, or why it cannot play. Any thread.
+    static Loaded decodeFile(const std::string& path, bool music, std::string& problem);
+    void keep(const std::string& path, bool music, Loaded loaded, const std::string& problem);
 
     std::unique_ptr<Mixer> m_mixer;
+    TaskRunner* m_tasks = nullptr;
+    std::set<std::string> m_decoding;  // preloads in the background, by their cache keys
     mutable std::mutex m_lock;  // guards m_mixer's state against render()
     // Main thread only.
     std::map<std::string, Loaded> m_effects;

@@ -1,5 +1,7 @@
 #include "engine/backend/TaskRunner.h"
 
+#include "engine/backend/Clock.h"
+
 #include <algorithm>
 
 namespace engine {
@@ -51,6 +53,7 @@ void ThreadTaskRunner::post(Work work, Done done) {
     task->done = std::move(done);
     {
         std::lock_guard lock(m_mutex);
+        task->order = m_nextOrder++;
         if (!task->work) task->finished = true;
         else m_waiting.push_back(task);
         m_posted.push_back(std::move(task));
@@ -91,18 +94,36 @@ void ThreadTaskRunner::deliver() {
             });
             ready.assign(m_posted.begin(), m_posted.begin() + static_cast<std::ptrdiff_t>(due));
             m_posted.erase(m_posted.begin(), m_posted.begin() + static_cast<std::ptrdiff_t>(due));
-        } else {
-            for (auto it = m_posted.begin(); it != m_posted.end();) {
-                if ((*it)->finished) {
-                    ready.push_back(std::move(*it));
-                    it = m_posted.erase(it);
-                } else {
-                    ++it;
-                }
-            }
         }
     }
     const uint64_t generation = m_generation;
+    if (!m_options.lockstep) {
+        // One finished task at a time, the earliest posted first, until the budget is spent.
+        const bool budgeted = m_options.clock && m_options.deliveryBudget > 0.0;
+        const double start = budgeted ? m_options.clock->now() : 0.0;
+        uint64_t postedBefore = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            postedBefore = m_nextOrder;  // what a done posts waits for a later step
+        }
+        for (bool first = true;; first = false) {
+            if (!first && budgeted && m_options.clock->now() - start >= m_options.deliveryBudget) return;
+            std::shared_ptr<Task> task;
+            {
+                std::lock_guard lock(m_mutex);
+                const auto it = std::find_if(m_posted.begin(), m_posted.end(),
+                                             [postedBefore](const auto& t) { return t->finished && t->order < postedBefore; });
+                if (it == m_posted.end()) return;
+                task = std::move(*it);
+                m_posted.erase(it);
+            }
+            if (task->done) {
+                Done done = std::move(task->done);
+                done();
+            }
+            if (m_generation != generation) return;  // a done cleared the runner
+        }
+    }
     for (const auto& task : ready) {
         if (m_generation != generation) return;  // a done cleared the runner: the rest goes too
         if (!task->done) continue;

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Clock;
+
 class TaskRunner {
 public:
     using Work = std::function<void()>;
@@ -57,7 +59,10 @@ private:
 };
 
 // Worker threads (desktop, Android). Free running, each result is delivered at the first step
-// after its work is done. In lockstep every delivery first waits for all work posted before it,
+// after its work is done that has room for it: with a clock and a budget, a delivery stops
+// taking results once their `done`s have run that long (at least one a step), so a batch of
+// arriving textures is uploaded over several frames instead of holding one. In lockstep every
+// delivery first waits for all work posted before it,
 // so results arrive on exactly the steps StepTaskRunner gives them: a desktop run recorded this
 // way replays headless frame for frame, at the price of the main thread waiting for slow
 // decodes. Threads start with the first task.
@@ -68,6 +73,10 @@ public:
         bool lockstep = false;
         // Runs first on every worker thread (crash capture's per-thread setup, a name).
         std::function<void()> onThreadStart;
+        // Free running: the main-thread time a step's delivery may take, seconds on `clock`
+        // (the platform's real clock); no clock or 0, no limit. Lockstep deliveries ignore it.
+        const Clock* clock = nullptr;
+        double deliveryBudget = 0.0;
     };
 
     explicit ThreadTaskRunner(Options options);
@@ -88,6 +97,7 @@ private:
         Work work;
         Done done;
         bool finished = false;  // under m_mutex
+        uint64_t order = 0;     // posting order; a delivery takes only tasks posted before it
     };
     void run();
 
@@ -100,6 +110,7 @@ private:
     unsigned m_running = 0;
     bool m_stopping = false;
     uint64_t m_generation = 0;  // main thread: bumped by clear()
+    uint64_t m_nextOrder = 0;   // under m_mutex
     std::vector<std::thread> m_threads;
 };
 

@@ -60,6 +60,17 @@ constexpr const char* COMBO_FLAME_FILE = "Battle/huoyanz.ExportJson";
 constexpr const char* COMBO_FLAME = "huoyanz";
 constexpr const char* DAMAGE_DIGITS = "Battle/dmg_num.png";
 constexpr const char* STAGE_DIGITS = "StageBeginLayer_1/stagebeginnumber.png";
+// The pictures the stage banner's and the result panel's layouts name (their sheets and digits).
+constexpr const char* STAGE_BANNER_SHEET_PICTURE = "StageBeginLayer_1/StageBeginLayer_10.png";
+constexpr const char* RESULT_SHEET_PICTURE = "WinScene_1/WinScene_10.png";
+constexpr const char* RESULT_DIGITS = "WinScene_1/result_num.png";
+// The menu's sheets the battle draws from (the last three of BATTLE_TEXTURE_SHEETS): the menu's
+// pass brought them, and its leaving may have let their frames go.
+constexpr const char* MENU_PICTURES_IN_BATTLE[] = {"Weapon/Weapon.png", "Battle/atom_effect.png",
+                                                   "MainMenu/JewelTab/JewelTab0.png"};
+// The dashboard's digit labels.
+constexpr const char* DASHBOARD_DIGITS[] = {"BattleField_UIBottom_1/num_cost.png", "BattleField_UIBottom_1/num_white.png",
+                                            "BattleField_UIBottom_1/num_stage.png"};
 // The sheets the loading screen brings in for a battle (beside the monsters' groups), and those
 // of the menu's the battle draws from (the guns' bullets, the atom bomb's blast, the jewel a win
 // drops).
@@ -274,10 +285,34 @@ void BattleField::initBattleBeginInforLayer() {
     addChild(m_ptrBeginInfor, CONTROLS_Z);
 }
 
+int BattleField::backgroundIndexFor(int stage) { return ((stage - 1) / 10) % 4 + 1; }
+
+std::string BattleField::backgroundStem(int index) { return "Battle/bg" + Util::TtoS(index) + "-"; }
+
+std::vector<std::string> BattleField::earlyTextures(int stage) {
+    const std::string stem = backgroundStem(backgroundIndexFor(stage));
+    std::string prompt = Achievement::PROMPT_SHEET;
+    Util::StringReplace(prompt, ".plist", ".png");
+    std::vector<std::string> files = {stem + "1.jpg", stem + "2.jpg", STAGE_DIGITS, DAMAGE_DIGITS,
+                                      STAGE_BANNER_SHEET_PICTURE, RESULT_SHEET_PICTURE, RESULT_DIGITS, prompt};
+    files.insert(files.end(), std::begin(DASHBOARD_DIGITS), std::end(DASHBOARD_DIGITS));
+    files.insert(files.end(), std::begin(MENU_PICTURES_IN_BATTLE), std::end(MENU_PICTURES_IN_BATTLE));
+    return files;
+}
+
+std::vector<const char*> BattleField::earlySounds() {
+    std::vector<const char*> sounds(std::begin(BATTLE_SOUNDS), std::end(BATTLE_SOUNDS));
+    sounds.insert(sounds.end(), Hero::s_strSoundFiles.begin(), Hero::s_strSoundFiles.end());
+    sounds.push_back(Achievement::PROMPT_SOUND);
+    return sounds;
+}
+
+const char* BattleField::musicForStage(int stage) { return MUSIC[backgroundIndexFor(stage) - 1]; }
+
 void BattleField::addBackground() {
     const int stage = Player::getInstance()->Stage();
-    m_nBackgroundIndex = ((stage - 1) / 10) % 4 + 1;
-    const std::string stem = "Battle/bg" + Util::TtoS(m_nBackgroundIndex) + "-";
+    m_nBackgroundIndex = backgroundIndexFor(stage);
+    const std::string stem = backgroundStem(m_nBackgroundIndex);
     auto& textures = engine::TextureCache::getInstance();
     textures.addImage(stem + "1.jpg");
     textures.addImage(stem + "2.jpg");
@@ -504,7 +539,7 @@ void BattleField::playBgm() {
     if (!Player::getInstance()->MusicEffect()) return;
     auto& audio = engine::Audio::getInstance();
     audio.stopBackgroundMusic();
-    const char* track = MUSIC[std::clamp(m_nBackgroundIndex, 1, 4) - 1];
+    const char* track = MUSIC[std::clamp(m_nBackgroundIndex, 1, 4) - 1];  // musicForStage's
     audio.preloadBackgroundMusic(track);
     audio.playBackgroundMusic(track, true);
     MainMenu::bChangeBgm = true;

@@ -149,6 +149,13 @@ public:
     // How many monster kinds the profile's stage brings (1 to 9), for the loading screen's
     // battle pass: BattleLayer::getMonsterChosen.
     static int getMonsterChosen();
+    // What a battle at `stage` shows as it starts or may show at any moment after (the
+    // background halves, the stage banner and its digits, the damage digits, the result
+    // panel, the achievement prompt), its sounds and its music: the loading screen's battle
+    // pass fetches them, so that no frame of the battle waits for a file.
+    static std::vector<std::string> earlyTextures(int stage);
+    static std::vector<const char*> earlySounds();
+    static const char* musicForStage(int stage);
 
     // --- members other parts read ---
     BattleLayer* m_ptrBattleLayer = nullptr;
@@ -184,6 +191,8 @@ public:
     BattleField() = default;
 
 private:
+    static int backgroundIndexFor(int stage);
+    static std::string backgroundStem(int index);
     void keep(engine::Ref* object);
     void releaseRetained();
     void runStartSequence();

@@ -139,6 +139,9 @@ bool Cover::init() {
     if (!Layer::init()) return false;
     JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_TOP_LEFT);
     s_currentLanguage = s_nStartLanguage;
+    // Decoded now (in the background on the desktop), not in the frame the start button is
+    // pressed and the loading screen begins.
+    engine::Audio::getInstance().preloadEffect(BUTTON_SOUND);
 
     // The Chinese captions of every screen and the loading screen's pictures stay in the frame
     // cache from here on; a pack without them shows the English pictures and an empty overlay.

@@ -46,6 +46,31 @@ const std::vector<std::string> Loading::s_vMainMenuResource = {
     "MainMenu/SignInLayer/SignInLayer0.png",
     "MainMenu/SignInLayer/signin.png",
     "MainMenu/RecommendWeaponLayer/RecommendWeaponLayer0.png",
+    // What building the menu would otherwise read and decode in the frame it slides in: the
+    // layouts' sheets and digits (the menu's own layout takes the coin and crystal icons from
+    // the battle's bottom bar), its backgrounds, the achievement prompt, the tutorial's sheet.
+    "BattleField_UIBottom_1/BattleField_UIBottom0.png",
+    "Achievement/achievement.png",
+    "MainMenu/num_stage.png",
+    "MainMenu/background.png",
+    "MainMenu/backwithgird.jpg",
+    "MainMenu/backwithgrid_r.jpg",
+    "MainMenu/MenuCaptions.png",
+    "ControlButton/HeroControl.png",
+    "MainMenu/tab_names.png",
+    "MainMenu/JewelTab/JewelTab1.png",
+    "Tutorial/tutorail.png",
+    // The pictures of the menu's digit labels.
+    "MainMenu/num_coin.png",
+    "MainMenu/num_crystal.png",
+    "MainMenu/num_price.png",
+    "MainMenu/HeroTab/ui_09.png",
+    "MainMenu/tab_cost_digits.png",
+    "MainMenu/SkillTab/skill_level_digits.png",
+    "MainMenu/ShopTab/num_cost.png",
+    "MainMenu/AchievementTab/num_percent.png",
+    "MainMenu/SignInLayer/num_reward.png",
+    "MainMenu/RecommendWeaponLayer/num_price.png",
 };
 
 const std::vector<std::string> Loading::s_vMainMenuArmatures = {
@@ -278,6 +303,9 @@ void Loading::enterMainMenu() {
         requestArmature(file, &Loading::armatureInMainMenuLoaded);
     for (const std::string& file : s_vMainMenuResource)
         requestTexture(file, &Loading::mainmenuResourceLoaded);
+    // Decoded beside the pictures (in the background on the desktop) rather than when the menu
+    // asks for them in its first frame.
+    MainMenu::loadOrUnloadEffectSoundInUI(MainMenu::LOAD);
 }
 
 void Loading::enterBattleField() {
@@ -291,7 +319,19 @@ void Loading::enterBattleField() {
     }
     for (const std::string& file : s_vBattleFieldResource)
         requestTexture(file, &Loading::battleFieldResourceLoaded);
-    engine::Audio::getInstance().preloadEffect(STAGE_START_SOUND);
+    // What the battle shows at its start or may show soon after, its sounds and its music:
+    // fetched while this overlay shows (the desktop decodes the sounds in the background), so
+    // no frame of the battle waits for a file.
+    m_nEarlyTextures = 0;
+    const int stage = Player::getInstance()->Stage();
+    for (const std::string& file : BattleField::earlyTextures(stage)) {
+        requestTexture(file, &Loading::battleFieldResourceLoaded);
+        ++m_nEarlyTextures;
+    }
+    engine::Audio& audio = engine::Audio::getInstance();
+    audio.preloadEffect(STAGE_START_SOUND);
+    for (const char* sound : BattleField::earlySounds()) audio.preloadEffect(sound);
+    if (Player::getInstance()->MusicEffect()) audio.preloadBackgroundMusic(BattleField::musicForStage(stage));
 }
 
 void Loading::mainmenuResourceLoaded(engine::Texture* texture) {
@@ -303,6 +343,7 @@ void Loading::battleFieldResourceLoaded(engine::Texture* texture) {
     for (const std::vector<std::string>& group : s_vBattleFieldMonsterResource)
         createSpriteFrameFromTexture2D(texture, group);
     createSpriteFrameFromTexture2D(texture, s_vBattleFieldResource);
+    createSpriteFrameFromTexture2D(texture, BattleField::earlyTextures(Player::getInstance()->Stage()));
     ++m_nBattleLoaded;
 }
 
@@ -328,7 +369,8 @@ void Loading::createSpriteFrameFromTexture2D(engine::Texture* texture, const std
     auto& paths = engine::Files::getInstance();
     auto& frames = engine::SpriteFrameCache::getInstance();
     for (const std::string& file : files) {
-        if (textures.getTextureForKey(paths.fullPathForFilename(file)) != texture) continue;
+        // Only a PNG has a sheet beside it (a JPEG background is a picture of its own).
+        if (!file.ends_with(".png") || textures.getTextureForKey(paths.fullPathForFilename(file)) != texture) continue;
         std::string sheet = file;
         Util::StringReplace(sheet, ".png", ".plist");
         if (paths.isFileExist(sheet) && !frames.addSpriteFramesWithFile(sheet, texture) && s_ptrLoading)
@@ -339,16 +381,24 @@ void Loading::createSpriteFrameFromTexture2D(engine::Texture* texture, const std
 void Loading::update(float) {
     if (m_bReplaced) return;
     engine::Director& director = engine::Director::getInstance();
+    if (m_ptrNextScene) {
+        m_bReplaced = true;
+        director.replaceScene(m_ptrNextScene.get(), engine::SceneTransition::SlideInFromRight);
+        m_ptrNextScene = nullptr;
+        return;
+    }
     // At least every answer: an extra report must not leave the screen waiting forever.
     // A damaged file of the next screen would strand the player on it: the game goes back to
     // the screen before (the title for the menu, the menu for a battle), which says which file.
     if (m_nMainMenuLoaded >= static_cast<int>(s_vMainMenuResource.size()) + 1) {
         m_nMainMenuLoaded = 0;
-        m_bReplaced = true;
         if (!m_damagedFile.empty()) Notice::setPendingDamage(m_damagedFile);
-        engine::Scene* next = m_damagedFile.empty() ? menuOrTitle() : Cover::createScene();
-        if (next) director.replaceScene(next, engine::SceneTransition::SlideInFromRight);
-    } else if (m_nBattleLoaded >= m_nMonsterTextures + static_cast<int>(s_vBattleFieldResource.size()) + 1) {
+        // Built now and slid in on the next frame: the menu's construction and its entry (its
+        // first texts, the tutorial's) were 40 ms in one frame. The screen below and the menu
+        // live side by side during the slide anyway; this adds one frame to it.
+        m_ptrNextScene = m_damagedFile.empty() ? menuOrTitle() : Cover::createScene();
+        m_bReplaced = !m_ptrNextScene;
+    } else if (m_nBattleLoaded >= m_nMonsterTextures + m_nEarlyTextures + static_cast<int>(s_vBattleFieldResource.size()) + 1) {
         m_nBattleLoaded = 0;
         m_bReplaced = true;
         engine::Scene* next = m_damagedFile.empty() ? BattleField::createScene() : menuOrTitle();

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "engine/base/AsyncRequest.h"
+#include "engine/base/Ref.h"
 #include "engine/node/ColorLayer.h"
+#include "engine/node/Scene.h"
 
 #include <string>
 #include <vector>
@@ -83,6 +85,7 @@ public:
     int m_nMainMenuLoaded = 0;
     int m_nBattleLoaded = 0;
     int m_nMonsterTextures = 0;
+    int m_nEarlyTextures = 0;  // the battle's early pictures (BattleField::earlyTextures), also awaited
 
     // The menu's fight and the battle's ways out lead through a pass from now on, and the
     // battle asks whether an overlay is up (the launch installs them).
@@ -105,5 +108,8 @@ private:
     bool m_bMainMenuArmaturesArrived = false;
     bool m_bBattleArmaturesArrived = false;
     bool m_bReplaced = false;
+    // The menu (or the title), built on the frame everything arrived and slid in on the next:
+    // its construction and its entry are two frames' work.
+    engine::RefPtr<engine::Scene> m_ptrNextScene;
     std::string m_damagedFile; // the first file of the pass that is there but does not load
 };

@@ -257,7 +257,8 @@ public:
     void updateLevelNameLabel(engine::TextBMFont* label, const std::string& key, int level);
     void updateLabelInHeroSkillAndGun();
     void unLoadPlistRes();
-    void loadOrUnloadEffectSoundInUI(LoadOrUnload which);
+    // Static: the loading screen's menu pass preloads them too, before the menu exists.
+    static void loadOrUnloadEffectSoundInUI(LoadOrUnload which);
 
     // --- what the tabs read ---------------------------------------------------------------------
     engine::Node* getWidgetLayer() const { return m_ptrWidgetLayer; }

@@ -14,6 +14,7 @@
 #include "AudioSignals.h"
 #include "engine/audio/LoudnessMeter.h"
 #include "engine/audio/SoundDecoder.h"
+#include "engine/backend/TaskRunner.h"
 #include "engine/base/Log.h"
 #include "engine/resource/Files.h"
 #include "tests/engine/storage/ScratchDir.h"
@@ -208,6 +209,27 @@ TEST_F(MixingAudioDeviceTest, FilesThatCannotBePlayedSaySoOnceAndAreSilent) {
         EXPECT_NE(m_log[0].find(c.says), std::string::npos) << m_log[0];
     }
     EXPECT_NE(m_device.playEffect(PACK + "/Audio/ui/button.ogg", false), 0u) << "a whole file still plays";
+}
+
+TEST_F(MixingAudioDeviceTest, PreloadsDecodeInTheBackgroundAndAPlayThatComesFirstDoesNotWait) {
+    StepTaskRunner tasks;  // the work and its arrival both at the next delivery
+    m_device.setTaskRunner(&tasks);
+    const std::string horn = PACK + "/Audio/battle/horn.ogg", bomb = PACK + "/Audio/battle/bomb.ogg",
+                      title = PACK + "/Audio/title.ogg", gone = PACK + "/Audio/battle/ice.ogg";
+    for (const std::string& path : {horn, bomb, gone}) m_device.preloadEffect(path);
+    m_device.preloadMusic(title);
+    EXPECT_FALSE(m_device.isLoaded(horn)) << "nothing decoded inside the call";
+    EXPECT_NE(m_device.playEffect(bomb, false), 0u) << "played before its decode arrived: decoded now";
+    EXPECT_TRUE(m_device.isLoaded(bomb));
+    m_device.unloadEffect(gone);
+    tasks.deliver();
+    EXPECT_TRUE(m_device.isLoaded(horn));
+    EXPECT_TRUE(m_device.isLoaded(title));
+    EXPECT_FALSE(m_device.isLoaded(gone)) << "unloaded while on its way";
+    m_device.playMusic(title, true);
+    EXPECT_TRUE(m_device.isMusicPlaying());
+    EXPECT_GT(lufs(render(2.0)), -30.0);
+    EXPECT_TRUE(m_log.empty());
 }
 
 TEST(MixingAudioDevice, BeforeItStartsEveryCallIsANoOp) {

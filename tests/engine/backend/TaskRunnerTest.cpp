@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/backend/Clock.h"
 #include "engine/backend/TaskRunner.h"
 
 using namespace engine;
@@ -131,4 +132,30 @@ TEST(TaskRunner, ClearWaitsForRunningWorkAndItsThreadsStartWithTheHook) {
     runner.deliver();
     EXPECT_TRUE(after);
     EXPECT_TRUE(hookedFirst);
+}
+
+TEST(TaskRunner, AFreeRunningDeliveryStopsWhenItsBudgetIsSpent) {
+    // Each arriving result takes 3 ms of the main thread (an upload); 4 ms a step are allowed:
+    // two a step, the first always, never one its own delivery posted.
+    ManualClock clock;
+    for (const bool lockstep : {false, true}) {
+        ThreadTaskRunner runner({2, lockstep, {}, &clock, 0.004});
+        std::vector<int> perDelivery;
+        int delivered = 0;
+        for (int i = 0; i < 5; ++i)
+            runner.post({}, [&] {
+                clock.advance(0.003);
+                ++delivered;
+                if (delivered == 1) runner.post({}, [&] { ++delivered; });  // posted while delivering
+            });
+        for (int step = 0; step < 4; ++step) {
+            const int before = delivered;
+            runner.deliver();
+            perDelivery.push_back(delivered - before);
+        }
+        if (lockstep)
+            EXPECT_EQ(perDelivery, (std::vector<int>{5, 1, 0, 0})) << "lockstep keeps the step runner's steps";
+        else
+            EXPECT_EQ(perDelivery, (std::vector<int>{2, 2, 2, 0}));
+    }
 }

@@ -1,14 +1,22 @@
 #include "ScreenFixture.h"
 
 #include "battle/BattleField.h"
+#include "catalogue/Achievement.h"
 #include "catalogue/Skill.h"
+#include "engine/audio/MixingAudioDevice.h"
+#include "engine/backend/Clock.h"
+#include "engine/base/FrameTrace.h"
+#include "engine/resource/Files.h"
 #include "engine/node/Sprite.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/ui/Text.h"
 #include "menu/MainMenu.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace gravok::test {
 namespace {
@@ -128,6 +136,45 @@ TEST_F(LoadingTest, TheTitlePassBuildsTheOverlayAndReachesTheMenuWithTheSheetsLo
         EXPECT_TRUE(frames.isSpriteFramesWithFileLoaded(sheet)) << sheet;
 }
 
+// Reading and decoding a file is what made a screen's first frame late on the desktop: the menu
+// and the battle are built from what their pass fetched. The frame trace notes every file read
+// on the main thread (a picture decoded, a sheet read, a sound decoded); the frames that build
+// the menu and that start the battle must note none.
+TEST_F(LoadingTest, TheScreensAPassLeadsToAreBuiltWithoutReadingAFile) {
+    bootAt(1);
+    game->platform().audio().startRendering(engine::MixingAudioDevice::SAMPLE_RATE, {});  // sounds decode too
+    engine::ManualClock clock;
+    engine::FrameTrace::start(&clock);
+    // What each frame read, from the frame the condition first holds on, for `frames` frames.
+    auto readsFrom = [this](const std::function<bool()>& reached, int frames) {
+        std::vector<std::string> reads;
+        bool started = false;
+        for (int i = 0; i < 600 && frames > 0; ++i) {
+            game->stepFrames(1);
+            const auto entries = engine::FrameTrace::take();
+            started = started || reached();
+            if (!started) continue;
+            --frames;
+            for (const auto& entry : entries)
+                if (entry.what.rfind("decode", 0) == 0 || entry.what.rfind("sheet", 0) == 0) reads.push_back(entry.what);
+        }
+        EXPECT_TRUE(started);
+        return reads;
+    };
+    game->stepFrames(1);  // the title shows for a frame before anyone can tap it
+    tapWidget("ButtonPlay");
+    EXPECT_EQ(readsFrom([] { return MainMenu::s_ptrMainMenu != nullptr; }, 60), std::vector<std::string>{})
+        << "the menu's construction and its slide-in";
+    ASSERT_NE(MainMenu::s_ptrMainMenu, nullptr);
+    MainMenu::s_ptrMainMenu->toBattleFieldScene();
+    EXPECT_EQ(readsFrom([] { return BattleField::s_ptrBattleField != nullptr; }, 300), std::vector<std::string>{})
+        << "the battle's construction and its first five seconds";
+    // What a battle may show later without a pass: the achievement prompt, its sound.
+    EXPECT_TRUE(engine::SpriteFrameCache::getInstance().isSpriteFramesWithFileLoaded(Achievement::PROMPT_SHEET));
+    EXPECT_TRUE(game->platform().audio().mix()->isLoaded(engine::Files::getInstance().fullPathForFilename(Achievement::PROMPT_SOUND)));
+    engine::FrameTrace::stop();
+}
+
 TEST_F(LoadingTest, TouchesDuringLoadingEndOnTheOverlay) {
     bootAt(1);
     tapWidget("ButtonPlay");
@@ -159,7 +206,7 @@ TEST_F(LoadingTest, EveryAnswerCountsOnceSoAnExtraFullReportNeitherHangsNorHurri
         for (int i = 0; i < c.fullReports; ++i) overlay->armatureInMainMenuLoaded(1.f);
         overlay->armatureInMainMenuLoaded(0.5f);
         for (int i = 0; i < c.texturesArrived; ++i) overlay->mainmenuResourceLoaded(nullptr);
-        game->stepFrames(1);
+        game->stepFrames(2);  // the menu is built on one frame and slides in on the next
         EXPECT_EQ(layerOf<MainMenu>(running()) != nullptr || engine::Director::getInstance().isInTransition(), c.done);
         game->stepSeconds(0.5f);
     }
