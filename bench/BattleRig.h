@@ -54,18 +54,19 @@ public:
         GameStatics::resetAll();
     }
 
-    // The crowd the frame is measured with: a fixed set of monsters spread over the field and
-    // projectiles in flight above them (tested against every monster, hitting none), arrivals
-    // stopped so the count stays.
-    void fillField() {
+    // The crowd the frame is measured with: a fixed set of monsters spread over the field (30
+    // columns of five rows, a crowd of more stacked on the same places) and projectiles in
+    // flight above them (tested against every monster, hitting none), arrivals stopped so the
+    // count stays.
+    void fillField(int monsters = MONSTERS, int projectiles = PROJECTILES) {
         BattleLayer* layer = m_field->m_ptrBattleLayer;
         layer->unschedule("comingMonsterCheck");
         for (Monster* monster : std::vector<Monster*>(layer->getMonsters()))
             monster->removeFromParent();
-        for (int i = 0; i < MONSTERS; ++i) {
+        for (int i = 0; i < monsters; ++i) {
             const auto kind = static_cast<Monster::MonsterType>(i % 6);
             const float x = 150.f + static_cast<float>(i % 30) * 58.f;
-            const float y = static_cast<float>(i / 30) * 60.f;
+            const float y = static_cast<float>(i / 30 % 5) * 60.f;
             layer->addMonster(Monster::createMonster(kind, i % 25 == 0), {x, y});
         }
         auto& frames = engine::SpriteFrameCache::getInstance();
@@ -75,7 +76,7 @@ public:
                                                               engine::Vec2{}, engine::Size{20, 6}),
                                   Bullet::getSpriteFrameName(Bullet::Hand_Gun_Bullet));
         }
-        for (int i = 0; i < PROJECTILES; ++i) {
+        for (int i = 0; i < projectiles; ++i) {
             Bullet* bullet = Bullet::create(Bullet::Hand_Gun_Bullet, nullptr, nullptr);
             bullet->setPosition(static_cast<float>(i % 100) * 20.f,
                                 900.f + static_cast<float>(i / 100) * 20.f);

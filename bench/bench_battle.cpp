@@ -68,6 +68,18 @@ void BM_BattleHitTests(benchmark::State& state) {
 }
 BENCHMARK(BM_BattleHitTests)->Unit(benchmark::kMicrosecond);
 
+// The hit tests of crowds: 500 and 1,500 monsters against 3,000 projectiles; beside it the plain
+// loop of the same pairs below.
+void BM_BattleHitTestsCrowd(benchmark::State& state) {
+    BattleRig rig(100);
+    rig.fillField(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    BattleLayer* layer = rig.field()->m_ptrBattleLayer;
+    for (auto _ : state)
+        layer->checkBulletsAttackMonsters(FRAME);
+    state.counters["pairs"] = static_cast<double>(layer->getMonsters().size() * layer->getBullets().size());
+}
+BENCHMARK(BM_BattleHitTestsCrowd)->Args({500, 3000})->Args({1500, 3000})->Unit(benchmark::kMicrosecond);
+
 // The same frame drawn into the null renderer, counted apart from the logic.
 void BM_BattleFrameDraw(benchmark::State& state) {
     BattleRig rig(100);
@@ -143,11 +155,11 @@ struct PlainBox {
 
 void BM_PlainRectangleTests(benchmark::State& state) {
     std::vector<PlainBox> bodies, shots;
-    for (int i = 0; i < MONSTERS; ++i) {
-        const float x = 150.f + static_cast<float>(i % 30) * 58.f, y = static_cast<float>(i / 30) * 60.f;
+    for (int i = 0; i < state.range(0); ++i) {
+        const float x = 150.f + static_cast<float>(i % 30) * 58.f, y = static_cast<float>(i / 30 % 5) * 60.f;
         bodies.push_back({x - 60.f, y + 5.f, x + 60.f, y + 95.f});
     }
-    for (int i = 0; i < PROJECTILES; ++i) {
+    for (int i = 0; i < state.range(1); ++i) {
         const float x = static_cast<float>(i % 100) * 20.f, y = 900.f + static_cast<float>(i / 100) * 20.f;
         shots.push_back({x - 10.f, y - 3.f, x + 10.f, y + 3.f});
     }
@@ -162,7 +174,11 @@ void BM_PlainRectangleTests(benchmark::State& state) {
         benchmark::DoNotOptimize(hits);
     }
 }
-BENCHMARK(BM_PlainRectangleTests)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRectangleTests)
+    ->Args({MONSTERS, PROJECTILES})
+    ->Args({500, 3000})
+    ->Args({1500, 3000})
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -549,7 +549,13 @@ void BattleField::playBgm() {
 
 void BattleField::update(float) {
     scrollBattleField();
-    if (m_ptrComboLabel) m_ptrComboLabel->setString(Util::TtoS(m_nComboCount));
+    // The count is written out only when it or the label changed: turning a number into text
+    // every frame was a tenth of a battle's work.
+    if (m_ptrComboLabel && (m_nComboCount != m_nComboLabelCount || m_ptrComboLabel->getString() != m_strComboLabel)) {
+        m_strComboLabel = Util::TtoS(m_nComboCount);
+        m_nComboLabelCount = m_nComboCount;
+        m_ptrComboLabel->setString(m_strComboLabel);
+    }
 }
 
 void BattleField::scrollBattleField() {

@@ -170,6 +170,8 @@ public:
     bool m_bBattleStarted = false;
     engine::Armature* m_ptrComboFire = nullptr;
     engine::DigitLabel* m_ptrComboLabel = nullptr;
+    int m_nComboLabelCount = -1;  // the count and text update() last wrote into the combo label (none yet)
+    std::string m_strComboLabel;
     engine::Sprite* m_ptrATKPlus5 = nullptr;
     engine::Sprite* m_ptrATKPlus10 = nullptr;
     engine::Sprite* m_ptrATKPlus15 = nullptr;

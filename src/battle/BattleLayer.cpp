@@ -446,6 +446,89 @@ void BattleLayer::collectTargets() {
         refreshTarget(target);
         m_targets.push_back(target);
     }
+    indexTargets();
+}
+
+namespace {
+
+bool boxOrders(float minX, float maxX) { return std::isfinite(minX) && std::isfinite(maxX); }
+
+} // namespace
+
+void BattleLayer::indexTargets() {
+    m_targetsByLeft.clear();
+    m_targetsUnordered.clear();
+    m_fWidestTarget = 0.f;
+    for (uint32_t t = 0; t < m_targets.size(); ++t) {
+        const HitTarget& target = m_targets[t];
+        if (!target.attackable) continue;
+        if (!boxOrders(target.box.minX, target.box.maxX)) {
+            m_targetsUnordered.push_back(t);
+            continue;
+        }
+        m_targetsByLeft.push_back(t);
+        m_fWidestTarget = std::max(m_fWidestTarget, target.box.maxX - target.box.minX);
+    }
+    std::sort(m_targetsByLeft.begin(), m_targetsByLeft.end(),
+              [this](uint32_t a, uint32_t b) { return m_targets[a].box.minX < m_targets[b].box.minX; });
+}
+
+void BattleLayer::refreshHitTarget(uint32_t t) {
+    if (t >= m_targets.size()) return; // the hit cleared the battle
+    refreshTarget(m_targets[t]);
+    reindexTarget(t);
+}
+
+// A hit refreshed the target's box and whether it can be hit again: its place follows.
+void BattleLayer::reindexTarget(uint32_t t) {
+    std::erase(m_targetsByLeft, t);
+    std::erase(m_targetsUnordered, t);
+    const HitTarget& target = m_targets[t];
+    if (!target.attackable) return;
+    if (!boxOrders(target.box.minX, target.box.maxX)) {
+        m_targetsUnordered.push_back(t);
+        return;
+    }
+    m_fWidestTarget = std::max(m_fWidestTarget, target.box.maxX - target.box.minX);
+    const auto at = std::lower_bound(m_targetsByLeft.begin(), m_targetsByLeft.end(), target.box.minX,
+                                     [this](uint32_t a, float x) { return m_targets[a].box.minX < x; });
+    m_targetsByLeft.insert(at, t);
+}
+
+bool BattleLayer::wouldHit(const HitTarget& target, const HitBox& box, const Bullet* bullet) const {
+    if (!target.attackable || !box.intersects(target.box)) return false;
+    const Bullet::BulletType type = bullet->m_eBulletType;
+    if (isGunBullet(type)) {
+        const float cy = box.midY();
+        if (cy < target.box.minY || cy > target.box.maxY) return false;
+        if (type == Bullet::Rocket_Launcher_Bullet) {
+            const float cx = box.midX();
+            if (cx < target.box.minX || cx > target.box.maxX) return false;
+        }
+    }
+    return type != Bullet::Flame_Gun_Bullet || s_fFlameTickTimer >= FLAME_TICK;
+}
+
+// The targets a projectile would hit as things stand, in the monsters' order. Only those that
+// can overlap it in x are tested (a box that overlaps starts no further left than the widest
+// box before the projectile's left edge), by the test the hits are made by. A hit changes only
+// its own target (refreshed and placed again; a monster the battle forgets is left unhittable),
+// so each target found is tested again at its turn, no target left out could be hit then, and
+// the hits are those of testing every pair.
+void BattleLayer::collectCandidates(const HitBox& box, const Bullet* bullet) {
+    m_candidates.clear();
+    const auto consider = [&](uint32_t t) {
+        if (wouldHit(m_targets[t], box, bullet)) m_candidates.push_back(t);
+    };
+    if (!boxOrders(box.minX, box.maxX)) {
+        for (uint32_t t : m_targetsByLeft) consider(t);
+    } else {
+        const auto first = std::lower_bound(m_targetsByLeft.begin(), m_targetsByLeft.end(), box.minX - m_fWidestTarget,
+                                            [this](uint32_t a, float x) { return m_targets[a].box.minX < x; });
+        for (auto it = first; it != m_targetsByLeft.end() && !(box.maxX < m_targets[*it].box.minX); ++it) consider(*it);
+    }
+    for (uint32_t t : m_targetsUnordered) consider(t);
+    std::sort(m_candidates.begin(), m_candidates.end());
 }
 
 void BattleLayer::checkBulletsAttackMonsters(float dt) {
@@ -463,32 +546,25 @@ void BattleLayer::checkBulletsAttackMonsters(float dt) {
         const Bullet::BulletType type = bullet->m_eBulletType;
         if (type == Bullet::Black_Hole_Bullet) continue;
         const HitBox box = HitBox::of(getBulletBox(bullet));
-        const bool gun = isGunBullet(type);
-        for (HitTarget& target : m_targets) {
-            if (!target.attackable || !box.intersects(target.box)) continue;
+        collectCandidates(box, bullet);
+        for (const uint32_t t : m_candidates) {
+            if (t >= m_targets.size()) break; // the battle was cleared by a hit
+            HitTarget& target = m_targets[t];
+            if (!wouldHit(target, box, bullet)) continue;
             if (!bullet->getParent()) break; // the last hit took the projectile away
-            if (gun) {
-                const float cy = box.midY();
-                if (cy < target.box.minY || cy > target.box.maxY) continue;
-                if (type == Bullet::Rocket_Launcher_Bullet) {
-                    const float cx = box.midX();
-                    if (cx < target.box.minX || cx > target.box.maxX) continue;
-                }
-            }
             if (type == Bullet::Flame_Gun_Bullet) {
-                if (s_fFlameTickTimer < FLAME_TICK) continue;
                 target.monster->beAttacked(bullet);
                 flameTicked = true;
-                refreshTarget(target);
+                refreshHitTarget(t);
                 continue;
             }
             if (type == Bullet::Laser_Bullet) {
                 target.monster->beAttacked(bullet);
-                refreshTarget(target);
+                refreshHitTarget(t);
                 continue; // the beam pierces
             }
             target.monster->beAttacked(bullet);
-            refreshTarget(target);
+            refreshHitTarget(t);
             logHit(bullet, target.monster);
             if (type == Bullet::Anti_Tank_Bullet)
                 explodeAntiTank(bullet);

@@ -195,6 +195,16 @@ private:
     bool isListedMonster(const Monster* monster) const;
     void collectTargets();
     void refreshTarget(HitTarget& target);
+    // The hit tests' sweep along x: the attackable targets ordered by the left edges of their
+    // boxes, so that a projectile is tested only against those it overlaps in x, still in the
+    // monsters' order.
+    void indexTargets();
+    void reindexTarget(uint32_t target);
+    // After a hit on target t: its box and state again, and its place in the sweep.
+    void refreshHitTarget(uint32_t target);
+    void collectCandidates(const HitBox& box, const Bullet* bullet);
+    // Whether `bullet`, whose box is `box`, hits the target now (no side effect).
+    bool wouldHit(const HitTarget& target, const HitBox& box, const Bullet* bullet) const;
     void explodeOnHit(Bullet* bullet);
     void explodeAntiTank(Bullet* bullet);
     void hitAroundGrenade(Grenade* grenade);
@@ -210,6 +220,10 @@ private:
     std::vector<Monster*> m_vMonsterScratch;
     std::vector<Bullet*> m_vBulletScratch;
     std::vector<HitTarget> m_targets;
+    std::vector<uint32_t> m_targetsByLeft;    // attackable targets with finite boxes, by box.minX
+    std::vector<uint32_t> m_targetsUnordered; // attackable targets whose boxes hold no order (NaN)
+    std::vector<uint32_t> m_candidates;       // a projectile's targets, in the monsters' order
+    float m_fWidestTarget = 0.f;
 
     Hero* m_ptrHero = nullptr;
     engine::SpriteBatch* m_ptrBloodLayer = nullptr;

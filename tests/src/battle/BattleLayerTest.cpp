@@ -357,6 +357,31 @@ TEST_F(BattleLayerTest, GunBulletsNeedTheirCentreInsideTheBodyAndALaserPierces) 
     EXPECT_LT(behind->m_nHP, hpBehind);
 }
 
+// The hit tests sweep along x but hit what testing every pair hits: of the monsters a bullet
+// overlaps it meets the first in the monsters' list, not the leftmost; one overlapping only the
+// leftmost meets that one.
+TEST_F(BattleLayerTest, ABulletMeetsTheFirstMonsterOfTheListItOverlapsWhereverTheyLie) {
+    atStage(40, false);
+    BattleLayer* layer = standaloneLayer();
+    layer->startBattleProcess();
+    Monster* right = addMonster(layer, Monster::MONSTER_ZOMBIE, {1010.f, 100.f});
+    Monster* left = addMonster(layer, Monster::MONSTER_ZOMBIE, {990.f, 100.f});
+    const engine::Rect rightBody = BattleLayer::getMonsterBodyBox(right);
+    const engine::Rect leftBody = BattleLayer::getMonsterBodyBox(left);
+    ASSERT_LT(leftBody.getMinX(), rightBody.getMinX());
+    const int hpRight = right->m_nHP, hpLeft = left->m_nHP;
+    addBullet(layer, Bullet::Hand_Gun_Bullet, {rightBody.getMinX() + 2.f, rightBody.getMidY()}, {8.f, 6.f});
+    layer->checkBulletsAttackMonsters(1.f / 60.f);
+    EXPECT_LT(right->m_nHP, hpRight);
+    EXPECT_EQ(left->m_nHP, hpLeft);
+
+    const int hpRightNow = right->m_nHP;
+    addBullet(layer, Bullet::Hand_Gun_Bullet, {leftBody.getMinX() + 2.f, leftBody.getMidY()}, {8.f, 6.f});
+    layer->checkBulletsAttackMonsters(1.f / 60.f);
+    EXPECT_LT(left->m_nHP, hpLeft);
+    EXPECT_EQ(right->m_nHP, hpRightNow);
+}
+
 TEST_F(BattleLayerTest, TheFirstTargetIsTheNearestStrictlyInFrontOfTheHero) {
     atStage(2);
     BattleLayer* layer = standaloneLayer();
