@@ -38,6 +38,15 @@ LifecycleListener* LifecycleListener::create(std::function<void(AppEvent)> callb
     return createAutoreleased<LifecycleListener>(std::move(callback));
 }
 
+LifecycleListener* LifecycleListener::onScreenResized(Node* owner, std::function<void()> relayout) {
+    if (!owner || !relayout) return nullptr;
+    LifecycleListener* listener = create([relayout = std::move(relayout)](AppEvent event) {
+        if (event == AppEvent::ScreenResized) relayout();
+    });
+    EventDispatcher::getInstance().addListener(listener, owner);
+    return listener;
+}
+
 void EventDispatcher::addListener(EventListener* listener, Node* node) {
     if (!listener) return;
     if (listener->m_registered) {

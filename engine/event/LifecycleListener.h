@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Node;
+
 // ScreenResized: the visible size changed (a window resized, a phone turned, a browser
 // resized); the director has the new geometry when it arrives.
 enum class AppEvent { Background, Foreground, FocusGained, FocusLost, ScreenResized };
@@ -16,6 +18,9 @@ enum class AppEvent { Background, Foreground, FocusGained, FocusLost, ScreenResi
 class LifecycleListener : public EventListener {
 public:
     static LifecycleListener* create(std::function<void(AppEvent)> callback);
+    // Registers `relayout` for AppEvent::ScreenResized on `owner`: a screen's one place that lays
+    // it out, called again whenever the screen changes shape (removed with the owner).
+    static LifecycleListener* onScreenResized(Node* owner, std::function<void()> relayout);
     bool init(std::function<void(AppEvent)> callback) {
         onEvent = std::move(callback);
         return true;

@@ -480,7 +480,8 @@ void BattleField::runStartSequence() {
             engine::MoveTo::create(SLIP_TO_RIGHT_TIME,
                                    {std::trunc((world - visible.x) / 2.f + visible.x - 480.f), at.y}),
             engine::MoveTo::create(0.72f, {at.x - 30.f, at.y}), engine::DelayTime::create(0.1f),
-            engine::MoveTo::create(0.4f, {world, at.y})));
+            // Off past the field's right end, where it has no more to show.
+            engine::MoveTo::create(0.4f, {world, at.y}), engine::Hide::create()));
     }
 
     setPosition(0.f, 0.f);

@@ -13,6 +13,7 @@
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/KeyListener.h"
+#include "engine/event/LifecycleListener.h"
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/resource/Dictionary.h"
@@ -23,6 +24,7 @@
 #include "engine/ui/LayoutReader.h"
 #include "menu/MainMenu.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -129,8 +131,7 @@ Cover* Cover::create() {
 }
 
 void Cover::setDesignResolution() {
-    engine::Director::getInstance().setDesignResolution({DESIGN_WIDTH, DESIGN_HEIGHT},
-                                                         engine::ResolutionPolicy::FixedWidth);
+    engine::Director::getInstance().setDesignResolution({DESIGN_WIDTH, DESIGN_HEIGHT}, engine::ResolutionPolicy::Expand);
 }
 
 bool Cover::init() {
@@ -156,6 +157,7 @@ bool Cover::init() {
     // Without its layout the title is the cover picture alone (a pack under test, say).
     engine::Widget* root = files.isFileExist(LAYOUT_FILE) ? engine::LayoutReader::createFromFile(LAYOUT_FILE) : nullptr;
     if (root) m_ptrWidgetLayer->addChild(root);
+    m_ptrRoot = root;
 
     if (files.isFileExist(COVER_PICTURE)) m_ptrCoverPicture = engine::Sprite::create(COVER_PICTURE);
     if (m_ptrCoverPicture) addChild(m_ptrCoverPicture, -1);
@@ -176,33 +178,59 @@ bool Cover::init() {
         m_ptrMoreButton->setVisible(false);
         m_ptrMoreButton->setTouchEnabled(false);
     }
+    // The round switches are touched inside their circle: stacked 60 apart, their squares of
+    // picture would share a strip.
+    for (engine::Button* toggle : {m_ptrSoundButton, m_ptrMusicButton}) {
+        if (!toggle) continue;
+        toggle->setSizeFollowsImage(false);
+        toggle->setContentSize({SWITCH_TOUCH_SIZE, SWITCH_TOUCH_SIZE});
+    }
     setBgBtnPosition();
+    engine::LifecycleListener::onScreenResized(this, [this] { layoutScreen(); });
     initTips();
     return true;
 }
 
 void Cover::setBgBtnPosition() {
+    if (m_ptrSoundButton)
+        m_ptrSoundButton->addTouchEventListener(
+            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { SoundButtonCallback(sender, event); });
+    if (m_ptrMusicButton)
+        m_ptrMusicButton->addTouchEventListener(
+            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { MusicButtonCallback(sender, event); });
+    if (m_ptrPlayButton)
+        m_ptrPlayButton->addTouchEventListener(
+            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { MenuStartCallback(sender, event); });
+    layoutScreen();
+}
+
+void Cover::hangCoverPicture(engine::Sprite* picture, const engine::Size& visible) {
+    if (!picture) return;
+    // Hung from the top as the layout has it, and grown to cover a screen wider or taller than
+    // the picture.
+    const engine::Size size = picture->getContentSize();
+    const float cover =
+        size.width > 0.f && size.height > 0.f ? std::max({1.f, visible.width / size.width, visible.height / size.height}) : 1.f;
+    picture->setScale(cover);
+    picture->setPosition({visible.width / 2.f, visible.height - COVER_PICTURE_TOP * cover});
+}
+
+void Cover::layoutScreen() {
     setDesignResolution();
     const engine::Size visible = visibleSize();
     const float w = visible.width;
     const float h = visible.height;
+    // The layout's root spans the screen: the switches and the rate button keep to the right edge
+    // and Play stays under the logo (their "follow" in the layout file).
+    if (m_ptrRoot) m_ptrRoot->setContentSize(visible);
     if (m_ptrLogo) m_ptrLogo->setPosition({w - 390.f, h - 105.f});
-    if (m_ptrCoverPicture) m_ptrCoverPicture->setPosition({w / 2.f, h - 384.f});
+    hangCoverPicture(m_ptrCoverPicture, visible);
     if (m_ptrSoundButton) {
         m_ptrSoundButton->setPosition({w - 40.f, h - 210.f});
-        m_ptrSoundButton->addTouchEventListener(
-            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { SoundButtonCallback(sender, event); });
         if (m_ptrMusicButton)
             m_ptrMusicButton->setPosition({m_ptrSoundButton->getPosition().x, m_ptrSoundButton->getPosition().y - 60.f});
     }
-    if (m_ptrMusicButton)
-        m_ptrMusicButton->addTouchEventListener(
-            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { MusicButtonCallback(sender, event); });
-    if (m_ptrPlayButton) {
-        m_ptrPlayButton->setPosition({m_ptrPlayButton->getPosition().x, h / 4.f});
-        m_ptrPlayButton->addTouchEventListener(
-            [this](engine::Ref* sender, engine::Widget::TouchEventType event) { MenuStartCallback(sender, event); });
-    }
+    if (m_ptrPlayButton) m_ptrPlayButton->setPosition({m_ptrPlayButton->getPosition().x, h / 4.f});
     if (m_ptrStudioLogo)
         m_ptrStudioLogo->setPosition({w - STUDIO_LOGO_SCALE * m_ptrStudioLogo->getContentSize().width, -20.f});
 }

@@ -34,6 +34,10 @@ public:
     static constexpr float LOGO_SCALE_CN = 0.97f;
     static constexpr float STUDIO_LOGO_SCALE = 0.4f;
     static constexpr float SLIDE_IN_SECONDS = 0.4f;
+    // The cover picture hangs this far below the top edge (its middle, at scale 1).
+    static constexpr float COVER_PICTURE_TOP = 384.f;
+    // The sound and music switches take touches inside their circle.
+    static constexpr float SWITCH_TOUCH_SIZE = 60.f;
 
     // 1 = Chinese, anything else English. The title screen stores the start language (below)
     // every time it is built.
@@ -59,8 +63,13 @@ public:
     void onEnter() override;
     void onExit() override;
 
-    // Places the widgets for the visible size and attaches the sound, music and start buttons.
+    // Attaches the sound, music and start buttons and lays the screen out.
     void setBgBtnPosition();
+    // The one place that places the title's widgets for the visible size: at start and again
+    // whenever the screen changes shape.
+    void layoutScreen();
+    // The cover picture (the title's, the loading screen's backdrop) over a screen of `visible`.
+    static void hangCoverPicture(engine::Sprite* picture, const engine::Size& visible);
 
     // Touch callbacks; each acts on the release only.
     void MenuStartCallback(engine::Ref* sender, engine::Widget::TouchEventType event);
@@ -103,6 +112,7 @@ private:
 
     static int s_nStartLanguage;
     engine::Node* m_ptrWidgetLayer = nullptr;
+    engine::Widget* m_ptrRoot = nullptr;
     engine::KeyListener* m_ptrKeyListener = nullptr;
     // Start is single-use: a second release (or a caller's null-sender call) starts nothing.
     bool m_bStarted = false;

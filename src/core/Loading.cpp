@@ -14,6 +14,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
+#include "engine/event/LifecycleListener.h"
 #include "engine/event/TouchListener.h"
 #include "engine/node/Layer.h"
 #include "engine/node/Scene.h"
@@ -166,23 +167,20 @@ void Loading::loading(LoadingLayer kind, engine::Layer* layer) {
     if (s_ptrLoading) return;
     Loading* overlay = create();
     if (!overlay) return;
-    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     auto& files = engine::Files::getInstance();
     if (files.isFileExist(BACKDROP)) {
-        if (engine::Sprite* backdrop = engine::Sprite::create(BACKDROP)) {
-            backdrop->setPosition({visible.width / 2.f, visible.height - 384.f});
-            layer->addChild(backdrop, BACKDROP_Z);
-        }
+        if ((overlay->m_ptrBackdrop = engine::Sprite::create(BACKDROP))) layer->addChild(overlay->m_ptrBackdrop, BACKDROP_Z);
     }
     if (files.isFileExist(STUDIO_LOGO)) {
         if (engine::Sprite* logo = engine::Sprite::create(STUDIO_LOGO)) {
             logo->setAnchorPoint({0.f, 0.f});
             logo->setScale(Cover::STUDIO_LOGO_SCALE);
-            logo->setPosition({visible.width - Cover::STUDIO_LOGO_SCALE * logo->getContentSize().width, -20.f});
             layer->addChild(logo, BACKDROP_Z);
+            overlay->m_ptrStudioLogo = logo;
         }
     }
     layer->addChild(overlay, OVERLAY_Z);
+    overlay->layoutScreen();
     overlay->m_eKind = kind;
     switch (kind) {
     case TITLE_TO_MAIN_MENU:
@@ -203,7 +201,7 @@ void Loading::loading(LoadingLayer kind, engine::Layer* layer) {
 bool Loading::init() {
     // The overlay covers what is visible under the menu's resolution, whatever the scene below.
     engine::Director& director = engine::Director::getInstance();
-    director.setDesignResolution({Cover::DESIGN_WIDTH, Cover::DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
+    director.setDesignResolution({Cover::DESIGN_WIDTH, Cover::DESIGN_HEIGHT}, engine::ResolutionPolicy::Expand);
     const engine::Size visible = director.getVisibleSize();
     if (!initWithColor(engine::Color4B(0, 0, 0, OVERLAY_OPACITY), visible.width, visible.height)) return false;
     // The veil is black and translucent; what lies on it (spinner, hero, caption, tip) is not.
@@ -212,24 +210,24 @@ bool Loading::init() {
     JniUtil::AdmobSetAdViewVisiblity(true, JniUtil::AD_POSITION_BOTTOM_CENTER);
     s_ptrLoading = this;
 
-    const engine::Vec2 p{visible.width / 2.f, visible.height / 2.f + 30.f};
     auto& frames = engine::SpriteFrameCache::getInstance();
-    // Pictures of the loading sheet; a pack without it shows the veil and the tip only.
-    auto sprite = [&frames, this](const char* frame, const engine::Vec2& at) -> engine::Sprite* {
+    // Pictures of the loading sheet, each at its place from the middle of the screen (30 above
+    // it); a pack without them shows the veil and the tip only.
+    auto sprite = [&frames, this](const char* frame, const engine::Vec2& fromMiddle) -> engine::Sprite* {
         engine::Sprite* s = frames.getSpriteFrameByName(frame) ? engine::Sprite::createWithSpriteFrameName(frame)
                                                                : engine::Sprite::create();
         if (!s) return nullptr;
-        s->setPosition(at);
         addChild(s);
+        m_vCentred.emplace_back(s, fromMiddle);
         return s;
     };
-    if (engine::Sprite* hero = sprite("HeroLoading1.png", p))
+    if (engine::Sprite* hero = sprite("HeroLoading1.png", {}))
         hero->runAction(Util::CreateAnimationAction(10, "HeroLoading", 0.055f, true));
-    sprite("LoadingCircleBackGround.png", p);
-    if (engine::Sprite* circle = sprite("LoadingCircle.png", p))
+    sprite("LoadingCircleBackGround.png", {});
+    if (engine::Sprite* circle = sprite("LoadingCircle.png", {}))
         circle->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.02f, -6.2831855f)));
-    sprite("LoadingText.png", p - engine::Vec2{25.f, 130.f});
-    if (engine::Sprite* dots = sprite("Dot1.png", p + engine::Vec2{100.f, -140.f}))
+    sprite("LoadingText.png", {-25.f, -130.f});
+    if (engine::Sprite* dots = sprite("Dot1.png", {100.f, -140.f}))
         dots->runAction(Util::CreateAnimationAction(6, "Dot", 0.15f, true));
 
     // No tips (a table that did not load) means no tip line, never a draw from an empty range.
@@ -244,7 +242,30 @@ bool Loading::init() {
     touches->onTouchDown = [](const engine::Touch&) { return true; };
     engine::EventDispatcher::getInstance().addListener(touches, this);
     scheduleUpdate();
+    layoutScreen();
+    engine::LifecycleListener::onScreenResized(this, [this] { layoutScreen(); });
     return true;
+}
+
+void Loading::layoutScreen() {
+    engine::Director& director = engine::Director::getInstance();
+    director.setDesignResolution({Cover::DESIGN_WIDTH, Cover::DESIGN_HEIGHT}, engine::ResolutionPolicy::Expand);
+    const engine::Size visible = director.getVisibleSize();
+    changeWidthAndHeight(visible.width, visible.height);
+    const engine::Vec2 middle{visible.width / 2.f, visible.height / 2.f + 30.f};
+    for (const auto& [node, fromMiddle] : m_vCentred) node->setPosition(middle + fromMiddle);
+    if (m_ptrTip) {
+        // One line when it fits across the screen, wrapped in two (raised to keep its bottom)
+        // when a long tip would run off both edges.
+        const float width = std::min(m_fTipWidth, visible.width - 2.f * TIP_SIDE_MARGIN);
+        m_ptrTip->setTextAreaSize({width, width < m_fTipWidth ? 0.f : m_fTipLineHeight});
+        const float lift = std::max(0.f, m_ptrTip->getContentSize().height - m_fTipLineHeight) / 2.f;
+        m_ptrTip->setPosition({visible.width / 2.f, TIP_Y + lift});
+    }
+    Cover::hangCoverPicture(m_ptrBackdrop, visible);
+    if (m_ptrStudioLogo)
+        m_ptrStudioLogo->setPosition(
+            {visible.width - Cover::STUDIO_LOGO_SCALE * m_ptrStudioLogo->getContentSize().width, -20.f});
 }
 
 Loading::~Loading() {
@@ -266,10 +287,13 @@ void Loading::createTip(const std::string& text) {
     if (!layer || !label) return;
     label->setColor(engine::Color3B{51, 255, 255});
     label->setTextHorizontalAlignment(engine::TextHAlignment::Center);
+    m_fTipWidth = label->getContentSize().width;
+    m_fTipLineHeight = label->getContentSize().height;
     label->setTextAreaSize(label->getContentSize());
-    label->setPosition({visible.width / 2.f, 45.f});
+    label->setPosition({visible.width / 2.f, TIP_Y});
     layer->addChild(label);
     addChild(layer);
+    m_ptrTip = label;
 }
 
 void Loading::requestTexture(const std::string& file, void (Loading::*arrival)(engine::Texture*)) {

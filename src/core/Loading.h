@@ -7,11 +7,14 @@
 #include "engine/node/Scene.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
 class Scene;
 class Layer;
+class Sprite;
+class Text;
 class Texture;
 } // namespace engine
 
@@ -80,6 +83,9 @@ public:
     // Loads the sheet of every file of `files` whose cached texture is `texture`.
     static void createSpriteFrameFromTexture2D(engine::Texture* texture, const std::vector<std::string>& files);
     void createTip(const std::string& text);
+    // The one place that places the overlay, its backdrop and the studio logo for the visible
+    // size: when it is made and whenever the screen changes shape.
+    void layoutScreen();
 
     LoadingLayer m_eKind = TITLE_TO_MAIN_MENU;
     int m_nMainMenuLoaded = 0;
@@ -112,4 +118,15 @@ private:
     // its construction and its entry are two frames' work.
     engine::RefPtr<engine::Scene> m_ptrNextScene;
     std::string m_damagedFile; // the first file of the pass that is there but does not load
+    // The backdrop and the studio logo lie under the overlay, on the layer being left.
+    engine::Sprite* m_ptrBackdrop = nullptr;
+    engine::Sprite* m_ptrStudioLogo = nullptr;
+    engine::Text* m_ptrTip = nullptr;
+    // The tip's one line, as wide and as tall as its text.
+    float m_fTipWidth = 0.f;
+    float m_fTipLineHeight = 0.f;
+    static constexpr float TIP_Y = 45.f;
+    static constexpr float TIP_SIDE_MARGIN = 20.f;
+    // The spinner's pictures and where each sits from the middle of the screen.
+    std::vector<std::pair<engine::Node*, engine::Vec2>> m_vCentred;
 };

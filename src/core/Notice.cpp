@@ -9,6 +9,7 @@
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/TouchListener.h"
+#include "engine/event/LifecycleListener.h"
 #include "engine/node/ColorLayer.h"
 #include "engine/node/NineSlice.h"
 #include "engine/resource/SpriteFrameCache.h"
@@ -60,6 +61,13 @@ Notice* Notice::show(engine::Node* host, Kind kind, const std::string& title, co
     return notice;
 }
 
+void Notice::layoutScreen() {
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
+    setContentSize(visible);
+    if (m_ptrVeil) m_ptrVeil->changeWidthAndHeight(visible.width, visible.height);
+    if (m_ptrPanel) m_ptrPanel->setPosition({visible.width / 2.f, visible.height / 2.f});
+}
+
 std::string Notice::font() {
     return Cover::isChinese() ? std::string() : MainMenu::EN_FONT_NAME;
 }
@@ -74,8 +82,8 @@ bool Notice::build(Kind kind, const std::string& title, const std::string& body,
     setContentSize(visible);
 
     // The veil dims the screen and takes every touch the panel's buttons do not.
-    if (engine::ColorLayer* veil = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 160), visible.width, visible.height))
-        addChild(veil);
+    if ((m_ptrVeil = engine::ColorLayer::create(engine::Color4B(0, 0, 0, 160), visible.width, visible.height)))
+        addChild(m_ptrVeil);
     engine::TouchListener* touches = engine::TouchListener::create();
     touches->setSwallowTouches(true);
     touches->onTouchDown = [](const engine::Touch&) { return true; };
@@ -137,6 +145,7 @@ bool Notice::build(Kind kind, const std::string& title, const std::string& body,
     panel->runAction(engine::Sequence::create(engine::ScaleTo::create(0.15f, 1.0f), engine::ScaleTo::create(0.12f, 0.95f),
                                               engine::ScaleTo::create(0.1f, 1.0f)));
     s_ptrCurrent = this;
+    engine::LifecycleListener::onScreenResized(this, [this] { layoutScreen(); });
     engine::logInfo("Notice: " + title + ": " + body);
     return true;
 }

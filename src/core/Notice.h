@@ -8,6 +8,7 @@
 #include <vector>
 
 namespace engine {
+class ColorLayer;
 class Node;
 class Text;
 } // namespace engine
@@ -77,6 +78,9 @@ private:
     std::string m_title;
     std::string m_text;
     std::vector<Choice> m_choices;
+    // The veil over the whole screen and the panel in its middle, again when the screen turns.
+    void layoutScreen();
+    engine::ColorLayer* m_ptrVeil = nullptr;
     engine::Node* m_ptrPanel = nullptr;
     engine::Text* m_ptrText = nullptr;
     bool m_bChosen = false;

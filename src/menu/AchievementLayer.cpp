@@ -181,16 +181,30 @@ void AchievementLayer::enterAchievementTab() {
     const int selection = std::clamp(s_nLastClickedAchievement, 0, ROWS - 1);
     if (auto* caption = engine::findWidgetAs<engine::Text>(menu->getMenuRoot(), "AchievementRewardLabel"))
         menu->updateText(caption, "label_achievement_reward");
+    fitToPanel();
     if (engine::ScrollPanel* panel = menu->getDragPanel()) {
-        panel->setInnerContainerSize(m_ptrRoot->getContentSize());
-        m_ptrRoot->setPosition(0.f, 0.f);
         slide2RightPosition(selection);
         panel->setTouchEnabled(true);
-        if (engine::Widget* reward = menu->widget("AchievementRewardLabel"))
-            reward->setPositionX((panel->getContentSize().width - REWARD_CAPTION_WIDTH) / 2.f + REWARD_CAPTION_WIDTH);
     }
     resetAllAchievementButtons(selection);
     menu->updateAchievementInforLabels(selection);
+}
+
+void AchievementLayer::layoutForScreen(bool current) {
+    if (!current) return;
+    fitToPanel();
+    if (MainMenu* menu = MainMenu::s_ptrMainMenu)
+        menu->updateAchievementInforLabels(std::clamp(s_nLastClickedAchievement, 0, ROWS - 1));
+}
+
+void AchievementLayer::fitToPanel() {
+    MainMenu* menu = MainMenu::s_ptrMainMenu;
+    engine::ScrollPanel* panel = menu ? menu->getDragPanel() : nullptr;
+    if (!panel || !m_ptrRoot) return;
+    panel->setInnerContainerSize(m_ptrRoot->getContentSize());
+    m_ptrRoot->setPosition(0.f, 0.f);
+    if (engine::Widget* reward = menu->widget("AchievementRewardLabel"))
+        reward->setPositionX((panel->getContentSize().width - REWARD_CAPTION_WIDTH) / 2.f + REWARD_CAPTION_WIDTH);
 }
 
 int AchievementLayer::rowOf(const engine::Ref* sender) const {

@@ -28,6 +28,8 @@ public:
     ~AchievementLayer() override;
 
     void enterAchievementTab();
+    // The panel's content and the reward caption for the panel's size.
+    void fitToPanel();
     void selectAchievementButtonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
     // Refreshes the row's marks and percentage; true when its "new" mark shows.
     bool refreshAchievementNewImage(int row);
@@ -47,6 +49,7 @@ public:
     // MenuTab
     engine::Widget* getTabRoot() override { return m_ptrRoot; }
     void enterTab() override { enterAchievementTab(); }
+    void layoutForScreen(bool current) override;
 
 protected:
     AchievementLayer() = default;

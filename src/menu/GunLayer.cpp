@@ -365,6 +365,13 @@ void GunLayer::enterGunTab() {
         if (touchable) touchable->setTouchEnabled(true);
 }
 
+engine::Node* GunLayer::getHeroAnchor() {
+    MainMenu* m = menu();
+    return m ? m->getPreviewPanel() : nullptr;
+}
+
+engine::Node* GunLayer::getBackdropAnchor() { return m_buttons[BACKDROP_GUN]; }
+
 void GunLayer::slide2RightPosition(int index) {
     MainMenu* m = menu();
     engine::ScrollPanel* panel = m ? m->getDragPanel() : nullptr;

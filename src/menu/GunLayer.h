@@ -40,6 +40,11 @@ public:
 
     void enterGunTab();
     void enterTab() override { enterGunTab(); }
+    void layoutForScreen(bool current) override {
+        if (current) fitPanelBesidePreview();
+    }
+    engine::Node* getHeroAnchor() override;
+    engine::Node* getBackdropAnchor() override;
     void setTabButtonsTouchable(bool touchable) override;
     Weapon* selectedGun() override;
     void onGunBought(Weapon* gun) override;

@@ -13,6 +13,8 @@
 #include "engine/ui/TextAtlas.h"
 #include "menu/MainMenu.h"
 
+#include <algorithm>
+
 namespace {
 // Layout of the two columns of property buttons in the menu's panel.
 constexpr float COLUMN_SPAN = 320.f;
@@ -24,6 +26,7 @@ constexpr float INTRO_WIDTH = 780.f;
 constexpr float LINE_SHORTENING = 40.f;
 constexpr float NARROW_LEFT_COLUMN = 77.f;
 constexpr float RIGHT_COLUMN_INSET = 20.f;
+constexpr float COLUMN_EDGE_GAP = 6.f;
 constexpr float GRENADE_FROM_MANA = 120.f;
 constexpr float COST_SHIFT = 8.f;
 constexpr float UNLOCK_NUMBER_GAP = 4.f;
@@ -93,7 +96,6 @@ bool HeroLayer::init(engine::Node* widgetLayer) {
     if (!loadRoot(LAYOUT_FILE, widgetLayer)) return true;
     MainMenu* m = menu();
     engine::ScrollPanel* panel = m ? m->getDragPanel() : nullptr;
-    if (panel) m_ptrRoot->setPosition((m->getDefaultPanelSize().width - m_ptrRoot->getContentSize().width) * 0.5f, 0.f);
     bindWidgets();
     layOut();
 
@@ -180,8 +182,11 @@ void HeroLayer::bindWidgets() {
 void HeroLayer::layOut() {
     MainMenu* m = menu();
     if (!m || !m_ptrRoot) return;
+    fromFilePlaces({m_ptrRoot.get(), find("Line1"), find("Line3"), find("Line5"), find("Line7"), find("View_Intro"),
+                    find("Panel_Left"), find("Panel_Right")});
     const engine::Size panel = m->getDefaultPanelSize();
     const float rootWidth = m_ptrRoot->getContentSize().width;
+    if (m->getDragPanel()) m_ptrRoot->setPosition((panel.width - rootWidth) * 0.5f, 0.f);
     float left = (rootWidth - panel.width) * 0.5f + (panel.width - COLUMN_SPAN) * 0.25f;
     if (panel.width < WIDE_PANEL) {
         engine::Widget* intro = find("View_Intro");
@@ -192,7 +197,7 @@ void HeroLayer::layOut() {
             const engine::Size root = m_ptrRoot->getContentSize();
             m_ptrRoot->setPosition((panel.width - root.width * scale) * 0.5f + 1.f,
                                    (panel.height - root.height * scale) * 0.5f);
-            if (engine::Sprite* backdrop = m->getGridBackdrop()) backdrop->setScale(backdrop->getScale() * scale);
+            if (engine::Sprite* backdrop = m->getGridBackdrop()) backdrop->setScale(m->getTabViewScale() * scale);
             for (const char* name : {"Line1", "Line3", "Line5", "Line7"})
                 if (engine::Widget* line = find(name))
                     line->setSize({line->getContentSize().width - LINE_SHORTENING, line->getContentSize().height});
@@ -205,6 +210,11 @@ void HeroLayer::layOut() {
         if (engine::Widget* panelRight = find("Panel_Right"))
             panelRight->setPositionX(panelRight->getPositionX() - shift);
     }
+    // The columns' buttons stay whole inside the panel: our buttons are wider than the narrow
+    // column leaves them room for.
+    const float window = panel.width < NARROW_PANEL ? NARROW_PANEL : panel.width;
+    if (const engine::Widget* button = m_rows[LIFE].button)
+        left = std::max(left, (rootWidth - window) * 0.5f + button->getContentSize().width * 0.5f + COLUMN_EDGE_GAP);
     const float right = rootWidth - left;
     for (RowIndex row : {LIFE, STRENGTH})
         if (m_rows[row].button) m_rows[row].button->setPositionX(left);
@@ -477,16 +487,27 @@ void HeroLayer::buyGrenade() {
 
 // ---- entering -----------------------------------------------------------------------------------
 
+void HeroLayer::layoutForScreen(bool current) {
+    layOut();
+    if (current) fitDragPanel();
+}
+
+void HeroLayer::fitDragPanel() {
+    MainMenu* m = menu();
+    if (!m) return;
+    if (engine::ScrollPanel* panel = m->getDragPanel()) {
+        panel->setSize(m->getDefaultPanelSize());
+        panel->setInnerContainerSize(m->getDefaultPanelSize());
+    }
+}
+
 void HeroLayer::enterHeroTab() {
     MainMenu* m = menu();
     if (!m) return;
     if (engine::Widget* preview = m->getPreviewPanel()) preview->setLocalZOrder(-1);
     for (engine::Widget* button : {static_cast<engine::Widget*>(m->getPreviewButton()), m->getPreviewInvisibleButton()})
         if (button) button->setTouchEnabled(false);
-    if (engine::ScrollPanel* panel = m->getDragPanel()) {
-        panel->setSize(m->getDefaultPanelSize());
-        panel->setInnerContainerSize(m->getDefaultPanelSize());
-    }
+    fitDragPanel();
     placeAtWorld(m->getGridBackdrop(), worldAnchor(m_ptrHeroBack));
     HeroArmatureUtil::showHeroPreview(m_ptrHeroBack);
     setShownAndTouchable(m->getFreeCoinButton(), false);

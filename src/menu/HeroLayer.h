@@ -28,6 +28,9 @@ public:
 
     void enterHeroTab();
     void enterTab() override { enterHeroTab(); }
+    void layoutForScreen(bool current) override;
+    engine::Node* getHeroAnchor() override { return m_ptrHeroBack; }
+    engine::Node* getBackdropAnchor() override { return m_ptrHeroBack; }
     void setTabButtonsTouchable(bool touchable) override;
     // The tutorial selects a property button by name, as if it was released.
     void selectButtonByName(const std::string& name) override;
@@ -71,7 +74,9 @@ private:
     enum RowIndex { LIFE = 0, STRENGTH, MANA, CRITICAL, ROW_COUNT };
 
     void bindWidgets();
+    // The columns, the intro and a narrow panel's smaller root for the panel's width.
     void layOut();
+    void fitDragPanel();
     HeroProperty& propertyOf(RowIndex row) const;
     RowIndex rowOfButton(const engine::Ref* button) const;
     // The property of the pressed button (life when it is none of the four).

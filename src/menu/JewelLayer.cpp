@@ -287,12 +287,19 @@ void JewelLayer::encrustJewelButtonCallBack(engine::Ref*, engine::Widget::TouchE
     setAllButtonsEnability(false);
     dialog->setButtonsEnabled(true);
     m->openDialog(dialog, MainMenu::JEWEL_CONFIRM_Z);
+    placeDialogs();
+    playSound(SOUND_BUTTON);
+}
+
+void JewelLayer::placeDialogs() {
+    MainMenu* m = menu();
+    engine::Node* dialog = m ? m->getJewelConfirmLayer() : nullptr;
+    if (!dialog || !m->isDialogShown(dialog)) return;
     const engine::Size visible = m->getContentSize();
     const float s = m->getScale();
     dialog->setPosition((visible.width - JewelConfirmLayer::WIDTH * s * JewelConfirmLayer::SCALE) / 2.f,
                         (visible.height - JewelConfirmLayer::HEIGHT * s * JewelConfirmLayer::SCALE) / 2.f +
                             JewelConfirmLayer::LIFT * s);
-    playSound(SOUND_BUTTON);
 }
 
 void JewelLayer::confirmInlay() {

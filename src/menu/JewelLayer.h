@@ -43,6 +43,10 @@ public:
 
     void enterJewelLayer();
     void enterTab() override { enterJewelLayer(); }
+    void layoutForScreen(bool current) override {
+        if (current) initJewelLayerPosition();
+    }
+    void placeDialogs() override;
     void setTabButtonsTouchable(bool touchable) override { setAllButtonsEnability(touchable); }
     void onJewelStockChanged(int index) override;
     void onExit() override;

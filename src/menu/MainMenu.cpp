@@ -22,6 +22,7 @@
 #include "engine/director/Director.h"
 #include "engine/event/EventDispatcher.h"
 #include "engine/event/KeyListener.h"
+#include "engine/event/LifecycleListener.h"
 #include "engine/event/Touch.h"
 #include "engine/event/TouchListener.h"
 #include "engine/node/ColorLayer.h"
@@ -44,9 +45,11 @@
 #include "menu/ShopLayer.h"
 #include "menu/RecommendWeaponLayer.h"
 #include "menu/SignInLayer.h"
+#include "menu/TabLayer.h"
 #include "menu/Tutorial.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <set>
 
@@ -128,6 +131,9 @@ constexpr float ACHIEVEMENT_BACK_WIDTH = 780.f;
 constexpr float ACHIEVEMENT_PANEL_GAP = 20.f;
 constexpr float ACHIEVEMENT_PANEL_NARROWING = 10.f;
 constexpr float UNLOCK_NUMBER_GAP = 4.f;
+// Left of the reward caption: its crystal icon and a gap.
+constexpr float ACHIEVEMENT_REWARD_ICON_ROOM = 40.f;
+constexpr float ACHIEVEMENT_INFOR_HEIGHT = 40.f;
 constexpr float UNLOCK_LABEL_Y_EN = 2.f;
 
 // Tags' beats.
@@ -382,7 +388,7 @@ engine::Widget* MainMenu::widget(const std::string& name) const {
 
 bool MainMenu::init() {
     // The design resolution first: the base layer takes the visible size of the moment.
-    director().setDesignResolution({DESIGN_WIDTH, DESIGN_HEIGHT}, engine::ResolutionPolicy::FixedWidth);
+    director().setDesignResolution({DESIGN_WIDTH, DESIGN_HEIGHT}, engine::ResolutionPolicy::Expand);
     if (!Layer::init()) return false;
     s_ptrMainMenu = this;
     // The tabs fill texts while they are built and entered; the table is loaded again on entry.
@@ -395,6 +401,8 @@ bool MainMenu::init() {
     addChild(m_ptrWidgetLayer);
     initMainMenuBackGround();
     initTabView();
+    // The shell's places first: the tabs are built for the panel's size.
+    layoutScreen();
 
     initHeroTab();
     initSkillTab();
@@ -412,6 +420,8 @@ bool MainMenu::init() {
     showTabButtons(TAB_HERO);
     loadOrUnloadEffectSoundInUI(LOAD);
     initTouchListener();
+    layoutScreen();
+    engine::LifecycleListener::onScreenResized(this, [this] { layoutScreen(); });
     return true;
 }
 
@@ -475,9 +485,9 @@ void MainMenu::initMainMenuBackGround() {
     }
 
     // Stage caption and number, centred together over their frame.
+    m_ptrTopBar = bindWidget("TopBar");
     m_ptrImageStage = bindWidget<engine::ImageView>("ImageStage");
     m_ptrLabelStage = bindWidget<engine::TextAtlas>("LabelStage");
-    if (m_ptrImageStage) m_ptrImageStage->setPositionY(visible.height - STAGE_Y_BELOW_TOP);
     if (m_ptrLabelStage) {
         m_ptrLabelStage->setCharOffset(-5.f);
         m_ptrLabelStage->setStringValue(Util::TtoS(m_nEntryStage));
@@ -496,7 +506,7 @@ void MainMenu::initMainMenuBackGround() {
     for (engine::TextAtlas* counter : {m_ptrMoneyLabel, m_ptrDiamondLabel}) {
         if (!counter) continue;
         counter->setCharOffset(-4.f);
-        counter->setPosition(counter->getPositionX() + COUNTER_SHIFT_X, visible.height - COUNTER_Y_BELOW_TOP);
+        counter->setPositionX(counter->getPositionX() + COUNTER_SHIFT_X);
     }
     refreshCoinAndCrystalLabel();
 
@@ -527,10 +537,7 @@ void MainMenu::initMainMenuBackGround() {
     m_ptrButtonGold = bindWidget<engine::Button>("ButtonGold", &MainMenu::shopTabCallBack);
     m_ptrButtonCrystal = bindWidget<engine::Button>("ButtonCrystal", &MainMenu::shopTabCallBack);
     m_ptrFreeCoinButton = bindWidget("MainMenu_FreeCoinButton", &MainMenu::freeCoinCallBack);
-    if (m_ptrFreeCoinButton) {
-        m_ptrFreeCoinButton->setVisible(false);
-        if (m_ptrImageStage) m_ptrFreeCoinButton->setPositionY(m_ptrImageStage->getPositionY() + FREE_COIN_ABOVE_STAGE);
-    }
+    if (m_ptrFreeCoinButton) m_ptrFreeCoinButton->setVisible(false);
     if (engine::Widget* coming = bindWidget("Coming_Label")) coming->setVisible(false);
 
     Player* player = Player::getInstance();
@@ -544,22 +551,10 @@ void MainMenu::initMainMenuBackGround() {
 void MainMenu::initTabView() {
     if (!m_ptrRoot) return;
     m_ptrViewTab = bindWidget("View_Tab");
-    const float backgroundHeight = director().getVisibleSize().height;
-    if (m_ptrViewTab && m_ptrViewTab->getContentSize().height > 0.f) {
-        m_fTabViewScale = (backgroundHeight - TAB_VIEW_MARGIN) / m_ptrViewTab->getContentSize().height;
-        if (m_fTabViewScale > 0.f) {
-            m_ptrViewTab->setContentSize({TAB_VIEW_WIDTH / m_fTabViewScale, m_ptrViewTab->getContentSize().height});
-            m_ptrViewTab->setScale(m_fTabViewScale);
-            if (m_ptrGridBackdrop) m_ptrGridBackdrop->setScale(m_fTabViewScale);
-        }
-    }
-
     m_ptrPreviewPanel = bindWidget("View_PreView");
     if (m_ptrPreviewPanel) {
         m_ptrPreviewPanel->setVisible(false);
-        if (m_ptrViewTab)
-            m_ptrPreviewPanel->setPositionX(m_ptrViewTab->getContentSize().width -
-                                            m_ptrPreviewPanel->getContentSize().width - PREVIEW_RIGHT_MARGIN);
+        m_previewPanelY = m_ptrPreviewPanel->getPositionY();
     }
     m_ptrScanLine = bindWidget("ScanLine");
     if (m_ptrScanLine && m_ptrPreviewPanel) {
@@ -596,18 +591,8 @@ void MainMenu::initTabView() {
     m_ptrDragPanel = bindWidget<engine::ScrollPanel>("DragPanel");
     if (m_ptrDragPanel) {
         m_ptrDragPanel->setBounceEnabled(true);
-        // DragPanel lies in the tab view's own units, so it follows the view's unscaled width.
-        const float width = m_ptrViewTab ? m_ptrViewTab->getContentSize().width - PANEL_NARROWING
-                                         : m_ptrDragPanel->getContentSize().width;
-        m_defaultPanelSize = {width, m_ptrDragPanel->getContentSize().height};
-        m_ptrDragPanel->setContentSize(m_defaultPanelSize);
-        m_ptrDragPanel->setInnerContainerSize(m_defaultPanelSize);
         m_savedPanelPosition = m_ptrDragPanel->getPosition();
-        if (width < NARROW_PANEL && m_ptrPreviewPanel) {
-            m_ptrPreviewPanel->setScale(NARROW_PREVIEW_SCALE);
-            m_ptrPreviewPanel->setPosition(m_ptrPreviewPanel->getPosition() +
-                                           engine::Vec2{NARROW_PREVIEW_SHIFT_X, NARROW_PREVIEW_SHIFT_Y});
-        }
+        m_defaultPanelSize = m_ptrDragPanel->getContentSize();
     }
 
     m_ptrAchievementBack = bindWidget("AchievementBackImage");
@@ -620,18 +605,135 @@ void MainMenu::initTabView() {
     if (m_ptrAchievementProgress) m_ptrAchievementProgress->setColor(YELLOW);
     if (m_ptrAchievementReward) m_ptrAchievementReward->setCharOffset(-4.f);
     showAchievementItems(false);
-    if (m_ptrDragPanel && m_ptrAchievementBack && m_defaultPanelSize.width < NARROW_ACHIEVEMENT_PANEL) {
-        const float backWidth = m_defaultPanelSize.width - ACHIEVEMENT_BACK_NARROWING;
+    // Where the achievement panel's items stand in the layout: a narrow panel draws them in.
+    for (engine::Node* item : achievementPanelItems())
+        if (item) m_achievementItemX.push_back(item->getPositionX());
+}
+
+std::array<engine::Node*, 5> MainMenu::achievementPanelItems() const {
+    // The information and progress first (they move right), then the reward and the claim button.
+    return {m_ptrAchievementInfor, m_ptrAchievementProgress, m_ptrAchievementRewardLabel, m_ptrAchievementReward,
+            m_ptrAchievementButton};
+}
+
+// ================================== the screen's layout ================================
+
+void MainMenu::layoutScreen() {
+    director().setDesignResolution({DESIGN_WIDTH, DESIGN_HEIGHT}, engine::ResolutionPolicy::Expand);
+    const engine::Size visible = director().getVisibleSize();
+    setContentSize(visible);
+    // The hero and the grid stand where the current tab put them, on its pictures: wherever the
+    // pictures go, they go along.
+    struct Kept {
+        engine::Node* node;
+        engine::Node* anchor;
+        engine::Vec2 onAnchor;
+    };
+    std::vector<Kept> kept;
+    if (MenuTab* tab = currentTab())
+        for (auto [node, anchor] : {std::pair<engine::Node*, engine::Node*>{Player::getInstance()->m_ptrHero, tab->getHeroAnchor()},
+                                    {m_ptrGridBackdrop, tab->getBackdropAnchor()}})
+            if (node && anchor && node->getParent())
+                kept.push_back({node, anchor, anchor->convertToNodeSpace(node->getParent()->convertToWorldSpace(node->getPosition()))});
+
+    layoutHeader(visible);
+    layoutTabView(visible);
+    // The achievement tab's panel is shorter by its information panel, as its entry makes it.
+    if (m_nCurrentTab == TAB_ACHIEVEMENT) showAchievementItems(true);
+    for (int tab = 0; tab < TAB_COUNT; ++tab)
+        if (m_tabs[static_cast<size_t>(tab)]) m_tabs[static_cast<size_t>(tab)]->layoutForScreen(tab == m_nCurrentTab);
+
+    for (const Kept& k : kept)
+        k.node->setPosition(k.node->getParent()->convertToNodeSpace(k.anchor->convertToWorldSpace(k.onAnchor)));
+    layoutDialogs(visible);
+    if (engine::Node* overlay = getTutorialOverlay())
+        if (auto* lesson = dynamic_cast<Tutorial*>(overlay)) lesson->layoutScreen();
+}
+
+void MainMenu::layoutHeader(const engine::Size& visible) {
+    if (!m_ptrRoot) return;
+    // The root spans the screen: the header and the tab bar keep to the top edge, Back and Fight
+    // to their corners, the rest to the middle ("follow" in the layout file).
+    m_ptrRoot->setContentSize(visible);
+    if (m_ptrBackground) {
+        m_ptrBackground->setPreferredSize({std::max(m_fBackgroundWidth, visible.width), visible.height});
+        m_ptrBackground->setPosition(visible.width / 2.f, visible.height / 2.f);
+    }
+    // The bar under the counters spans a wider screen.
+    if (m_ptrTopBar && m_ptrTopBar->getContentSize().width > 0.f)
+        m_ptrTopBar->setScaleX(std::max(1.f, visible.width / m_ptrTopBar->getContentSize().width));
+    if (m_ptrImageStage) m_ptrImageStage->setPositionY(visible.height - STAGE_Y_BELOW_TOP);
+    for (engine::TextAtlas* counter : {m_ptrMoneyLabel, m_ptrDiamondLabel})
+        if (counter) counter->setPositionY(visible.height - COUNTER_Y_BELOW_TOP);
+    if (m_ptrFreeCoinButton && m_ptrImageStage)
+        m_ptrFreeCoinButton->setPositionY(m_ptrImageStage->getPositionY() + FREE_COIN_ABOVE_STAGE);
+}
+
+void MainMenu::layoutTabView(const engine::Size& visible) {
+    // The tab view takes the height the screen leaves between the header and Back and Fight.
+    if (m_ptrViewTab && m_ptrViewTab->getContentSize().height > 0.f) {
+        const float scale = (visible.height - TAB_VIEW_MARGIN) / m_ptrViewTab->getContentSize().height;
+        if (scale > 0.f) {
+            m_fTabViewScale = scale;
+            m_ptrViewTab->setContentSize({TAB_VIEW_WIDTH / scale, m_ptrViewTab->getContentSize().height});
+            m_ptrViewTab->setScale(scale);
+            if (m_ptrGridBackdrop) m_ptrGridBackdrop->setScale(scale);
+        }
+    }
+    if (m_ptrPreviewPanel && m_ptrViewTab) {
+        m_ptrPreviewPanel->setScale(1.f);
+        m_ptrPreviewPanel->setPosition(
+            m_ptrViewTab->getContentSize().width - m_ptrPreviewPanel->getContentSize().width - PREVIEW_RIGHT_MARGIN,
+            m_previewPanelY);
+    }
+    if (m_ptrDragPanel) {
+        // DragPanel lies in the tab view's own units, so it follows the view's unscaled width.
+        const float width = m_ptrViewTab ? m_ptrViewTab->getContentSize().width - PANEL_NARROWING
+                                         : m_defaultPanelSize.width;
+        m_defaultPanelSize = {width, m_defaultPanelSize.height};
+        m_ptrDragPanel->setContentSize(m_defaultPanelSize);
+        m_ptrDragPanel->setInnerContainerSize(m_defaultPanelSize);
+        if (width < NARROW_PANEL && m_ptrPreviewPanel) {
+            m_ptrPreviewPanel->setScale(NARROW_PREVIEW_SCALE);
+            m_ptrPreviewPanel->setPosition(m_ptrPreviewPanel->getPosition() +
+                                           engine::Vec2{NARROW_PREVIEW_SHIFT_X, NARROW_PREVIEW_SHIFT_Y});
+        }
+    }
+    // A narrow panel draws the achievement items in towards the middle of their shorter back.
+    const std::array<engine::Node*, 5> items = achievementPanelItems();
+    if (m_ptrAchievementBack && m_achievementItemX.size() == items.size()) {
+        const bool narrow = m_defaultPanelSize.width < NARROW_ACHIEVEMENT_PANEL;
+        const float backWidth = narrow ? m_defaultPanelSize.width - ACHIEVEMENT_BACK_NARROWING : ACHIEVEMENT_BACK_WIDTH;
         m_ptrAchievementBack->setContentSize({backWidth, m_ptrAchievementBack->getContentSize().height});
         const float shift = (ACHIEVEMENT_BACK_WIDTH - backWidth) * 0.5f;
-        for (engine::Node* right : {static_cast<engine::Node*>(m_ptrAchievementInfor),
-                                    static_cast<engine::Node*>(m_ptrAchievementProgress)})
-            if (right) right->setPositionX(right->getPositionX() + shift);
-        for (engine::Node* left : {static_cast<engine::Node*>(m_ptrAchievementRewardLabel),
-                                   static_cast<engine::Node*>(m_ptrAchievementReward),
-                                   static_cast<engine::Node*>(m_ptrAchievementButton)})
-            if (left) left->setPositionX(left->getPositionX() - shift);
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]) items[i]->setPositionX(m_achievementItemX[i] + (i < 2 ? shift : -shift));
     }
+}
+
+void MainMenu::layoutDialogs(const engine::Size& visible) {
+    if (auto* gray = dynamic_cast<engine::ColorLayer*>(getChildByTag(GRAY_LAYER_TAG)))
+        gray->changeWidthAndHeight(visible.width, visible.height);
+    if (m_ptrRecommendWeaponLayer) placeOfferDialog(visible);
+    if (m_ptrSignInLayer) placeSignInDialog(visible);
+    if (MenuTab* jewels = m_tabs[TAB_JEWEL]) jewels->placeDialogs();
+}
+
+void MainMenu::placeOfferDialog(const engine::Size& visible) {
+    // A layer is placed by its lower-left corner whatever its anchor (the centre, about which
+    // the dialog pops in): centre it by its corner.
+    const engine::Size size = m_ptrRecommendWeaponLayer->getContentSize();
+    m_ptrRecommendWeaponLayer->setPosition((visible.width - size.width) * 0.5f,
+                                           (visible.height - size.height) * 0.5f - OFFER_BELOW_CENTRE);
+}
+
+void MainMenu::placeSignInDialog(const engine::Size& visible) {
+    m_ptrSignInLayer->setPosition((visible.width - SignInLayer::WIDTH) * 0.5f,
+                                  (visible.height - SignInLayer::HEIGHT) * 0.5f - SignInLayer::BELOW_CENTRE);
+}
+
+MenuTab* MainMenu::currentTab() const {
+    return m_nCurrentTab >= 0 && m_nCurrentTab < TAB_COUNT ? m_tabs[static_cast<size_t>(m_nCurrentTab)] : nullptr;
 }
 
 namespace {
@@ -1093,12 +1195,7 @@ void MainMenu::showRecommendWeaponLayer() {
     RecommendWeaponLayer* dialog = m_ptrRecommendWeaponLayer;
     if (!dialog || isDialogShown(dialog)) return;
     const int gun = getRecommendGunIndexForTarn();
-    const engine::Size visible = director().getVisibleSize();
-    const engine::Size size = dialog->getContentSize();
-    // A layer is placed by its lower-left corner whatever its anchor (the centre, about which
-    // the dialog pops in): centre it by its corner.
-    dialog->setPosition((visible.width - size.width) * 0.5f,
-                        (visible.height - size.height) * 0.5f - OFFER_BELOW_CENTRE);
+    placeOfferDialog(director().getVisibleSize());
     if (gun == -1)
         dialog->showRecommendGrenade();
     else
@@ -1196,9 +1293,7 @@ void MainMenu::showSignInLayer() {
     if (!m_ptrSignInLayer) return;
     m_nLoginAwardDay = day;
     m_ptrSignInLayer->updateLayer(day);
-    const engine::Size visible = director().getVisibleSize();
-    m_ptrSignInLayer->setPosition((visible.width - SignInLayer::WIDTH) * 0.5f,
-                                  (visible.height - SignInLayer::HEIGHT) * 0.5f - SignInLayer::BELOW_CENTRE);
+    placeSignInDialog(director().getVisibleSize());
     openDialog(m_ptrSignInLayer, DIALOG_Z);
     playSound(SOUND_BUTTON);
 }
@@ -1725,6 +1820,7 @@ void MainMenu::updateAchievementInforLabels(int index) {
         if (!Cover::isChinese()) m_ptrAchievementInfor->setFontName(EN_FONT_NAME);
         m_ptrAchievementInfor->setText(
             Util::formatNumber(getString("label_achievement_" + std::to_string(index)), stages ? goal - 1 : goal));
+        fitAchievementInfor();
     }
     if (m_ptrAchievementProgress) {
         int progress = achievement->currentStatus();
@@ -1749,6 +1845,20 @@ void MainMenu::updateAchievementInforLabels(int index) {
     m_ptrAchievementButton->setVisible(m_ptrAchievementBack ? m_ptrAchievementBack->isVisible() : true);
     m_ptrAchievementButton->setColor(claimable ? WHITE : DIMMED);
     m_ptrAchievementButton->setTouchEnabled(claimable && m_ptrAchievementButton->isVisible());
+}
+
+void MainMenu::fitAchievementInfor() {
+    // The information ends before the reward's caption and its crystal: a long English line on
+    // a narrow panel wraps in two lines there, set smaller until they fit above the progress.
+    if (!m_ptrAchievementInfor || !m_ptrAchievementRewardLabel) return;
+    const float room = m_ptrAchievementRewardLabel->getPositionX() - ACHIEVEMENT_REWARD_ICON_ROOM -
+                       m_ptrAchievementInfor->getPositionX();
+    m_ptrAchievementInfor->setTextVerticalAlignment(engine::TextVAlignment::Center);
+    m_ptrAchievementInfor->setTextAreaSize({room, ACHIEVEMENT_INFOR_HEIGHT});
+    TabLayer::FittedText fit{m_fAchievementInforBase, m_fAchievementInforApplied};
+    TabLayer::setTextInArea(m_ptrAchievementInfor, m_ptrAchievementInfor->getText(), fit);
+    m_fAchievementInforBase = fit.base;
+    m_fAchievementInforApplied = fit.applied;
 }
 
 void MainMenu::achievementClaimButtonCallBack(engine::Ref*, engine::Widget::TouchEventType event) {

@@ -5,6 +5,7 @@
 #include <span>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Color.h"
@@ -29,6 +30,7 @@ class Dictionary;
 class KeyListener;
 class TouchListener;
 class ImageView;
+class NineSlice;
 class Node;
 class Scene;
 class ScrollPanel;
@@ -317,6 +319,12 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExit() override;
 
+    // The one place that lays the menu out for the visible size: the shell (header, tab bar,
+    // tab view, preview panel, Back and Fight), every tab for the panel's width, the open
+    // dialogs and the tutorial. Called while the menu is built and whenever the screen changes
+    // shape; the current tab, its selection and scroll, the dialogs and the lesson stay.
+    void layoutScreen();
+
 protected:
     MainMenu() = default;
     bool init() override;
@@ -328,6 +336,14 @@ private:
     float previewAreaWidth(const engine::Node* label) const;
     void initMainMenuBackGround();
     void initTabView();
+    void layoutHeader(const engine::Size& visible);
+    void layoutTabView(const engine::Size& visible);
+    void layoutDialogs(const engine::Size& visible);
+    void placeOfferDialog(const engine::Size& visible);
+    void placeSignInDialog(const engine::Size& visible);
+    std::array<engine::Node*, 5> achievementPanelItems() const;
+    MenuTab* currentTab() const;
+    void fitAchievementInfor();
     void initHeroTab();
     void initSkillTab();
     void initGunTab();
@@ -403,6 +419,16 @@ private:
     engine::Text* m_ptrAchievementRewardLabel = nullptr;
     engine::Sprite* m_ptrGridBackdrop = nullptr;
     engine::Action* m_ptrScanLineAction = nullptr; // retained
+    engine::NineSlice* m_ptrBackground = nullptr;
+    float m_fBackgroundWidth = 0.f;
+    engine::Widget* m_ptrTopBar = nullptr;
+    // Where the layout file puts what a narrow screen moves: the preview panel's height and the
+    // achievement items' x (in achievementPanelItems order).
+    float m_previewPanelY = 0.f;
+    std::vector<float> m_achievementItemX;
+    // The information's font size as the layout gives it and as last set to fit.
+    float m_fAchievementInforBase = 0.f;
+    float m_fAchievementInforApplied = 0.f;
 
     // Tabs and dialogs (children of the menu, or retained while not shown).
     std::array<MenuTab*, TAB_COUNT> m_tabs{};

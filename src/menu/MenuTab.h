@@ -35,6 +35,17 @@ public:
     virtual void fillTexts() {}
     // The menu's buttons are enabled or disabled as a whole (a dialog opened or closed).
     virtual void setTabButtonsTouchable(bool) {}
+    // The menu is laid out for the screen (built, or the screen changed shape): the tab lays its
+    // root out again for DragPanel's default size, from the places its layout file gives;
+    // `current` when its root is in DragPanel, which it sizes again as its entry does. What the
+    // tab shows, its selection and its scroll stay.
+    virtual void layoutForScreen(bool /*current*/) {}
+    // The pictures the hero's preview and the grid backdrop stand on while the tab is current
+    // (they follow them when the screen is laid out again); null: the tab places them itself.
+    virtual engine::Node* getHeroAnchor() { return nullptr; }
+    virtual engine::Node* getBackdropAnchor() { return nullptr; }
+    // The screen changed shape: a dialog of the tab that is up goes to its place again.
+    virtual void placeDialogs() {}
 
     // Loads a tab's layout, retains its root (the caller releases it) and lays it on the menu's
     // widget layer so that its widgets can be bound; null, with one error line naming `owner`,

@@ -175,7 +175,23 @@ void ShopLayer::enterShopTab() {
     if (engine::Widget* preview = menu->getPreviewPanel()) preview->setLocalZOrder(-1);
     if (engine::Widget* button = menu->getPreviewButton()) button->setTouchEnabled(false);
     if (engine::Widget* area = menu->getPreviewInvisibleButton()) area->setTouchEnabled(false);
+    fitToPanel();
+    resetAllShopButtonSelectState();
+    if (Hero* hero = Player::getInstance()->m_ptrHero) hero->resetBuffCannonAtomInMainMenu();
+    HeroArmatureUtil::s_bSkillPreviewBusy = false;
+    if (engine::Widget* freeCoin = menu->getFreeCoinButton()) {
+        freeCoin->setVisible(false);
+        freeCoin->setTouchEnabled(false);
+    }
+    for (engine::Text* multiple : m_multiples)
+        if (multiple) multiple->setVisible(MainMenu::s_bIsWeekend);
+    startPendingPurchase();
+    BattleField::s_ptrBattleField = nullptr;
+}
 
+void ShopLayer::fitToPanel() {
+    MainMenu* menu = MainMenu::s_ptrMainMenu;
+    if (!menu || !m_ptrRoot) return;
     engine::ScrollPanel* panel = menu->getDragPanel();
     const engine::Size size = menu->getDefaultPanelSize();
     const float scale = menu->getTabViewScale();
@@ -198,17 +214,6 @@ void ShopLayer::enterShopTab() {
         panel->setInnerContainerSize(size);
         panel->setTouchEnabled(false);
     }
-    resetAllShopButtonSelectState();
-    if (Hero* hero = Player::getInstance()->m_ptrHero) hero->resetBuffCannonAtomInMainMenu();
-    HeroArmatureUtil::s_bSkillPreviewBusy = false;
-    if (engine::Widget* freeCoin = menu->getFreeCoinButton()) {
-        freeCoin->setVisible(false);
-        freeCoin->setTouchEnabled(false);
-    }
-    for (engine::Text* multiple : m_multiples)
-        if (multiple) multiple->setVisible(MainMenu::s_bIsWeekend);
-    startPendingPurchase();
-    BattleField::s_ptrBattleField = nullptr;
 }
 
 void ShopLayer::startPendingPurchase() {

@@ -38,6 +38,8 @@ public:
     static int getPayIndex(bool isCoin, int shortfall);
 
     void enterShopTab();
+    // The panel, the packs' scale for a narrow one and the grid under them, for the panel's size.
+    void fitToPanel();
     void buttonCallBack(engine::Ref* sender, engine::Widget::TouchEventType event);
     void resetAllShopButtonSelectState();
     void resetAllCircle();
@@ -51,6 +53,9 @@ public:
     // MenuTab
     engine::Widget* getTabRoot() override { return m_ptrRoot; }
     void enterTab() override { enterShopTab(); }
+    void layoutForScreen(bool current) override {
+        if (current) fitToPanel();
+    }
     void setTabButtonsTouchable(bool touchable) override;
 
 protected:

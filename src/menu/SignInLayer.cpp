@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextAtlas.h"
 #include "menu/MainMenu.h"
+#include "menu/TabLayer.h"
 
 #include <string>
 
@@ -125,7 +126,9 @@ void SignInLayer::setWidgets() {
         if (!Cover::isChinese()) m_ptrTipsLabel->setFontName(MainMenu::EN_FONT_NAME);
         m_ptrTipsLabel->setColor(TIPS_COLOR);
         m_ptrTipsLabel->setFontSize(TIPS_FONT_SIZE);
-        m_ptrTipsLabel->setText(MainMenu::getString(TIPS_KEY));
+        // The English words need two lines: smaller, until they fit the line left for them.
+        TabLayer::FittedText fit;
+        TabLayer::setTextInArea(m_ptrTipsLabel, MainMenu::getString(TIPS_KEY), fit);
     }
     m_ptrTitleImage = dynamic_cast<engine::ImageView*>(find("ImageView_title"));
     m_ptrGetRewardImage = dynamic_cast<engine::ImageView*>(find("ImageView_get_reward"));

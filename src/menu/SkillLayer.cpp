@@ -597,6 +597,13 @@ void SkillLayer::enterSkillTab() {
         for (int t = 0; t < SKILL_COUNT; ++t) applyLockAndTint(t);
 }
 
+engine::Node* SkillLayer::getHeroAnchor() {
+    MainMenu* m = menu();
+    return m ? m->getPreviewPanel() : nullptr;
+}
+
+engine::Node* SkillLayer::getBackdropAnchor() { return m_grid[BACKDROP_SKILL].button; }
+
 void SkillLayer::move2SkillPostionInSkillTab(int type) {
     MainMenu* m = menu();
     engine::ScrollPanel* panel = m ? m->getDragPanel() : nullptr;

@@ -52,6 +52,11 @@ public:
 
     void enterSkillTab();
     void enterTab() override { enterSkillTab(); }
+    void layoutForScreen(bool current) override {
+        if (current) fitPanelBesidePreview();
+    }
+    engine::Node* getHeroAnchor() override;
+    engine::Node* getBackdropAnchor() override;
     void onTabLeft() override;
     void onTabReselected() override;
     void onOtherTabChosen() override;

@@ -9,6 +9,7 @@
 #include "engine/ui/Text.h"
 #include "menu/MainMenu.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -120,6 +121,7 @@ void TabLayer::fitPanelBesidePreview() {
     const float height = m->getDefaultPanelSize().height;
     panel->setDirection(engine::ScrollPanel::Direction::Horizontal);
     panel->setSize({width, height});
+    fromFilePlaces({m_ptrRoot.get()});
     engine::Size inner = m_ptrRoot->getContentSize();
     engine::Widget* view = m->widget("View_Tab");
     if (view && view->getContentSize().width - TAB_VIEW_MARGIN < NARROW_VIEW) {
@@ -129,6 +131,21 @@ void TabLayer::fitPanelBesidePreview() {
     }
     panel->setInnerContainerSize(inner);
     panel->setSize({width, height});
+}
+
+void TabLayer::fromFilePlaces(std::initializer_list<engine::Node*> nodes) {
+    for (engine::Node* node : nodes) {
+        if (!node) continue;
+        auto known = std::find_if(m_filePlaces.begin(), m_filePlaces.end(), [node](const FilePlace& p) { return p.node == node; });
+        if (known == m_filePlaces.end()) {
+            m_filePlaces.push_back({node, node->getPosition(), node->getContentSize(), node->getScaleX(), node->getScaleY()});
+            continue;
+        }
+        node->setPosition(known->position);
+        node->setContentSize(known->size);
+        node->setScaleX(known->scaleX);
+        node->setScaleY(known->scaleY);
+    }
 }
 
 engine::Vec2 TabLayer::positionInPanel(const engine::Node* node) {

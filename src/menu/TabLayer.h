@@ -1,7 +1,9 @@
 // TabLayer: what the hero, gun, skill and jewel tabs share: their layout root, widget lookups and the menu's panel.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/math/Color.h"
@@ -88,6 +90,11 @@ protected:
     // panel stops 124 short of it and scrolls sideways over the tab's root; a narrow view shows
     // the root at 0.9.
     void fitPanelBesidePreview();
+
+    // What a tab moves or resizes for the panel's width, as its layout file places it: a tab laid
+    // out again (the screen turned) starts from these rather than from its last layout. The first
+    // call records, every later one puts them back.
+    void fromFilePlaces(std::initializer_list<engine::Node*> nodes);
     // Scrolls the menu's panel so that `scroll` units of the content are left of its edge
     // (from the start when negative).
     static void scrollPanelTo(int scroll);
@@ -95,4 +102,13 @@ protected:
     static engine::Vec2 positionInPanel(const engine::Node* node);
 
     engine::RefPtr<engine::Widget> m_ptrRoot;
+
+private:
+    struct FilePlace {
+        engine::Node* node;
+        engine::Vec2 position;
+        engine::Size size;
+        float scaleX, scaleY;
+    };
+    std::vector<FilePlace> m_filePlaces;
 };

@@ -21,6 +21,7 @@
 #include "engine/node/Scene.h"
 #include "engine/node/Sprite.h"
 #include "engine/resource/Dictionary.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/resource/SpriteFrameCache.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ImageView.h"
@@ -63,6 +64,17 @@ engine::Size visible() {
 bool tallScreen() {
     return visible().height >= Tutorial::TALL_SCREEN;
 }
+
+// The speech box's middle in the girl's own space: to her left when she stands on the right.
+engine::Vec2 speechBoxPosition(bool rightSide) {
+    return rightSide ? engine::Vec2{-200.f, -49.f} : engine::Vec2{330.f, -49.f};
+}
+
+// The girl's picture when the sheet has none to measure; a speech box keeps this far from the
+// screen's edges and from the hole.
+constexpr float GIRL_WIDTH = 180.f;
+constexpr float GIRL_HEIGHT = 250.f;
+constexpr float SPEECH_MARGIN = 8.f;
 
 } // namespace
 
@@ -256,6 +268,38 @@ engine::Vec2 Tutorial::worldOf(const engine::Widget* widget) {
     return menu ? menu->convertToNodeSpace(world) : world;
 }
 
+void Tutorial::bringIntoPanel(const std::string& name) {
+    MainMenu* menu = MainMenu::s_ptrMainMenu;
+    engine::ScrollPanel* panel = menu ? menu->getDragPanel() : nullptr;
+    engine::Widget* widget = menuWidget(name);
+    if (!panel || !widget) return;
+    engine::Node* inner = panel->getInnerContainer();
+    const engine::Node* up = widget->getParent();
+    while (up && up != inner) up = up->getParent();
+    if (!up) return;
+    const float panelWidth = panel->getContentSize().width;
+    auto middleInPanel = [&] {
+        return panel->convertToNodeSpace(widget->convertToWorldSpace(
+                   {widget->getContentSize().width / 2.f, widget->getContentSize().height / 2.f}))
+            .x;
+    };
+    const float half = widget->getContentSize().width * widget->getScaleX() / 2.f;
+    if (middleInPanel() - half >= 0.f && middleInPanel() + half <= panelWidth) return;
+    // The tab's own scrolling back (a lesson may have pinned the panel), then the skill into the
+    // middle of the panel.
+    if (MenuTab* tab = menu->getTab(static_cast<MainMenu::Tab>(menu->getCurrentTab()))) tab->layoutForScreen(true);
+    const engine::Vec2 offset = panel->getScrollOffset();
+    panel->setScrollOffset({offset.x + panelWidth / 2.f - middleInPanel(), offset.y});
+}
+
+engine::Vec2 Tutorial::leftEdgeOf(const engine::Widget* widget) {
+    // The script counts half a tab button's width from its left edge, wherever the layout puts
+    // the button's anchor: from its middle the hole would miss the button's touch area.
+    if (!widget) return {};
+    const engine::Vec2 at = worldOf(widget);
+    return {at.x - widget->getContentSize().width * widget->getAnchorPoint().x, at.y};
+}
+
 engine::Size Tutorial::sizeOf(const engine::Widget* widget) {
     return widget ? widget->getContentSize() : engine::Size{};
 }
@@ -306,7 +350,7 @@ void Tutorial::initMenuMaps() {
     }
     if (engine::Widget* skillTab = menuWidget("SkillButton")) {
         const engine::Size s = sizeOf(skillTab);
-        engine::Vec2 at = worldOf(skillTab);
+        engine::Vec2 at = leftEdgeOf(skillTab);
         at.x += s.width / 2.f + (tall ? 10.f : 0.f);
         holeAt(22, skillTab, at, {s.width - 40.f, s.height}, s.height + 10.f);
     }
@@ -324,7 +368,7 @@ void Tutorial::initMenuMaps() {
     }
     if (engine::Widget* hero = menuWidget("HeroButton")) {
         const engine::Size s = sizeOf(hero);
-        engine::Vec2 at = worldOf(hero);
+        engine::Vec2 at = leftEdgeOf(hero);
         at.x += s.width / 2.f;
         if (tall) at += engine::Vec2{14.f, 2.f};
         holeAt(42, hero, at, {s.width - 40.f, s.height}, s.height);
@@ -347,6 +391,18 @@ void Tutorial::refreshShownPositions(int step) {
         place(24, "Button_SkillPH", {mana.width - 10.f, mana.height - 14.f}, mana.height);
         place(30, "Button_SkillGL", {strength.width - 10.f, strength.height - 14.f}, strength.height);
         place(32, "Button_SkillPH", {mana.width - 10.f, mana.height - 14.f}, strength.height);
+        break;
+    }
+    case 30:
+    case 32: {
+        // Taken again when shown: step 25 scrolls the panel back to its start, and on a narrow
+        // panel the places step 24 took would no longer lie over the skills, or the skill
+        // would lie beyond the panel's edge, where no finger can reach it.
+        bringIntoPanel(step == 30 ? "Button_SkillGL" : "Button_SkillPH");
+        const engine::Size mana = sizeOf(menuWidget("Button_SkillMana"));
+        const engine::Size strength = sizeOf(menuWidget("Button_SkillStrength"));
+        if (step == 30) place(30, "Button_SkillGL", {strength.width - 10.f, strength.height - 14.f}, strength.height);
+        else place(32, "Button_SkillPH", {mana.width - 10.f, mana.height - 14.f}, strength.height);
         break;
     }
     case 28:
@@ -393,21 +449,103 @@ void Tutorial::nextStep(bool force) {
     m_nCurrentStep = step;
     if (!m_bBattle) refreshShownPositions(step);
     if (m_waitFlags[step] && !force) return;
+    m_nShownStep = step;
     unRestrictTouchArea();
     hideGirlSprite();
-    if (m_girlTextKeys.count(step) && m_girlPositions.count(step))
-        showGirlSprite(m_girlPositions[step], {}, m_girlTextKeys[step], m_girlRightSide[step]);
+    showStepGirl(step);
     hideArrow();
-    if (m_arrowPositions.count(step)) {
-        const Direction direction = step == 28 || step == 43 ? LEFT : DOWN;
-        showArrow(direction, 0.0, step == 43 ? 0.35f : 1.0f, m_arrowPositions[step]);
-    }
-    if (m_holePositions.count(step)) {
-        const engine::Size size = m_holeSizes[step];
-        restrictTouchArea(m_holePositions[step], {size.width * HOLE_ENLARGE, size.height * HOLE_ENLARGE},
-                          m_holeDark[step]);
-    }
+    showStepArrow(step);
+    showStepHole(step);
     player->updateTutorialStep(step + 1);
+}
+
+void Tutorial::showStepGirl(int step) {
+    if (!m_girlTextKeys.count(step) || !m_girlPositions.count(step)) return;
+    const bool right = m_girlRightSide[step];
+    showGirlSprite(girlPlace(step, m_girlPositions[step], right), {}, m_girlTextKeys[step], right);
+}
+
+void Tutorial::showStepArrow(int step) {
+    if (!m_arrowPositions.count(step)) return;
+    const Direction direction = step == 28 || step == 43 ? LEFT : DOWN;
+    showArrow(direction, 0.0, step == 43 ? 0.35f : 1.0f, m_arrowPositions[step]);
+}
+
+void Tutorial::showStepHole(int step) {
+    if (!m_holePositions.count(step)) return;
+    const engine::Size size = m_holeSizes[step];
+    restrictTouchArea(m_holePositions[step], {size.width * HOLE_ENLARGE, size.height * HOLE_ENLARGE}, m_holeDark[step]);
+}
+
+engine::Vec2 Tutorial::girlPlace(int step, engine::Vec2 wanted, bool rightSide) {
+    // The script's places were drawn for a smaller girl: where she or her words would leave the
+    // screen or cover the control the lesson points at, she stands higher (over the hole) or
+    // lower (under it), whichever keeps her words on the screen.
+    engine::Size girl{GIRL_WIDTH, GIRL_HEIGHT};
+    if (engine::SpriteFrame* picture = engine::SpriteFrameCache::getInstance().getSpriteFrameByName("girl.png"))
+        girl = picture->getOriginalSize();
+    const engine::Vec2 boxFromGirl = speechBoxPosition(rightSide) - engine::Vec2{girl.width / 2.f, girl.height / 2.f};
+    auto boxAt = [&](const engine::Vec2& at) {
+        const engine::Vec2 centre = at + boxFromGirl;
+        return engine::Rect{centre.x - SPEECH_WIDTH / 2.f, centre.y - SPEECH_HEIGHT / 2.f, SPEECH_WIDTH, SPEECH_HEIGHT};
+    };
+    auto girlAt = [&](const engine::Vec2& at) {
+        return engine::Rect{at.x - girl.width / 2.f, at.y - girl.height / 2.f, girl.width, girl.height};
+    };
+    const float H = visible().height;
+    engine::Vec2 base = wanted;
+    if (boxAt(base).getMinY() < SPEECH_MARGIN) base.y += SPEECH_MARGIN - boxAt(base).getMinY();
+    if (!m_holePositions.count(step) || m_holeSizes[step].width <= 0.f || m_holeSizes[step].height <= 0.f) return base;
+    const engine::Size size{m_holeSizes[step].width * HOLE_ENLARGE, m_holeSizes[step].height * HOLE_ENLARGE};
+    const engine::Vec2 centre = m_holePositions[step];
+    const engine::Rect hole{centre.x - size.width / 2.f - SPEECH_MARGIN, centre.y - size.height / 2.f - SPEECH_MARGIN,
+                            size.width + 2.f * SPEECH_MARGIN, size.height + 2.f * SPEECH_MARGIN};
+    auto clear = [&](const engine::Vec2& at) {
+        const engine::Rect box = boxAt(at);
+        return box.getMinY() >= SPEECH_MARGIN - 0.5f && box.getMaxY() <= H - SPEECH_MARGIN + 0.5f &&
+               !box.intersectsRect(hole) && !girlAt(at).intersectsRect(hole);
+    };
+    // Over the hole: the lower of her and her words just clears its top. Under it: her top clears
+    // its bottom.
+    const float lowest = std::min(boxAt(base).getMinY(), girlAt(base).getMinY()) - base.y;
+    const float highest = std::max(boxAt(base).getMaxY(), girlAt(base).getMaxY()) - base.y;
+    for (const engine::Vec2& at : {base, engine::Vec2{base.x, hole.getMaxY() - lowest + 1.f},
+                                   engine::Vec2{base.x, hole.getMinY() - highest - 1.f}})
+        if (clear(at)) return at;
+    return base;
+}
+
+void Tutorial::layoutScreen() {
+    // What is up stays up, at the places the new shape gives: the tables are taken again from
+    // the controls where they stand now, with the places that were taken as their steps were
+    // shown taken again too.
+    const bool girl = m_ptrGirl != nullptr, arrow = m_ptrArrow != nullptr, veil = m_ptrVeilLeft != nullptr;
+    if (m_bBattle) {
+        initBattleMaps();
+        BattleField* field = BattleField::s_ptrBattleField;
+        if (field && field->m_ptrJoystick && m_nShownStep >= 5) {
+            SneakyJoystickSkinnedBase* skin = field->m_ptrJoystick;
+            m_holePositions[5] = skin->getPosition();
+            m_arrowPositions[5] = {skin->getPositionX(), skin->getPositionY() + skin->getContentSize().height / 2.f};
+        }
+    } else {
+        initMenuMaps();
+        for (int shown : {24, 28, 30, 32, 37, 41, 43})
+            if (m_nShownStep >= shown) refreshShownPositions(shown);
+    }
+    const int step = m_nShownStep;
+    if (girl) {
+        hideGirlSprite();
+        showStepGirl(step);
+    }
+    if (arrow) {
+        hideArrow();
+        showStepArrow(step);
+    }
+    if (veil) {
+        unRestrictTouchArea();
+        showStepHole(step);
+    }
 }
 
 void Tutorial::hideAll() {
@@ -708,7 +846,7 @@ void Tutorial::showGirlSprite(const engine::Vec2& position, const engine::Size& 
     if (box) {
         box->setContentSize({SPEECH_WIDTH, SPEECH_HEIGHT});
         box->setAnchorPoint({0.5f, 0.5f});
-        box->setPosition(rightSide ? engine::Vec2{-200.f, -49.f} : engine::Vec2{330.f, -49.f});
+        box->setPosition(speechBoxPosition(rightSide));
         girl->addChild(box, 1);
         m_ptrSpeechBox = box;
     }

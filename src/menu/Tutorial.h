@@ -49,6 +49,9 @@ public:
     ~Tutorial() override;
 
     void nextStep(bool force);
+    // The screen changed shape: the places are taken again from the controls and whatever is up
+    // (girl, arrow, veil and hole) is shown there, for the same step.
+    void layoutScreen();
     void update(float dt) override;
     void onExit() override;
 
@@ -113,12 +116,25 @@ private:
     // Where the widget's anchor is, in the menu's space (the overlay's).
     static engine::Vec2 worldOf(const engine::Widget* widget);
     static engine::Size sizeOf(const engine::Widget* widget);
+    // Scrolls the menu's panel so that the widget of that name lies inside it, when it is in
+    // the panel and not there already.
+    static void bringIntoPanel(const std::string& name);
+    // The middle of the widget's left edge, in the menu's space.
+    static engine::Vec2 leftEdgeOf(const engine::Widget* widget);
     static void setTouchable(const std::string& name, bool touchable);
     static bool isShownWidget(const std::string& name);
     void setHole(int step, const engine::Vec2& centre, const engine::Size& size, bool dark = true);
+    void showStepGirl(int step);
+    void showStepArrow(int step);
+    void showStepHole(int step);
+    // Where the girl of `step` stands: the script's place, raised where her speech box would
+    // leave the screen or lie on the step's hole.
+    engine::Vec2 girlPlace(int step, engine::Vec2 wanted, bool rightSide);
     void setGirl(int step, const char* key, const engine::Vec2& position, bool rightSide);
 
     int m_nCurrentStep = 0;
+    // The step whose girl, arrow and hole nextStep showed last.
+    int m_nShownStep = 0;
     // Timers of the timed steps, in seconds.
     float m_fSharedTimer = 0.f;    // steps 2, 4, 12, 15, 22 to 34
     float m_fEndTimer = 0.f;       // steps 18 and 19

@@ -34,10 +34,16 @@ TEST_F(CoverTest, TheTitleIsTheFirstSceneWithItsWidgetsPlacedAndItsMusicPlaying)
                               static_cast<const void*>(title->m_ptrMoreButton), static_cast<const void*>(title->m_ptrPlayButton),
                               static_cast<const void*>(title->m_ptrLogo), static_cast<const void*>(title->m_ptrStudioLogo)})
         EXPECT_NE(field, nullptr);
+    // The harness's 1136 x 640 is wider than the title's 1024 x 614: its whole height shows.
     const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    EXPECT_FLOAT_EQ(visible.width, 1024.f);
+    EXPECT_EQ(visible, engine::Size(1090.f, 614.f));
     EXPECT_EQ(title->m_ptrLogo->getPosition(), engine::Vec2(visible.width - 390.f, visible.height - 105.f));
-    EXPECT_EQ(title->m_ptrCoverPicture->getPosition(), engine::Vec2(visible.width / 2.f, visible.height - 384.f));
+    // The picture hangs from the top and covers the screen it is wider than.
+    const engine::Rect picture = title->m_ptrCoverPicture->getBoundingBox();
+    EXPECT_FLOAT_EQ(picture.getMaxY(), visible.height);
+    EXPECT_LE(picture.getMinX(), 0.f);
+    EXPECT_GE(picture.getMaxX(), visible.width);
+    EXPECT_LE(picture.getMinY(), 0.f);
     EXPECT_EQ(title->m_ptrSoundButton->getPosition(), engine::Vec2(visible.width - 40.f, visible.height - 210.f));
     EXPECT_EQ(title->m_ptrMusicButton->getPosition(), engine::Vec2(visible.width - 40.f, visible.height - 270.f));
     EXPECT_FLOAT_EQ(title->m_ptrPlayButton->getPosition().y, visible.height / 4.f);

@@ -7,17 +7,17 @@
 #include "engine/app/AppDelegate.h"
 #include "engine/director/Director.h"
 #include "engine/node/Scene.h"
+#include "engine/ui/Widget.h"
 #include "menu/MainMenu.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int WIDTH = 1136, HEIGHT = 640;
-// The menu's design width is kept: window pixels per design unit.
-constexpr float SCALE = static_cast<float>(WIDTH) / MainMenu::DESIGN_WIDTH;
 
 class MenuShotApp final : public engine::AppDelegate {
 public:
@@ -28,9 +28,26 @@ public:
         MainMenu::s_bIsWeekend = m_bWeekend;
         engine::Scene* scene = MainMenu::createScene();
         if (MainMenu* menu = MainMenu::s_ptrMainMenu) menu->openTab(m_tab);
-        engine::Director::getInstance().runWithScene(scene);
+        engine::Director& director = engine::Director::getInstance();
+        director.runWithScene(scene);
+        scale = director.getContentScale();
+        // Where the test reads the picture: the packs' buy captions, the claim button, the
+        // shop's weekend tag, in design units, wherever the screen's shape put them.
+        for (int pack = 1; pack <= 6; ++pack) buyCaptions.push_back(at(scene, "ImageBuy" + std::to_string(pack), 0.5f, 0.12f));
+        claimButton = at(scene, "AchievementButton", 0.5f, 0.2f);
+        weekendTag = at(scene, "ShopDiscount", 0.5f, 0.12f);
         return true;
     }
+    // The point at (fx, fy) of the widget's own rectangle, in the scene.
+    static engine::Vec2 at(engine::Node* scene, const std::string& name, float fx, float fy) {
+        const engine::Widget* widget = engine::findWidget(scene, name);
+        if (!widget) return {-1.f, -1.f};
+        const engine::Size size = widget->getContentSize();
+        return widget->convertToWorldSpace({size.width * fx, size.height * fy});
+    }
+    std::vector<engine::Vec2> buyCaptions;
+    engine::Vec2 claimButton, weekendTag;
+    float scale = 1.f;
     void applicationDidEnterBackground() override {}
     void applicationWillEnterForeground() override {}
 
@@ -44,9 +61,9 @@ private:
 struct Rgb {
     double r = 0, g = 0, b = 0;
 };
-Rgb colourAt(SDL_Surface* s, float designX, float designY) {
-    const int cx = static_cast<int>(designX * SCALE);
-    const int cy = s->h - static_cast<int>(designY * SCALE);
+Rgb colourAt(SDL_Surface* s, const MenuShotApp& app, engine::Vec2 design) {
+    const int cx = static_cast<int>(design.x * app.scale);
+    const int cy = s->h - static_cast<int>(design.y * app.scale);
     Rgb sum;
     int n = 0;
     for (int y = cy - 3; y <= cy + 3; ++y)
@@ -62,8 +79,7 @@ Rgb colourAt(SDL_Surface* s, float designX, float designY) {
     return sum;
 }
 
-SDL_Surface* shoot(MainMenu::Tab tab, bool english, const std::string& file, bool weekend = false) {
-    MenuShotApp app(tab, english, weekend);
+SDL_Surface* shoot(MenuShotApp& app, const std::string& file) {
     const gravok::test::Screenshot shot = gravok::test::captureGame(app, WIDTH, HEIGHT, 30, file);
     EXPECT_TRUE(shot.error.empty()) << shot.error;
     EXPECT_EQ(shot.status, 0);
@@ -73,13 +89,13 @@ SDL_Surface* shoot(MainMenu::Tab tab, bool english, const std::string& file, boo
 TEST(MenuScreenshotTest, TheShopShowsEveryPacksBuyCaptionInBothLanguages) {
     for (const bool english : {false, true}) {
         SCOPED_TRACE(english ? "en" : "cn");
-        SDL_Surface* shot = shoot(MainMenu::TAB_SHOP, english, english ? "menu_shop_en.png" : "menu_shop_cn.png");
+        MenuShotApp app(MainMenu::TAB_SHOP, english, false);
+        SDL_Surface* shot = shoot(app, english ? "menu_shop_en.png" : "menu_shop_cn.png");
         ASSERT_NE(shot, nullptr);
-        // The orange buy captions of the six packs (three columns 265 apart, two rows 160 apart),
-        // read beside their text.
+        // The orange buy captions of the six packs, read under their text.
+        ASSERT_EQ(app.buyCaptions.size(), 6u);
         for (int pack = 0; pack < 6; ++pack) {
-            const Rgb buy = colourAt(shot, 262.f + 265.f * static_cast<float>(pack % 3) - 29.f,
-                                     310.f - 160.f * static_cast<float>(pack / 3) - 10.f);
+            const Rgb buy = colourAt(shot, app, app.buyCaptions[static_cast<size_t>(pack)]);
             EXPECT_GT(buy.r, 180) << "pack " << pack;
             EXPECT_LT(buy.b, 90) << "pack " << pack;
         }
@@ -90,11 +106,11 @@ TEST(MenuScreenshotTest, TheShopShowsEveryPacksBuyCaptionInBothLanguages) {
 TEST(MenuScreenshotTest, TheAchievementTabShowsItsInformationPanelAndClaimButton) {
     for (const bool english : {false, true}) {
         SCOPED_TRACE(english ? "en" : "cn");
-        SDL_Surface* shot = shoot(MainMenu::TAB_ACHIEVEMENT, english,
-                                  english ? "menu_achievement_en.png" : "menu_achievement_cn.png");
+        MenuShotApp app(MainMenu::TAB_ACHIEVEMENT, english, false);
+        SDL_Surface* shot = shoot(app, english ? "menu_achievement_en.png" : "menu_achievement_cn.png");
         ASSERT_NE(shot, nullptr);
         // The claim button (green, dimmed: nothing is claimable on a new profile) in the panel.
-        const Rgb claim = colourAt(shot, 25.f + 720.f, 80.f + 60.f - 18.f);
+        const Rgb claim = colourAt(shot, app, app.claimButton);
         EXPECT_GT(claim.g, claim.r) << claim.r << " " << claim.g << " " << claim.b;
         EXPECT_GT(claim.g, 50);
         SDL_FreeSurface(shot);
@@ -102,11 +118,11 @@ TEST(MenuScreenshotTest, TheAchievementTabShowsItsInformationPanelAndClaimButton
 }
 
 TEST(MenuScreenshotTest, OnAWeekendTheShopTabWearsItsTag) {
-    SDL_Surface* shot = shoot(MainMenu::TAB_SHOP, true, "menu_shop_weekend_en.png", true);
+    MenuShotApp app(MainMenu::TAB_SHOP, true, true);
+    SDL_Surface* shot = shoot(app, "menu_shop_weekend_en.png");
     ASSERT_NE(shot, nullptr);
-    // The orange tag over the shop's tab button (at 1.3 after its first beats), read left of its
-    // caption.
-    const Rgb tag = colourAt(shot, 578.f - 27.f, 505.f);
+    // The orange tag over the shop's tab button, read under its caption.
+    const Rgb tag = colourAt(shot, app, app.weekendTag);
     EXPECT_GT(tag.r, 200) << tag.r << " " << tag.g << " " << tag.b;
     EXPECT_LT(tag.b, 90) << tag.r << " " << tag.g << " " << tag.b;
     SDL_FreeSurface(shot);
