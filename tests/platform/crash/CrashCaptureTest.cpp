@@ -117,7 +117,9 @@ TEST_P(CrashCapture, LeavesOneDumpWithTheCrashingThreadItsStackAndTheModules) {
     ASSERT_NE(crashed.stackPointer, 0u);
     ASSERT_FALSE(crashed.stack.empty()) << "stack bytes copied";
     if (c.overflow) {
-        EXPECT_GT(crashed.stackStart, crashed.stackPointer) << "the pointer is in the guard below the stack";
+        // The faulting push may leave the pointer on the mapping's first byte rather than in the
+        // guard below it (seen under ThreadSanitizer): either way the stack starts at or above it.
+        EXPECT_GE(crashed.stackStart, crashed.stackPointer) << "the pointer is in the guard below the stack";
         EXPECT_LT(crashed.stackStart - crashed.stackPointer, 2u * 1024 * 1024);
     } else {
         EXPECT_LE(crashed.stackStart, crashed.stackPointer);
