@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -79,6 +80,79 @@ void BM_BattleHitTestsCrowd(benchmark::State& state) {
     state.counters["pairs"] = static_cast<double>(layer->getMonsters().size() * layer->getBullets().size());
 }
 BENCHMARK(BM_BattleHitTestsCrowd)->Args({500, 3000})->Args({1500, 3000})->Unit(benchmark::kMicrosecond);
+
+// What a monster costs a frame outside the hit tests: a field of monsters and no projectile,
+// warmed up for ten seconds (every monster has walked, waited and found its animations), then
+// the logic of one frame divided among them; beside it a plain loop over plain structs doing a
+// monster's part of a frame: a timer and a pick of the next move, a step towards the hero, the
+// frame of its animation, its depth, and where its shadow, life bar and radar dot go.
+void BM_MonsterFrame(benchmark::State& state) {
+    BattleRig rig(100);
+    rig.fillField(static_cast<int>(state.range(0)), 0);
+    for (int i = 0; i < 600; ++i) {
+        rig.keepHeroStanding();
+        rig.platform().director().step(FRAME);
+    }
+    BattleLayer* layer = rig.field()->m_ptrBattleLayer;
+    for (auto _ : state) {
+        rig.keepHeroStanding();
+        rig.platform().director().step(FRAME);
+    }
+    const double monsters = static_cast<double>(layer->getMonsters().size());
+    state.counters["monsters"] = monsters;
+    state.counters["ns_per_monster"] =
+        benchmark::Counter(monsters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_MonsterFrame)->Arg(150)->Unit(benchmark::kMicrosecond);
+
+struct PlainMonster {
+    float x, y, speed, timer, elapsed;
+    int hp, state, depth, frame;
+    bool facingRight;
+    float shadowX, shadowY, barX, barY, radarX, radarY;
+};
+
+void BM_PlainMonsterFrame(benchmark::State& state) {
+    std::vector<PlainMonster> monsters;
+    for (int i = 0; i < state.range(0); ++i)
+        monsters.push_back({150.f + static_cast<float>(i % 30) * 58.f, static_cast<float>(i / 30 % 5) * 60.f,
+                            40.f + static_cast<float>(i % 7), 0.1f * static_cast<float>(i % 11), 0.f, 300, 0, 0, 0,
+                            false, 0.f, 0.f, 0.f, 0.f, 0.f, 0.f});
+    uint32_t seed = 1;
+    const float heroX = 1000.f, heroY = 120.f;
+    for (auto _ : state) {
+        for (PlainMonster& m : monsters) {
+            m.timer -= FRAME;
+            m.elapsed += FRAME;
+            if (m.timer <= 0.f) {
+                seed = seed * 1664525u + 1013904223u;
+                m.state = static_cast<int>(seed >> 30) & 1;
+                m.timer = 0.5f + static_cast<float>(seed >> 24) / 256.f;
+                m.facingRight = m.x < heroX;
+                m.elapsed = 0.f;
+            }
+            if (m.state == 1) {
+                m.x += (m.facingRight ? m.speed : -m.speed) * FRAME;
+                m.y += (heroY > m.y ? 0.3f : -0.3f) * m.speed * FRAME;
+            }
+            m.frame = static_cast<int>(m.elapsed / 0.083f) % 12;
+            m.depth = static_cast<int>((300.f - std::round(m.y)) / 3.f);
+            m.shadowX = m.x;
+            m.shadowY = m.y;
+            m.barX = m.x + (m.facingRight ? 20.f : -20.f);
+            m.barY = m.y + 120.f;
+            m.radarX = std::clamp(m.x, 0.f, 2046.f) / 8.f;
+            m.radarY = m.y / 8.f;
+        }
+        benchmark::DoNotOptimize(monsters.data());
+    }
+    state.counters["ns_per_monster"] =
+        benchmark::Counter(static_cast<double>(monsters.size()),
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_PlainMonsterFrame)->Arg(150)->Unit(benchmark::kMicrosecond);
 
 // The same frame drawn into the null renderer, counted apart from the logic.
 void BM_BattleFrameDraw(benchmark::State& state) {

@@ -16,6 +16,8 @@ struct ActionManager::Entry {
     const Node* target = nullptr;
     std::vector<Slot> slots;
     bool paused = false;
+    bool hasFresh = false;  // listed in m_freshEntries
+    bool hasHoles = false;  // a slot was emptied since the last sweep
 };
 
 ActionManager::ActionManager(Engine&) {}
@@ -56,7 +58,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     entry->paused = paused;
     action->retain();
-    entry->slots.push_back({action, m_updating || m_holdNew});
+    const bool fresh = m_updating || m_holdNew;
+    entry->slots.push_back({action, fresh});
+    if (fresh && !entry->hasFresh) {
+        entry->hasFresh = true;
+        m_freshEntries.push_back(entry);
+    }
     action->startWithTarget(target);
 }
 
@@ -71,6 +78,7 @@ void ActionManager::removeAction(Action* action) {
         for (auto& slot : entry.slots)
             if (slot.action == action) {
                 slot.action = nullptr;
+                entry.hasHoles = true;
                 m_needsSweep = true;
                 stopAndRelease(action);
                 return true;
@@ -91,6 +99,7 @@ void ActionManager::removeAllActionsFromTarget(const Node* target) {
     if (!entry) return;
     for (auto& slot : entry->slots)
         if (Action* action = std::exchange(slot.action, nullptr)) {
+            entry->hasHoles = true;
             m_needsSweep = true;
             stopAndRelease(action);
         }
@@ -103,6 +112,7 @@ void ActionManager::removeByTag(int tag, const Node* target, bool all) {
     for (auto& slot : entry->slots)
         if (slot.action && slot.action->getTag() == tag) {
             Action* action = std::exchange(slot.action, nullptr);
+            entry->hasHoles = true;
             m_needsSweep = true;
             stopAndRelease(action);
             if (!all) break;
@@ -118,6 +128,7 @@ void ActionManager::removeAllActions() {
     for (auto& entry : m_entries)
         for (auto& slot : entry->slots)
             if (Action* action = std::exchange(slot.action, nullptr)) {
+                entry->hasHoles = true;
                 m_needsSweep = true;
                 stopAndRelease(action);
             }
@@ -170,6 +181,7 @@ void ActionManager::update(float dt) {
             action->step(dt);
             if (action->isDone() && entry->slots[i].action == action) {
                 entry->slots[i].action = nullptr;
+                entry->hasHoles = true;
                 m_needsSweep = true;
                 stopAndRelease(action);
             }
@@ -178,16 +190,26 @@ void ActionManager::update(float dt) {
     }
     m_updating = false;
     m_holdNew = false;
-    for (auto& entry : m_entries)
+    // Only the entries that took actions this frame hold fresh slots.
+    for (Entry* entry : m_freshEntries) {
         for (auto& slot : entry->slots) slot.fresh = false;
+        entry->hasFresh = false;
+    }
+    m_freshEntries.clear();
     if (m_needsSweep) sweep();
 }
 
 void ActionManager::sweep() {
     if (!m_needsSweep || m_updating) return;
     m_needsSweep = false;
-    for (auto& entry : m_entries)
+    bool emptied = false;
+    for (auto& entry : m_entries) {
+        if (!entry->hasHoles) continue;
+        entry->hasHoles = false;
         std::erase_if(entry->slots, [](const auto& s) { return s.action == nullptr; });
+        emptied = emptied || entry->slots.empty();
+    }
+    if (!emptied) return;
     size_t kept = 0;
     for (auto& entry : m_entries) {
         if (!entry->slots.empty()) {

@@ -57,6 +57,7 @@ private:
     // Swept entries and their map nodes, kept for the next targets (their slots keep their room).
     std::vector<std::unique_ptr<Entry>> m_spareEntries;
     std::vector<std::unordered_map<const Node*, Entry*>::node_type> m_spareNodes;
+    std::vector<Entry*> m_freshEntries;  // entries holding slots added during this frame
     bool m_updating = false;
     bool m_holdNew = false;
     bool m_needsSweep = false;

@@ -27,8 +27,9 @@ bool Animate::init(Animation* animation) {
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     m_shown = -1;
-    auto* sprite = dynamic_cast<Sprite*>(target);
-    m_originalFrame = (sprite && m_animation->getRestoreOriginalFrame()) ? sprite->getSpriteFrame() : nullptr;
+    // Looked up once: update() runs every frame of every walking monster.
+    m_sprite = dynamic_cast<Sprite*>(target);
+    m_originalFrame = (m_sprite && m_animation->getRestoreOriginalFrame()) ? m_sprite->getSpriteFrame() : nullptr;
 }
 
 void Animate::update(float t) {
@@ -41,7 +42,7 @@ void Animate::update(float t) {
     const int index = std::min(static_cast<int>(std::floor(position)), total - 1) % perRound;
     if (index == m_shown) return;
     m_shown = index;
-    if (auto* sprite = dynamic_cast<Sprite*>(m_target)) sprite->setSpriteFrame(frames[static_cast<size_t>(index)].get());
+    if (m_sprite && m_target) m_sprite->setSpriteFrame(frames[static_cast<size_t>(index)].get());
 }
 
 void Animate::stop() {

@@ -7,6 +7,8 @@
 
 namespace engine {
 
+class Sprite;
+
 class SpriteFrame;
 
 // Frame k of the animation shows from time k x delay; the last frame stays when the action
@@ -29,6 +31,7 @@ public:
 private:
     RefPtr<Animation> m_animation;
     RefPtr<SpriteFrame> m_originalFrame;
+    Sprite* m_sprite = nullptr;  // the target, when it is a sprite (not retained, like the target)
     int m_shown = -1;
 };
 

@@ -177,14 +177,28 @@ void Node::removeAllChildrenWithCleanup(bool cleanupToo) {
 
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child || child->m_parent != this) return;
-    auto it = std::find(m_children.begin(), m_children.end(), child);
+    // Children stand in order of z, then of arrival (every insertion and reorder takes a new
+    // arrival and goes after its equals), so the child is found by halving; a battle's figures
+    // change z every few frames among hundreds of siblings.
+    const auto before = [](const Node* n, const Node* c) {
+        return n->m_localZOrder != c->m_localZOrder ? n->m_localZOrder < c->m_localZOrder
+                                                    : n->m_orderOfArrival < c->m_orderOfArrival;
+    };
+    auto it = std::lower_bound(m_children.begin(), m_children.end(), child, before);
+    if (it == m_children.end() || *it != child) it = std::find(m_children.begin(), m_children.end(), child);
     if (it == m_children.end()) return;
-    m_children.erase(it);
     child->m_localZOrder = localZOrder;
     child->m_orderOfArrival = ++s_arrivalCounter;
-    auto at = std::upper_bound(m_children.begin(), m_children.end(), localZOrder,
-                               [](int z, const Node* n) { return z < n->m_localZOrder; });
-    m_children.insert(at, child);
+    // After every sibling of lower or equal z: moved there by turning the run in between, which
+    // is short when the z changes by a little.
+    const auto higher = [](int z, const Node* n) { return z < n->m_localZOrder; };
+    const auto after = std::upper_bound(std::next(it), m_children.end(), localZOrder, higher);
+    if (after != std::next(it)) {
+        std::rotate(it, std::next(it), after);
+        return;
+    }
+    const auto at = std::upper_bound(m_children.begin(), it, localZOrder, higher);
+    std::rotate(at, it, std::next(it));
 }
 
 void Node::setLocalZOrder(int z) {

@@ -26,7 +26,7 @@ class Monster;
 // list, so a listed pointer never outlives its object. Callers append and remove through the
 // add/remove calls below; a loop over a list that may kill, dismiss or spawn should walk a copy
 // (the list getters return references to the live lists).
-class BattleLayer : public engine::Node {
+class BattleLayer final : public engine::Node {
 public:
     static constexpr float WORLD_WIDTH = 2046.f;
     static constexpr float WORLD_HEIGHT = 300.f;

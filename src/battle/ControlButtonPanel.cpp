@@ -58,14 +58,18 @@ public:
         return action;
     }
     ProgressFromTo* clone() const override { return create(static_cast<float>(m_duration), m_from, m_to); }
+    void startWithTarget(engine::Node* target) override {
+        engine::ActionInterval::startWithTarget(target);
+        m_ptrTimer = dynamic_cast<engine::RadialProgress*>(target); // once, not every frame
+    }
     void update(float t) override {
-        if (auto* timer = dynamic_cast<engine::RadialProgress*>(getTarget()))
-            timer->setPercentage(m_from + (m_to - m_from) * t);
+        if (m_ptrTimer && getTarget()) m_ptrTimer->setPercentage(m_from + (m_to - m_from) * t);
     }
 
 private:
     float m_from = 0.f;
     float m_to = 0.f;
+    engine::RadialProgress* m_ptrTimer = nullptr;
 };
 
 } // namespace

@@ -29,6 +29,7 @@
 #include "engine/ui/TextAtlas.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -315,7 +316,10 @@ void Monster::setFirstFrame(const char* pattern, int frameNumber) {
 // ============================================================================================
 
 BattleLayer* Monster::getBattleLayer() const {
-    if (auto* layer = dynamic_cast<BattleLayer*>(getParent())) return layer;
+    // Asked several times a frame by every monster: the layer is a final class, so its exact
+    // type says it all (a dynamic cast walked the type tree each time).
+    engine::Node* parent = getParent();
+    if (parent && typeid(*parent) == typeid(BattleLayer)) return static_cast<BattleLayer*>(parent);
     BattleField* field = battleField();
     return field ? field->m_ptrBattleLayer : nullptr;
 }

@@ -1,6 +1,9 @@
 // Node geometry and hierarchy: conversions under scale, rotation and anchor; order; colour cascade.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/node/Layer.h"
 #include "engine/node/Scene.h"
 #include "tests/support/Harness.h"
@@ -116,6 +119,41 @@ TEST(NodeHierarchy, ChildrenSortByZThenArrivalAndReorderGivesAFreshArrival) {
     EXPECT_GT(a->getOrderOfArrival(), c->getOrderOfArrival());
     d->setLocalZOrder(2);
     EXPECT_EQ(parent->getChildren(), (std::vector<Node*>{b, c, a, d}));
+}
+
+// A crowd changing depth as it walks (the battle's figures): after every change the children
+// stand exactly where taking the child out and putting it after its equals would put them.
+TEST(NodeHierarchy, ManyReordersKeepTheOrderOfZThenArrival) {
+    Harness h;
+    RefPtr<Node> parent(Node::create());
+    std::vector<Node*> expected;
+    const auto place = [&expected](Node* child, int z) {
+        std::erase(expected, child);
+        const auto at = std::upper_bound(expected.begin(), expected.end(), z,
+                                         [](int zz, const Node* n) { return zz < n->getLocalZOrder(); });
+        expected.insert(at, child);
+    };
+    for (int i = 0; i < 60; ++i) {
+        Node* child = Node::create();
+        parent->addChild(child, i % 7);
+        place(child, i % 7);
+    }
+    uint32_t seed = 7;
+    for (int step = 0; step < 2000; ++step) {
+        seed = seed * 1664525u + 1013904223u;
+        Node* child = parent->getChildren()[(seed >> 8) % 60];
+        const int z = child->getLocalZOrder() + static_cast<int>((seed >> 4) % 5) - 2;
+        // An explicit reorder always moves the child after its equals; a z set again that does
+        // not change leaves it where it is.
+        if ((seed >> 20) % 4 == 0) {
+            place(child, z);
+            parent->reorderChild(child, z);
+        } else {
+            if (z != child->getLocalZOrder()) place(child, z);
+            child->setLocalZOrder(z);
+        }
+        ASSERT_EQ(parent->getChildren(), expected) << "step " << step;
+    }
 }
 
 TEST(NodeHierarchy, EnterAndExitFollowTheRunningSceneAndCleanupStopsEverything) {
